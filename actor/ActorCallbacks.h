@@ -1,0 +1,42 @@
+// The callbacks the actor hands to the host in ActorInfo, and its message
+// receiver. All take the host's fixed signatures (host/TolvaneHost.h).
+#pragma once
+
+#include <cstdint>
+
+#include "host/TolvaneHost.h"
+
+// The actor's name, also the second argument of every AssertFailed report.
+extern const char kActorName[];
+
+// Declaration (ActorDeclaration.cpp)
+char* GetParameterString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo);
+void GetHelpString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
+                   uint16_t inPropertyIndex, char* outHelpString, uint32_t inMaxCharacters);
+extern const char* sHelpStrings[6];
+
+// Lifecycle (Lifecycle.cpp)
+void CreateActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo);
+void DisposeActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo);
+void ActivateActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inActivate);
+
+// Inputs and loading (InputHandling.cpp)
+void HandlePropertyChangeValue(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint16_t inPropertyIndex,
+                               Value* inOldValue, Value* inNewValue, uint8_t inFirstTime);
+void InvalidateOutput(TolvaneParameters* ioParams, ActorInfo* ioActorInfo);
+
+// Lookup and publishing (Publishing.cpp)
+int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t inMessage, uint16_t inSubMessage, uint8_t* inData,
+                       uint32_t inDataSize, void* inRefCon);
+
+// Error display and icon (ErrorDisplay.cpp)
+extern const char* sErrorFlag[5];
+bool PropertyValueToString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
+                           uint16_t inPropertyIndex, Value* inValue, char* outString);
+bool PropertyStringToValue(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
+                           uint16_t inPropertyIndex, const char* inString, Value* outValue);
+bool GetActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, int16_t* outFirst,
+                         int16_t* outSecond, int16_t* outThird, int16_t* outFourth);
+void DrawActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, void* inContext,
+                          int16_t inSelector, int16_t inSecondSelector, Rect* inArea, Rect* inSecondArea,
+                          uint8_t inFlag);

@@ -1,0 +1,108 @@
+// The message receiver: finds the caption for the current time and writes
+// the outputs that changed since the last message.
+#include <limits>
+#include <string>
+
+#include "actor/ActorCallbacks.h"
+#include "actor/SubtitleActorData.h"
+#include "actor/TextCleanup.h"
+#include "platform/Platform.h"
+#include "subtitles/SubtitleItem.h"
+
+namespace {
+
+enum : uint32_t { kOutputText = 1, kOutputCount = 2, kOutputError = 3 };
+
+// Seconds to whole milliseconds of the platform's width: the product in
+// double precision, truncated toward zero. NaN, and products whose truncated
+// value does not fit, give the smallest value.
+platform::MSec SecondsToMSec(float seconds) {
+    using Limits = std::numeric_limits<platform::MSec>;
+    double product = static_cast<double>(seconds) * 1000.0;
+    // Truncation keeps the value in range exactly when min - 1 < product < max + 1.
+    // For 64 bits, min - 1 rounds to min itself, which only sends -2^63 down
+    // the fallback path: it gives the same value.
+    const double lowerBound = static_cast<double>(Limits::min()) - 1.0;
+    const double upperBound = -static_cast<double>(Limits::min());
+    if (!(product > lowerBound && product < upperBound)) return Limits::min();
+    return static_cast<platform::MSec>(product);
+}
+
+void WriteInteger(HostCallbacks* host, ActorRef actor, uint32_t output, int64_t number) {
+    Value value{};
+    value.type = kIntegerType;
+    value.u.ivalue = number;
+    host->mSetOutputPropertyValue(actor, output, &value);
+}
+
+void WriteText(HostCallbacks* host, ActorRef actor, const std::string& text) {
+    Value value{};
+    value.type = kStringType;
+    host->mMakeStringValue(text.c_str(), &value);
+    host->mSetOutputPropertyValue(actor, kOutputText, &value);
+    host->mReleaseValue(&value);
+}
+
+// Moves the search position from the caption found last time, in one
+// direction only, and returns the text to show for `t`.
+std::string LookUpCaption(SubtitleActorData* data, platform::MSec t) {
+    const std::vector<SubtitleItem*>& items = *data->mSubtitles;
+    uint64_t index = data->mCurrentIndex;
+    SubtitleItem* item = data->mCurrentItem;
+    if (t < item->getStartTime()) {
+        while (index > 0 && t < item->getStartTime()) item = items[--index];
+    } else {
+        while (index < data->mSubtitleCount - 1 && t > item->getEndTime()) item = items[++index];
+    }
+    data->mCurrentIndex = index;
+    data->mCurrentItem = item;
+
+    if (item->getStartTime() <= t && t < item->getEndTime()) return RemoveTags(PrepareLineEndings(item->getText()));
+    return std::string();
+}
+
+void EvaluateTime(HostCallbacks* host, SubtitleActorData* data) {
+    if (data->mCurrentItem == nullptr) {
+        data->mLastTime = data->mTime;
+        return;
+    }
+    std::string text = LookUpCaption(data, SecondsToMSec(data->mTime));
+    if (data->mLastText == nullptr || *data->mLastText != text) {
+        WriteText(host, data->mActorInfo->mActorRef, text);
+        if (data->mLastText != nullptr) {
+            data->mLastText->swap(text);
+        } else {
+            data->mLastText = new std::string(std::move(text));
+        }
+    }
+    data->mLastTime = data->mTime;
+}
+
+}  // namespace
+
+int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint16_t /*inSubMessage*/,
+                       uint8_t* /*inData*/, uint32_t /*inDataSize*/, void* inRefCon) {
+    auto* data = static_cast<SubtitleActorData*>(inRefCon);
+    if (data == nullptr) return 0;
+    HostCallbacks* host = Host(ioParams);
+    ActorRef actor = data->mActorInfo->mActorRef;
+
+    // NaN never equals itself, so a NaN time is evaluated on every message.
+    if (data->mSubtitleCount != 0 && data->mTime != data->mLastTime) {
+        try {
+            EvaluateTime(host, data);
+        } catch (...) {
+            // Memory exhausted while preparing the text: the time stays
+            // unevaluated and is tried again on the next message.
+        }
+    }
+    if (static_cast<uint64_t>(data->mLastCount) != data->mSubtitleCount) {
+        WriteInteger(host, actor, kOutputCount, static_cast<int64_t>(data->mSubtitleCount));
+        data->mLastCount = static_cast<int64_t>(data->mSubtitleCount);
+    }
+    if (data->mLastError != data->mError) {
+        WriteInteger(host, actor, kOutputError, data->mError);
+        data->mLastError = data->mError;
+    }
+    return data->mError;
+}

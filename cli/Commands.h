@@ -1,0 +1,35 @@
+// The tool's commands. Each returns the process's exit status.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Exit statuses shared by the commands.
+enum ExitStatus : int {
+    kExitOk = 0,
+    kExitUsage = 64,           // a bad option, a missing argument, a time it cannot read
+    kExitModuleMissing = 69,   // the module cannot be loaded
+};
+
+// What every command accepts besides its own options.
+struct CommonOptions {
+    std::string modulePath;
+    std::optional<std::string> folder;  // the document folder
+};
+
+struct PlayOptions {
+    std::string file;
+    double fps = 25.0;
+    std::optional<double> from;
+    std::optional<double> to;
+    bool realtime = false;
+};
+
+int Describe(const CommonOptions& common);
+int Play(const CommonOptions& common, const PlayOptions& options);
+int At(const CommonOptions& common, const std::string& file, const std::vector<double>& times);
+
+}  // namespace cli

@@ -1,0 +1,160 @@
+// `cuewright play`, `cuewright at` and `cuewright describe`.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "cli/CapturedOutput.h"
+#include "cli/Commands.h"
+#include "cli/Session.h"
+#include "cli/TimeText.h"
+#include "simhost/Describe.h"
+#include "subtitles/SubtitleParserFactory.h"
+
+namespace cli {
+
+namespace {
+
+const char* OutputName(uint32_t output) {
+    switch (output) {
+        case 1: return "text";
+        case 2: return "count";
+        case 3: return "error";
+        default: return "?";
+    }
+}
+
+// Prints a caption with its lines under each other, after `indent` columns.
+void PrintCaption(const std::string& text, size_t indent) {
+    if (text.empty()) {
+        std::cout << "(empty)\n";
+        return;
+    }
+    bool first = true;
+    for (const std::string& line : CaptionLines(text)) {
+        if (!first) std::cout << std::string(indent, ' ');
+        std::cout << line << '\n';
+        first = false;
+    }
+}
+
+void PrintModuleMessages(const std::string& printed) {
+    if (printed.empty()) return;
+    std::string shown = printed;
+    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    std::cout << "module printed: " << shown << '\n';
+}
+
+std::unique_ptr<Session> OpenSession(const CommonOptions& common) {
+    try {
+        return std::make_unique<Session>(common.modulePath, common.folder);
+    } catch (const std::exception& error) {
+        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << error.what() << '\n';
+        return nullptr;
+    }
+}
+
+// The end of the last caption of the file, as the parser reads it; nullopt
+// when the file does not parse.
+std::optional<double> LastCaptionEnd(const std::string& resolvedPath) {
+    try {
+        SubtitleParserFactory factory(resolvedPath);
+        std::unique_ptr<SubtitleParser> parser;
+        CaptureStandardOutput([&] { parser.reset(factory.getParser()); });
+        long last = 0;
+        bool any = false;
+        for (SubtitleItem* item : parser->getSubtitles()) {
+            last = any ? std::max(last, item->getEndTime()) : item->getEndTime();
+            any = true;
+        }
+        if (!any) return std::nullopt;
+        return static_cast<double>(last) / 1000.0;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void PrintLoad(Session& session, const std::string& file, const std::string& printed) {
+    std::cout << "file " << file;
+    std::string resolved = session.resolve(file);
+    if (resolved != file) std::cout << " (" << resolved << ")";
+    std::cout << '\n';
+    PrintModuleMessages(printed);
+}
+
+}  // namespace
+
+int Describe(const CommonOptions& common) {
+    try {
+        simhost::Host host;
+        simhost::Module module(common.modulePath);
+        std::cout << simhost::describeActor(module);
+        return kExitOk;
+    } catch (const std::exception& error) {
+        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << error.what() << '\n';
+        return kExitModuleMissing;
+    }
+}
+
+int Play(const CommonOptions& common, const PlayOptions& options) {
+    std::unique_ptr<Session> session = OpenSession(common);
+    if (!session) return kExitModuleMissing;
+    std::string printed = session->setFile(options.file);
+    PrintLoad(*session, options.file, printed);
+
+    const double frame = 1.0 / options.fps;
+    const double from = options.from.value_or(0.0);
+    double to = from;
+    if (options.to) {
+        to = *options.to;
+    } else if (std::optional<double> end = LastCaptionEnd(session->resolve(options.file))) {
+        to = std::max(from, *end + frame);  // just past the last caption
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    const long long frames = static_cast<long long>(std::floor((to - from) * options.fps + 1e-9));
+    for (long long i = 0; i <= frames; ++i) {
+        const double t = from + static_cast<double>(i) / options.fps;
+        if (options.realtime) {
+            std::this_thread::sleep_until(started + std::chrono::duration<double>(t - from));
+        }
+        session->setTime(t);
+        for (const OutputChange& change : session->message()) {
+            std::string stamp = FormatTime(t);
+            std::cout << stamp << "  " << OutputName(change.output);
+            std::cout << std::string(7 - std::string(OutputName(change.output)).size(), ' ');
+            if (change.output == 1) {
+                PrintCaption(change.text, stamp.size() + 2 + 7);
+            } else if (change.output == 3) {
+                std::cout << change.number << " (" << session->errorName(change.number) << ")\n";
+            } else {
+                std::cout << change.number << '\n';
+            }
+        }
+        std::cout.flush();
+    }
+    return kExitOk;
+}
+
+int At(const CommonOptions& common, const std::string& file, const std::vector<double>& times) {
+    std::unique_ptr<Session> session = OpenSession(common);
+    if (!session) return kExitModuleMissing;
+    std::string printed = session->setFile(file);
+    PrintLoad(*session, file, printed);
+    session->message();
+    std::cout << "count " << session->count() << ", error " << session->error() << " ("
+              << session->errorName(session->error()) << ")\n";
+    for (double t : times) {
+        session->setTime(t);
+        session->message();
+        std::string stamp = FormatTime(t);
+        std::cout << stamp << "  ";
+        PrintCaption(session->text(), stamp.size() + 2);
+    }
+    return kExitOk;
+}
+
+}  // namespace cli

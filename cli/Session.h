@@ -1,0 +1,58 @@
+// One actor instance in the stand-in host, driven the way the host would
+// drive it, with the tool's view of what changed at the outputs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "simhost/SimHost.h"
+
+namespace cli {
+
+struct OutputChange {
+    uint32_t output;  // 1 'text', 2 'count', 3 'error'
+    std::string text;  // for 'text'
+    int64_t number;    // for 'count' and 'error'
+};
+
+class Session {
+public:
+    // Loads the module (throws simhost::ModuleError), creates and activates
+    // one instance. A document folder, when given, is what the host reports
+    // as the folder of the open document.
+    Session(const std::string& modulePath, const std::optional<std::string>& documentFolder);
+    ~Session();
+
+    // Sets the 'srt file' input; returns whatever the module printed.
+    std::string setFile(const std::string& path);
+    void setTime(double seconds);
+    // Delivers one message and returns the output writes it made, in order.
+    std::vector<OutputChange> message();
+
+    // The name the actor's own display callback gives an error code.
+    std::string errorName(int64_t code);
+
+    std::string text() const;
+    int64_t count() const;
+    int64_t error() const;
+
+    // The path the host and the actor would open for `path`.
+    std::string resolve(const std::string& path) const;
+
+private:
+    simhost::Host mHost;
+    simhost::Module mModule;
+    simhost::Instance mInstance;
+    std::optional<std::string> mFolder;
+    size_t mWritesSeen = 0;
+};
+
+// The document folder as the host reports it: ending in a separator.
+std::string AsDocumentFolder(std::string folder);
+
+// Caption lines of a published text (split at the platform's separator).
+std::vector<std::string> CaptionLines(const std::string& text);
+
+}  // namespace cli
