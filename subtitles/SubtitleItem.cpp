@@ -1,0 +1,38 @@
+#include "subtitles/SubtitleItem.h"
+
+#include <utility>
+
+#include "subtitles/SubRipScanner.h"
+
+SubtitleItem::SubtitleItem() = default;
+
+SubtitleItem::SubtitleItem(std::string startStamp, std::string endStamp, std::string captionText)
+    : startTime(timeMSec(std::move(startStamp))),
+      endTime(timeMSec(std::move(endStamp))),
+      text(std::move(captionText)) {}
+
+SubtitleItem::~SubtitleItem() = default;
+
+long SubtitleItem::getStartTime() const { return startTime; }
+
+long SubtitleItem::getEndTime() const { return endTime; }
+
+std::string SubtitleItem::getText() const { return text; }
+
+void SubtitleItem::setStartTime(long value) { startTime = value; }
+
+void SubtitleItem::setEndTime(long value) { endTime = value; }
+
+void SubtitleItem::setText(std::string value) { text = std::move(value); }
+
+// Reads only its argument: the first "h...h:mm:ss,mmm" in it, hours of any
+// length, minutes and seconds up to 99 at face value; 0 when there is none.
+long SubtitleItem::timeMSec(std::string stamp) { return subrip::stampMSec(stamp); }
+
+SubtitleWord::SubtitleWord() = default;
+
+SubtitleWord::SubtitleWord(std::string value) : text(std::move(value)) {}
+
+std::string SubtitleWord::getText() const { return text; }
+
+SubParser::SubParser() = default;

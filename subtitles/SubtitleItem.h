@@ -1,0 +1,49 @@
+// One caption: its display interval in milliseconds and its raw text.
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+
+class SubtitleItem {
+public:
+    // Times are not set; set them before reading them.
+    SubtitleItem();
+    // Builds an item from the two stamps of a timing line and the caption
+    // text as cut from the file. No ordering is imposed: an end before the
+    // start is kept as it is.
+    SubtitleItem(std::string startStamp, std::string endStamp, std::string captionText);
+    ~SubtitleItem();
+
+    long getStartTime() const;
+    long getEndTime() const;
+    std::string getText() const;
+
+    void setStartTime(long startTime);
+    void setEndTime(long endTime);
+    void setText(std::string text);
+
+    // Milliseconds of the first stamp hours:mm:ss,mmm found in the string.
+    long timeMSec(std::string stamp);
+
+private:
+    long startTime;
+    long endTime;
+    std::string text;
+};
+
+// A piece of caption text.
+class SubtitleWord {
+public:
+    SubtitleWord();
+    explicit SubtitleWord(std::string text);
+    virtual std::string getText() const;
+
+private:
+    std::string text;
+};
+
+class SubParser {
+public:
+    SubParser();
+};

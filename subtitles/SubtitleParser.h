@@ -1,0 +1,31 @@
+// The base of the format parsers: the file's name and its parsed items.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "subtitles/SubtitleItem.h"
+
+class SubtitleParser {
+public:
+    SubtitleParser();
+    SubtitleParser(const SubtitleParser&) = delete;
+    SubtitleParser& operator=(const SubtitleParser&) = delete;
+
+    // Fills `subtitles` from the file named by `fileName`.
+    virtual void parse(std::string fileName) = 0;
+    // A new list holding the same item pointers; the items stay the parser's.
+    virtual std::vector<SubtitleItem*> getSubtitles();
+    // The base releases the name and the list; the concrete parser's
+    // destructor deletes the items.
+    virtual ~SubtitleParser();
+
+    // The whole file as text, every line end (LF, CR LF, lone CR) turned
+    // into one LF, plus one final LF. An empty file gives "\n"; a file that
+    // cannot be opened gives "".
+    std::string getFileData();
+
+protected:
+    std::vector<SubtitleItem*> subtitles;
+    std::string fileName;
+};

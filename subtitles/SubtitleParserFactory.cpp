@@ -1,0 +1,31 @@
+#include "subtitles/SubtitleParserFactory.h"
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "subtitles/SubRipParser.h"
+
+SubtitleParserFactory::SubtitleParserFactory(std::string name) : fileName(std::move(name)) {
+    format = checkSubtitleFormat(fileName);
+}
+
+SubtitleParserFactory::~SubtitleParserFactory() = default;
+
+int32_t SubtitleParserFactory::checkSubtitleFormat(std::string name) {
+    if (name.size() < 5) return FormatUndefined;
+    const std::size_t at = name.size() - 4;
+    if (name.compare(at, 4, ".srt") == 0) return FormatSrt;
+    if (name.compare(at, 4, ".sub") == 0) return FormatSub;
+    if (name.compare(at, 4, ".vtt") == 0) return FormatVtt;
+    return FormatUndefined;
+}
+
+SubtitleParser* SubtitleParserFactory::getParser() {
+    if (format != FormatSrt) {
+        // Left in the stdout buffer: no line break, no flush.
+        std::fputs("Error: Undefined subtitle format!", stdout);
+        throw std::exception();
+    }
+    return new SubRipParser(fileName);
+}

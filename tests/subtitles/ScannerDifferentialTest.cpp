@@ -1,0 +1,229 @@
+// The scanner against the regular-expression engine, on generated texts made
+// of the pieces that decide where blocks and stamps are.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "subtitles/SubRipScanner.h"
+#include "subtitles/SubtitleItem.h"
+#include "tests/subtitles/RegexOracle.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// splitmix64: the same sequence everywhere.
+class Random {
+public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+    bool chance(unsigned percent) { return below(100) < percent; }
+
+private:
+    uint64_t state_;
+};
+
+std::string digits(Random& random, std::size_t count) {
+    std::string s;
+    for (std::size_t i = 0; i < count; ++i) s += static_cast<char>('0' + random.below(10));
+    return s;
+}
+
+std::string stamp(Random& random) {
+    return digits(random, 2) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
+}
+
+// A stamp with one thing wrong.
+std::string malformedStamp(Random& random) {
+    switch (random.below(7)) {
+        case 0: return digits(random, 1) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
+        case 1: return digits(random, 3) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
+        case 2: return digits(random, 2) + ":" + digits(random, 2) + ":" + digits(random, 2) + "." + digits(random, 3);
+        case 3: return digits(random, 2) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 2);
+        case 4: return digits(random, 2) + ":" + digits(random, 1) + ":" + digits(random, 2) + "," + digits(random, 3);
+        case 5: return digits(random, 2) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 4);
+        default: return digits(random, 2) + ";" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
+    }
+}
+
+std::string arrow(Random& random) {
+    static const char* const kArrows[] = {" --> ", " --> ", " --> ", "-->", " -> ", "  --> ", " --->", " -- > ", "\t--> "};
+    return kArrows[random.below(sizeof(kArrows) / sizeof(kArrows[0]))];
+}
+
+std::string timing(Random& random) {
+    const bool good = random.chance(70);
+    std::string line = good ? stamp(random) : (random.chance(50) ? malformedStamp(random) : stamp(random));
+    line += good ? " --> " : arrow(random);
+    line += good ? stamp(random) : (random.chance(50) ? malformedStamp(random) : stamp(random));
+    return line;
+}
+
+std::string piece(Random& random) {
+    static const char* const kWords[] = {"Hello", "Call ", "<i>", "</i>", "<b>", "</font>", "<font color=\"#fff\">",
+                                         " ", ":", ",", "-", ">", "X1:100 X2:200", "\xef\xbb\xbf", "\xc3\xa9",
+                                         "\x80", "\xff", "\x1a"};
+    switch (random.below(20)) {
+        case 0: case 1: case 2: return digits(random, 1 + random.below(4));
+        case 3: return digits(random, 5 + random.below(40));
+        case 4: case 5: case 6: return "\n";
+        case 7: return "\r";
+        case 8: return "\r\n";
+        case 9: return stamp(random);
+        case 10: return malformedStamp(random);
+        case 11: return arrow(random);
+        case 12: case 13: return timing(random);
+        case 14: case 15: return digits(random, 1 + random.below(3)) + "\n" + timing(random) + (random.chance(80) ? "\n" : "");
+        case 16: return "\0"s;
+        case 17: return digits(random, 1 + random.below(12)) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
+        default: return kWords[random.below(sizeof(kWords) / sizeof(kWords[0]))];
+    }
+}
+
+std::string generate(Random& random) {
+    std::string text;
+    const std::size_t count = random.below(30);
+    for (std::size_t i = 0; i < count; ++i) text += piece(random);
+    return text;
+}
+
+// The token list that the block positions describe, built the way the token
+// iteration builds it.
+std::deque<std::string> scannerBlockTokens(const std::string& text) {
+    std::deque<std::string> tokens;
+    std::size_t previousEnd = 0;
+    bool any = false;
+    subrip::forEachBlock(text, [&](const subrip::Block& block) {
+        any = true;
+        tokens.push_back(text.substr(previousEnd, block.begin - previousEnd));
+        tokens.push_back(text.substr(block.begin, block.lineFeed - block.begin));
+        tokens.push_back(text.substr(block.startStamp, subrip::kStampLength));
+        tokens.push_back(text.substr(block.endStamp, subrip::kStampLength));
+        previousEnd = block.end;
+    });
+    if (!any) return {text};
+    if (previousEnd < text.size()) tokens.push_back(text.substr(previousEnd));
+    return tokens;
+}
+
+std::vector<std::string> scannerStampTokens(const std::string& text) {
+    std::vector<std::string> tokens;
+    subrip::Stamp stamp;
+    std::size_t from = 0;
+    while (subrip::findStamp(text, from, stamp)) {
+        tokens.push_back(text.substr(stamp.begin, stamp.colon - stamp.begin));
+        tokens.push_back(text.substr(stamp.colon + 1, 2));
+        tokens.push_back(text.substr(stamp.colon + 4, 2));
+        tokens.push_back(text.substr(stamp.colon + 7, 3));
+        EXPECT_EQ(stamp.end, stamp.colon + 10);
+        from = stamp.end;
+    }
+    return tokens;
+}
+
+// The patterns, compiled once for all the texts.
+struct Patterns {
+    std::regex block = oracle::blockRegex();
+    std::regex stamp = oracle::stampRegex();
+};
+
+// parseText on the text gives the reference loader's items.
+void expectItemsOf(const std::string& text, const std::vector<oracle::Item>& expected) {
+    std::vector<SubtitleItem*> items;
+    subrip::parseText(text, items);
+    EXPECT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < items.size() && i < expected.size(); ++i) {
+        EXPECT_EQ(items[i]->getStartTime(), expected[i].start) << "item " << i;
+        EXPECT_EQ(items[i]->getEndTime(), expected[i].end) << "item " << i;
+        EXPECT_EQ(items[i]->getText(), expected[i].text) << "item " << i;
+    }
+    for (SubtitleItem* item : items) delete item;
+}
+
+void expectSameAsOracle(const std::string& text, const Patterns& patterns) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    ASSERT_EQ(scannerBlockTokens(text), oracle::blockTokens(text, patterns.block));
+    ASSERT_EQ(scannerStampTokens(text), oracle::stampTokens(text, patterns.stamp));
+    SubtitleItem probe;
+    ASSERT_EQ(probe.timeMSec(text), oracle::timeMSec(text, patterns.stamp));
+    expectItemsOf(text, oracle::load(text, patterns.block, [&patterns](const std::string& stamp) {
+        return oracle::timeMSec(stamp, patterns.stamp);
+    }));
+}
+
+TEST(ScannerDifferentialTest, GeneratedTexts) {
+    const Patterns patterns;
+    Random random(20240611);
+    for (int round = 0; round < 4000; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        expectSameAsOracle(generate(random), patterns);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Generated stamps of every hour length, alone and among other text.
+TEST(ScannerDifferentialTest, GeneratedStamps) {
+    const std::regex pattern = oracle::stampRegex();
+    Random random(7);
+    SubtitleItem probe;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t count = 1 + random.below(4);
+        for (std::size_t i = 0; i < count; ++i) {
+            switch (random.below(4)) {
+                case 0: text += stamp(random); break;
+                case 1: text += malformedStamp(random); break;
+                case 2: text += digits(random, 1 + random.below(15)) + ":" + digits(random, 2) + ":" +
+                                digits(random, 2) + "," + digits(random, 3); break;
+                default: text += piece(random); break;
+            }
+        }
+        SCOPED_TRACE(testing::PrintToString(text));
+        ASSERT_EQ(scannerStampTokens(text), oracle::stampTokens(text, pattern));
+        ASSERT_EQ(probe.timeMSec(text), oracle::timeMSec(text, pattern));
+    }
+}
+
+TEST(ScannerDifferentialTest, DocumentedExamples) {
+    const std::string t1 = "00:00:01,000 --> 00:00:02,000";
+    const std::string t2 = "00:00:03,000 --> 00:00:04,000";
+    const std::string examples[] = {
+        "1\n" + t1 + "\nHello\n\n2\n" + t2 + "\nWorld\n\n",
+        "1\n" + t1 + " X1:100 X2:200\nHello\n\n",
+        "\xef\xbb\xbf" "1\n" + t1 + "\nA\n\n",
+        "1\n" + t1 + "\nA\n\n2\n00:00:03.000 --> 00:00:04,000\nB\n\n3\n" + t2 + "\nC\n\n",
+        "1\n" + t1 + "\nA\n\n2\n0:00:03,000 --> 00:00:04,000\nB\n\n3\n" + t2 + "\nC\n\n",
+        "1\n" + t1 + "\nA\n\n2\n00:00:03,000 -> 00:00:04,000\nB\n\n3\n" + t2 + "\nC\n\n",
+        "1\n" + t1 + "\nA\n2024\n" + t2 + "\nB\n\n",
+        "1\n" + t1 + "\nCall 911\n" + t2 + "\nB\n\n",
+        "3\n" + t2 + "\nA\n\n3\n" + t1 + "\nB\n\n",
+        "1\n" + t1 + "\nA\n\n2\n" + t2 + "\n\n3\n" + t1 + "\nC\n\n",
+        "1\n" + t1 + "\nA\n\n2\n" + t2 + "\n\n",
+        "1\n" + t1 + "\nA\n\n2\n" + t2,
+        "1\n" + t1,
+        "1\n" + t1 + "\n" + t2 + "\n",
+        "no blocks at all\n\n",
+        "\n",
+        "",
+        "00:00:00,000", "01:02:03,004", "99:99:99,999", "1:00:00,000", "00:00:02,500 X1:10",
+        "00:00:01,000 00:00:02,000",
+    };
+    const Patterns patterns;
+    for (const std::string& text : examples) {
+        expectSameAsOracle(text, patterns);
+        // And the loader exactly as it reads, pattern compiled per stamp.
+        SCOPED_TRACE(testing::PrintToString(text));
+        expectItemsOf(text, oracle::load(text));
+    }
+}
+
+}  // namespace
