@@ -1,0 +1,440 @@
+// The two inputs: where the 'srt file' path leads, what each kind of failed
+// load leaves on the outputs, and the 'time' input.
+//
+// Which file a path resolved to is seen from the outside: each test puts one
+// file where the path should lead, so a wrong resolution opens nothing and
+// ends with "file not found".
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SessionFixture.h"
+
+namespace actortest {
+namespace {
+
+namespace fs = std::filesystem;
+using simhost::Host;
+using simhost::Instance;
+using simhost::OutputWrite;
+using simhost::Service;
+
+const char kOneCaption[] =
+    "1\n"
+    "00:00:01,000 --> 00:00:02,000\n"
+    "Found\n"
+    "\n";
+
+const char kThreeCaptions[] =
+    "1\n"
+    "00:00:01,000 --> 00:00:02,000\n"
+    "A\n"
+    "\n"
+    "2\n"
+    "00:00:02,000 --> 00:00:03,000\n"
+    "B\n"
+    "\n"
+    "3\n"
+    "00:00:04,000 --> 00:00:05,000\n"
+    "C\n"
+    "\n";
+
+const char kUnsupportedFormat[] = "Error: Undefined subtitle format!";
+const char kLengthReport[] = "strlen(inNewValue->u.str->strData)+1 <= sizeof(info->mFilePath)";
+
+std::string Replace(std::string text, const std::string& placeholder, const std::string& by) {
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + by.size())) {
+        text.replace(at, placeholder.size(), by);
+    }
+    return text;
+}
+
+// Restores the working directory when it goes.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const fs::path& to) : mSaved(fs::current_path()) { fs::current_path(to); }
+    ~WorkingDirectory() {
+        std::error_code ignored;
+        fs::current_path(mSaved, ignored);
+    }
+
+private:
+    fs::path mSaved;
+};
+
+using LoadingTest = SessionTest;
+
+// --- Path resolution ----------------------------------------------------------
+
+struct Resolution {
+    const char* name;
+    const char* folder;  // the document folder; null: the host has none. {D} is the test's directory
+    const char* input;   // the 'srt file' value
+    const char* file;    // where the file is put, relative to {D}; null: nowhere
+    bool fromDirectory;  // the working directory is {D} during the load
+    int error;           // 0: the file was found and loaded
+};
+
+void PrintTo(const Resolution& c, std::ostream* os) { *os << c.name; }
+
+class PathResolution : public LoadingTest, public ::testing::WithParamInterface<Resolution> {};
+
+TEST_P(PathResolution, LeadsToTheExpectedFile) {
+    const Resolution& c = GetParam();
+    const std::string d = dirText();
+    if (c.file != nullptr) put(c.file, kOneCaption);
+    if (c.folder != nullptr) host.setDocumentFolder(Replace(c.folder, "{D}", d));
+    const std::string input = Replace(c.input, "{D}", d);
+
+    {
+        std::optional<WorkingDirectory> cwd;
+        if (c.fromDirectory) cwd.emplace(dir());
+        actor().setFile(input);
+    }
+    actor().message();
+
+    EXPECT_EQ(actor().error(), c.error);
+    EXPECT_EQ(actor().count(), c.error == 0 ? 1 : 0);
+    EXPECT_STREQ(Record(actor())->mFilePath, input.c_str()) << "the path is kept as given, before resolution";
+    ASSERT_EQ(host.folderQueries().size(), 1u);
+    EXPECT_EQ(host.folderQueries()[0].actor, actor().ref());
+    EXPECT_EQ(host.folderQueries()[0].bufferSize, 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathResolution,
+    ::testing::Values(
+#if defined(_WIN32)
+        Resolution{"DriveLetterPathUsedAsGiven", "{D}\\Sub\\", "{D}\\abs.srt", "abs.srt", false, 0},
+        Resolution{"RelativeJoinedToFolder", "{D}\\", "Subs\\a.srt", "Subs\\a.srt", false, 0},
+        // The folder text is followed directly by the path: a path that
+        // begins with a separator supplies the one the folder lacks.
+        Resolution{"LeadingBackslashIsRelative", "{D}", "\\Subs\\a.srt", "Subs\\a.srt", false, 0},
+        Resolution{"LeadingSlashIsRelative", "{D}", "/Subs/a.srt", "Subs\\a.srt", false, 0},
+        Resolution{"NoSeparatorInserted", "{D}\\pre", "fix.srt", "prefix.srt", false, 0},
+        Resolution{"MissingRelativeFile", "{D}\\", "Subs\\none.srt", "Subs\\a.srt", false, 1},
+        Resolution{"NoFolderAbsolute", nullptr, "{D}\\abs.srt", "abs.srt", false, 0},
+        Resolution{"NoFolderRelativeToWorkingDirectory", nullptr, "Subs\\a.srt", "Subs\\a.srt", true, 0}
+#else
+        Resolution{"RelativeJoinedToFolder", "{D}/", "Sub/a.srt", "Sub/a.srt", false, 0},
+        Resolution{"NoSeparatorInserted", "{D}/pre", "fix.srt", "prefix.srt", false, 0},
+        Resolution{"AbsoluteUsedAsGiven", "{D}/Sub/", "{D}/abs.srt", "abs.srt", false, 0},
+        // Taken as absolute, "/" would open (a folder can be opened for
+        // reading here) and fail for its name with code 4; joined to a
+        // folder that does not exist it cannot be opened.
+        Resolution{"LoneSlashIsRelative", "{D}/nodir/", "/", nullptr, false, 1},
+        Resolution{"DriveLetterPathIsRelative", "{D}/", "C:\\Subs\\a.srt", "C:\\Subs\\a.srt", false, 0},
+        Resolution{"MissingRelativeFile", "{D}/", "Sub/none.srt", "Sub/a.srt", false, 1},
+        Resolution{"NoFolderAbsolute", nullptr, "{D}/abs.srt", "abs.srt", false, 0},
+        Resolution{"NoFolderRelativeToWorkingDirectory", nullptr, "Sub/a.srt", "Sub/a.srt", true, 0}
+#endif
+        ),
+    [](const ::testing::TestParamInfo<Resolution>& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// Appends folders to `path` (which ends in '/') until it is exactly `length`
+// bytes long, ending in '/', and creates them.
+std::string DeepFolder(std::string path, size_t length) {
+    EXPECT_NE(length - path.size(), 1u) << "no folder name fits in one byte with its separator";
+    while (path.size() < length) {
+        size_t room = length - path.size();
+        size_t name = std::min<size_t>(room - 1, 200);
+        if (room - (name + 1) == 1) --name;
+        path += std::string(name, 'd') + "/";
+    }
+    fs::create_directories(path);
+    return path;
+}
+
+// A SubRip file whose full path is exactly `length` bytes, in folders below
+// `prefix`.
+std::string DeepFile(const std::string& prefix, size_t length, const std::string& content) {
+    const std::string name = "caption.srt";
+    std::string path = DeepFolder(prefix, length - name.size()) + name;
+    std::ofstream(path, std::ios::binary) << content;
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(path.size(), length);
+    return path;
+}
+#endif
+
+// 'srt file' values of 510 to 700 bytes: up to 511 are kept whole; longer ones
+// are reported and cut to 511, and the load goes on with the cut path.
+class LongPath : public LoadingTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(LongPath, IsKeptUpTo511BytesAndCutBeyond) {
+    const size_t length = GetParam();
+    const size_t kept = std::min<size_t>(length, 511);
+#if defined(_WIN32)
+    // Paths this long cannot be opened here; only what the record keeps and
+    // the report are seen.
+    const std::string keptPath = "C:\\" + std::string(kept - 3, 'p');
+    const int loadedError = 1;
+#else
+    const std::string keptPath = DeepFile(dirText() + "/", kept, kOneCaption);
+    const int loadedError = 0;
+#endif
+    const std::string input = keptPath + std::string(length - kept, 'x');
+    ASSERT_EQ(input.size(), length);
+
+    actor().setFile(input);
+
+    EXPECT_EQ(std::string(Record(actor())->mFilePath), keptPath);
+    if (length >= 512) expectedReports = {{kLengthReport, 552}};
+    EXPECT_EQ(Reports(host), expectedReports);
+    actor().message();
+    EXPECT_EQ(actor().error(), loadedError);
+    EXPECT_EQ(actor().count(), loadedError == 0 ? 1 : 0);
+}
+
+std::string BytesName(const ::testing::TestParamInfo<size_t>& info) { return "Bytes" + std::to_string(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongPath,
+                         ::testing::Values(size_t(510), size_t(511), size_t(512), size_t(513), size_t(700)), BytesName);
+
+#if !defined(_WIN32)
+// The document folder (700 bytes) and the relative path together: the joined
+// path is cut to 1023 characters, and here the first 1023 name the file.
+class LongJoinedPath : public LoadingTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(LongJoinedPath, IsCutTo1023Characters) {
+    const size_t joined = GetParam();
+    const std::string folder = DeepFolder(dirText() + "/", 700);
+    const std::string file = DeepFile(folder, std::min<size_t>(joined, 1023), kOneCaption);
+    const std::string relative = file.substr(folder.size()) + std::string(joined > 1023 ? joined - 1023 : 0, 'x');
+    ASSERT_EQ(folder.size() + relative.size(), joined);
+    ASSERT_LE(relative.size(), 511u);
+    host.setDocumentFolder(folder);
+
+    actor().setFile(relative);
+    actor().message();
+
+    EXPECT_EQ(actor().error(), 0);
+    EXPECT_EQ(actor().count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongJoinedPath,
+                         ::testing::Values(size_t(1022), size_t(1023), size_t(1024), size_t(1100)), BytesName);
+#endif
+
+// --- Failed loads -------------------------------------------------------------
+
+struct Failure {
+    const char* name;
+    const char* file;  // null: the path names no file
+    const char* content;
+    int error;
+    const char* printed;  // what the load writes to standard output
+};
+
+void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
+
+class FailedLoad : public LoadingTest, public ::testing::WithParamInterface<Failure> {
+protected:
+    std::string failingPath() {
+        const Failure& c = GetParam();
+        return c.file != nullptr ? put(c.file, c.content) : (dir() / "missing.srt").string();
+    }
+    // Loads the failing file, checking what is printed on the way.
+    void loadFailing(Instance& instance, const std::string& path) {
+        ::testing::internal::CaptureStdout();
+        instance.setFile(path);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), GetParam().printed);
+    }
+};
+
+// While a caption is showing: 'text' is emptied inside the load, with one
+// write and the string value released; 'count' and 'error' follow on the next
+// message, and a good file after that loads as usual.
+TEST_P(FailedLoad, ClearsTheTextAtOnceAndPublishesTheCodeNext) {
+    const Failure& c = GetParam();
+    const std::string path = failingPath();
+    Instance& a = actor();
+    a.setFile(put("two.srt", kTwoCaptions));
+    a.setTime(1.5);
+    a.message();
+    ASSERT_EQ(a.text(), "Hello");
+    host.clearLog();
+
+    loadFailing(a, path);
+
+    ExpectWrites(a.writes(), {TextWrite("")});
+    EXPECT_EQ(a.text(), "");
+    EXPECT_EQ(host.liveStringValues(), 0u);
+    EXPECT_EQ(a.count(), 2) << "'count' waits for the next message";
+    EXPECT_EQ(a.error(), 0) << "'error' waits for the next message";
+    const SubtitleActorData& data = *Record(a);
+    EXPECT_EQ(data.mError, c.error);
+    EXPECT_EQ(data.mSubtitleCount, 0u);
+    EXPECT_EQ(data.mParser, nullptr);
+    EXPECT_EQ(data.mSubtitles, nullptr);
+    EXPECT_EQ(*data.mLastText, "");
+    EXPECT_STREQ(data.mFilePath, path.c_str());
+    host.clearLog();
+
+    EXPECT_EQ(a.message(), c.error);
+    ExpectWrites(a.writes(), {IntegerWrite(2, 0), IntegerWrite(3, c.error)});
+    host.clearLog();
+    EXPECT_EQ(a.message(), c.error);
+    EXPECT_TRUE(host.serviceCalls().empty()) << "nothing changed, nothing to tell the host";
+
+    // The next good file: its caption for the time still held, its count and
+    // code 0, all on the next message.
+    a.setFile(put("three.srt", kThreeCaptions));
+    EXPECT_TRUE(a.writes().empty());
+    EXPECT_EQ(a.message(), 0);
+    ExpectWrites(a.writes(), {TextWrite("A"), IntegerWrite(2, 3), IntegerWrite(3, 0)});
+}
+
+// With nothing showing, a failed load writes nothing at all; the first
+// message then publishes the count 0 and the code.
+TEST_P(FailedLoad, WithNothingShowingWritesNothingDuringTheLoad) {
+    const Failure& c = GetParam();
+    const std::string path = failingPath();
+
+    loadFailing(actor(), path);
+
+    EXPECT_EQ(host.callCount(Service::SetOutputPropertyValue), 0u);
+    EXPECT_EQ(host.stringValuesMade(), 0u);
+    EXPECT_EQ(actor().message(), c.error);
+    ExpectWrites(actor().writes(), {IntegerWrite(2, 0), IntegerWrite(3, c.error)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailedLoad,
+    ::testing::Values(Failure{"MissingFile", nullptr, "", 1, ""},
+                      Failure{"SrtWithoutCaptions", "notes.srt", "just some notes\nno timing here\n", 3, ""},
+                      Failure{"EmptySrt", "empty.srt", "", 3, ""},
+                      Failure{"MalformedTiming", "dots.srt", "1\n00:00:01.000 --> 00:00:02.000\nHello\n", 3, ""},
+                      Failure{"WebVttName", "episode.vtt", kTwoCaptions, 4, kUnsupportedFormat},
+                      Failure{"SubName", "episode.sub", kTwoCaptions, 4, kUnsupportedFormat},
+                      Failure{"NoExtension", "episode", kTwoCaptions, 4, kUnsupportedFormat},
+                      Failure{"UpperCaseExtension", "EPISODE.SRT", kTwoCaptions, 4, kUnsupportedFormat}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+// An instance that is not active has no remembered text: a failed load
+// records its code and writes nothing.
+TEST_F(LoadingTest, FailedLoadOnAnInactiveInstanceWritesNothing) {
+    Instance idle(host, module());
+    idle.presetText("Hello");
+
+    idle.setFile((dir() / "missing.srt").string());
+
+    EXPECT_EQ(Record(idle)->mError, 1);
+    EXPECT_EQ(host.callCount(Service::SetOutputPropertyValue), 0u);
+    EXPECT_EQ(idle.text(), "Hello");
+}
+
+// --- What the inputs ignore ------------------------------------------------
+
+TEST_F(LoadingTest, NonStringValueAtTheFileInputLeavesTheCaptionsLoaded) {
+    const std::string path = put("two.srt", kTwoCaptions);
+    Instance& a = actor();
+    a.setFile(path);
+    a.setTime(1.5);
+    a.message();
+    ASSERT_EQ(a.text(), "Hello");
+
+    Value stringWithoutRecord{};
+    stringWithoutRecord.type = kStringType;
+    stringWithoutRecord.u.str = nullptr;
+    Value timecode{};
+    timecode.type = simhost::kTimecodeType;
+    timecode.u.timecode = Host::timecodeFor(3.5);
+    const std::vector<std::pair<const char*, Value>> values = {
+        {"integer", IntegerValue(7)}, {"string without record", stringWithoutRecord}, {"timecode", timecode}};
+    for (const auto& [what, value] : values) {
+        SCOPED_TRACE(what);
+        host.clearLog();
+        a.setInputValue(1, value);
+        EXPECT_TRUE(host.serviceCalls().empty());
+        EXPECT_EQ(Record(a)->mSubtitleCount, 2u);
+        EXPECT_STREQ(Record(a)->mFilePath, path.c_str());
+    }
+
+    a.setTime(3.5);
+    a.message();
+    EXPECT_EQ(a.text(), "World");
+    EXPECT_EQ(a.error(), 0);
+}
+
+TEST_F(LoadingTest, InputsOtherThanFileAndTimeAreIgnored) {
+    const std::string path = put("two.srt", kTwoCaptions);
+    Instance& a = actor();
+    a.setFile(path);
+    a.setTime(1.5);
+    RawString other((dir() / "missing.srt").string());
+    host.clearLog();
+
+    for (uint16_t index : {0, 3, 9}) {
+        SCOPED_TRACE(index);
+        a.setInputValue(index, other.value());
+        a.setInputValue(index, IntegerValue(static_cast<int64_t>(Host::timecodeFor(3.5))));
+    }
+
+    EXPECT_TRUE(host.serviceCalls().empty());
+    EXPECT_STREQ(Record(a)->mFilePath, path.c_str());
+    EXPECT_EQ(Record(a)->mSubtitleCount, 2u);
+    EXPECT_EQ(Record(a)->mTime, 1.5f);
+}
+
+// A time is converted by the host and stored; nothing reaches the outputs
+// before the next message.
+TEST_F(LoadingTest, TimeIsRecordedWithoutPublishing) {
+    Instance& a = actor();
+    host.clearLog();
+
+    a.setTime(2.5);
+
+    EXPECT_EQ(host.serviceCalls(), std::vector<Service>{Service::TimecodeToSeconds});
+    ASSERT_EQ(host.timecodeQueries().size(), 1u);
+    const simhost::TimecodeQuery& query = host.timecodeQueries()[0];
+    EXPECT_EQ(query.actorInfo, &a.info());
+    EXPECT_EQ(query.zero, 0);
+    EXPECT_EQ(query.payload, Host::timecodeFor(2.5));
+    EXPECT_TRUE(query.ignoredOutGiven);
+    EXPECT_EQ(query.zero2, 0);
+    EXPECT_EQ(query.zero3, 0);
+    EXPECT_EQ(Record(a)->mTime, 2.5f);
+    EXPECT_EQ(Record(a)->mLastTime, -1.0f);
+
+    // The type tag is not looked at: any value's payload goes to the host.
+    a.setInputValue(2, IntegerValue(static_cast<int64_t>(Host::timecodeFor(3.25))));
+    EXPECT_EQ(Record(a)->mTime, 3.25f);
+
+    EXPECT_EQ(a.message(), 0);
+    ExpectWrites(a.writes(), {IntegerWrite(2, 0), IntegerWrite(3, 0)});
+}
+
+// --- Loading over a showing caption -----------------------------------------
+
+TEST_F(LoadingTest, NewFileLeavesTheShowingTextUntilTheNextMessage) {
+    Instance& a = actor();
+    a.setFile(put("two.srt", kTwoCaptions));
+    a.setTime(1.5);
+    a.message();
+    ASSERT_EQ(a.text(), "Hello");
+    const std::string other = put("other.srt", "1\n00:00:01,000 --> 00:00:02,000\nOther\n\n");
+    host.clearLog();
+
+    a.setFile(other);
+
+    EXPECT_TRUE(a.writes().empty());
+    EXPECT_EQ(a.text(), "Hello");
+    EXPECT_EQ(Record(a)->mLastTime, -1.0f) << "the time held is evaluated again on the next message";
+    a.message();
+    EXPECT_EQ(a.text(), "Other");
+    EXPECT_EQ(a.count(), 1);
+
+    // The same path again reads the file again: nothing is cached.
+    put("other.srt", "1\n00:00:01,000 --> 00:00:02,000\nChanged\n\n");
+    a.setFile(other);
+    a.message();
+    EXPECT_EQ(a.text(), "Changed");
+}
+
+}  // namespace
+}  // namespace actortest

@@ -1,0 +1,277 @@
+// What the receiver publishes on each message: the caption for the time held,
+// found by a search that moves on from where it stopped last time, and the
+// count and error code whenever they change.
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "SessionFixture.h"
+
+namespace actortest {
+namespace {
+
+using simhost::Instance;
+using simhost::Service;
+
+// A from 1 to 2 s, B from 2 to 3 s, a gap, C from 4 to 5 s.
+const char kABC[] =
+    "1\n00:00:01,000 --> 00:00:02,000\nA\n\n"
+    "2\n00:00:02,000 --> 00:00:03,000\nB\n\n"
+    "3\n00:00:04,000 --> 00:00:05,000\nC\n\n";
+
+// P from 1 to 3 s and Q from 2 to 4 s share the second from 2 to 3 s.
+const char kOverlap[] =
+    "1\n00:00:01,000 --> 00:00:03,000\nP\n\n"
+    "2\n00:00:02,000 --> 00:00:04,000\nQ\n\n";
+
+const char kFrom699[] = "1\n00:00:00,699 --> 00:00:00,800\nEarly\n\n";
+const char kFrom700[] = "1\n00:00:00,700 --> 00:00:00,800\nLate\n\n";
+const char kFromZero[] = "1\n00:00:00,000 --> 00:00:01,000\nZero\n\n";
+
+// Captions that clean up to nothing: only tags; only text on the timing
+// line; no text at all.
+const char kNothingLeft[] =
+    "1\n00:00:01,000 --> 00:00:02,000\nHello\n\n"
+    "2\n00:00:02,000 --> 00:00:03,000\n<b></b><i>\n\n"
+    "3\n00:00:04,000 --> 00:00:05,000 X1:100 X2:200\n\n"
+    "4\n00:00:06,000 --> 00:00:07,000\n\n";
+
+const char kFormatted[] =
+    "1\n00:00:01,000 --> 00:00:02,000\n<i>Hello</i>\n<font color=\"red\">big</font> {b}world{/b}\n\n"
+    "2\n00:00:03,000 --> 00:00:04,000\n<font\ncolor=red>x</font>\n\n";
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
+
+// 2.0 s after a time that left the search on C gives B; after a time that
+// converted to the smallest millisecond value (NaN, out of range) the search
+// went back to A, and 2.0 s gives nothing.
+#if defined(_WIN32)
+// 32-bit milliseconds: from 2,147,483.648 s on, and for 9.2e15 s, the
+// conversion is out of range.
+const char kAfterTimeInRangeOnlyOn64Bit[] = "";
+#else
+const char kAfterTimeInRangeOnlyOn64Bit[] = "B";
+#endif
+
+struct Step {
+    double seconds;
+    std::string text;  // what 'text' shows after the message
+};
+
+struct Walk {
+    const char* name;
+    const char* srt;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Walk& c, std::ostream* os) { *os << c.name; }
+
+using PublishingTest = SessionTest;
+
+class CaptionWalk : public PublishingTest, public ::testing::WithParamInterface<Walk> {};
+
+// One time after the other, each followed by a message: the text shown after
+// each, and a write of 'text' exactly when it changes.
+TEST_P(CaptionWalk, ShowsTheCaptionForEachTime) {
+    const Walk& c = GetParam();
+    Instance& a = actor();
+    a.setFile(put("walk.srt", c.srt));
+    a.message();
+    ASSERT_EQ(a.error(), 0);
+    std::string shown;
+
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& step = c.steps[i];
+        SCOPED_TRACE("step " + std::to_string(i) + ": " + std::to_string(step.seconds) + " s");
+        host.clearLog();
+        a.setTime(step.seconds);
+        a.message();
+
+        std::vector<simhost::OutputWrite> texts = WritesTo(a.writes(), 1);
+        if (step.text != shown) {
+            ExpectWrites(texts, {TextWrite(step.text)});
+        } else {
+            EXPECT_TRUE(texts.empty()) << "an unchanged text is written again:\n" << DescribeWrites(texts);
+        }
+        EXPECT_EQ(a.text().value_or(""), step.text);
+        EXPECT_EQ(host.liveStringValues(), 0u);
+        EXPECT_EQ(a.writes().size(), texts.size()) << "only 'text' changes";
+        shown = step.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, CaptionWalk,
+    ::testing::Values(
+        Walk{"BeforeTheFirst", kABC, {{0.5, ""}}},
+        Walk{"StartBelongsToTheCaption", kABC, {{1.0, "A"}}},
+        // The search stays on A while the time is not past A's end, and A's
+        // end is not A's. 2.001 s converts to 2000 ms.
+        Walk{"EndOfAReachedFromA", kABC, {{1.5, "A"}, {2.0, ""}, {2.001, ""}, {2.002, "B"}}},
+        Walk{"EndOfAReachedRightAfterLoading", kABC, {{2.0, ""}}},
+        Walk{"BackwardFromCStopsAtB", kABC, {{4.5, "C"}, {2.0, "B"}}},
+        Walk{"BetweenCaptions", kABC, {{3.5, ""}, {2.5, "B"}, {3.5, ""}}},
+        Walk{"AfterTheLast", kABC, {{5.0, ""}, {9.0, ""}, {4.5, "C"}}},
+        Walk{"BackOverBToA", kABC, {{4.5, "C"}, {1.5, "A"}}},
+        Walk{"TwoTimesInOneCaption", kABC, {{1.2, "A"}, {1.8, "A"}, {1.2, "A"}}},
+        Walk{"OverlapForwardKeepsTheEarlier", kOverlap, {{1.5, "P"}, {2.5, "P"}, {3.5, "Q"}}},
+        Walk{"OverlapBackwardKeepsTheLater", kOverlap, {{3.5, "Q"}, {2.5, "Q"}, {1.5, "P"}}},
+        // 0.7 as a float lies just below 0.7: 699 ms, truncated.
+        Walk{"PointSevenIs699Milliseconds", kFrom699, {{0.7, "Early"}}},
+        Walk{"PointSevenIsBefore700Milliseconds", kFrom700, {{0.7, ""}, {0.71, "Late"}}},
+        Walk{"SmallNegativeTimeIsZero", kFromZero, {{-0.0005, "Zero"}, {-0.5, ""}, {-0.0009, "Zero"}}},
+        Walk{"NaN", kABC, {{4.5, "C"}, {kNaN, ""}, {2.0, ""}}},
+        Walk{"PlusInfinity", kABC, {{4.5, "C"}, {kInfinity, ""}, {2.0, ""}}},
+        Walk{"MinusInfinity", kABC, {{4.5, "C"}, {-kInfinity, ""}, {2.0, ""}}},
+        Walk{"HugeTime", kABC, {{4.5, "C"}, {1e30, ""}, {2.0, ""}}},
+        Walk{"HugeNegativeTime", kABC, {{4.5, "C"}, {-1e30, ""}, {2.0, ""}}},
+        Walk{"TimeWithin64BitMilliseconds", kABC, {{4.5, "C"}, {9.2e15, ""}, {2.0, kAfterTimeInRangeOnlyOn64Bit}}},
+        Walk{"TimeBeyond64BitMilliseconds", kABC, {{4.5, "C"}, {9.3e15, ""}, {2.0, ""}}},
+        Walk{"TimeFromThe32BitLimit", kABC, {{4.5, "C"}, {2147483.648, ""}, {2.0, kAfterTimeInRangeOnlyOn64Bit}}},
+        Walk{"TimeBelowThe32BitLimit", kABC, {{4.5, "C"}, {2147483.5, ""}, {2.0, "B"}}},
+        Walk{"CaptionsThatCleanUpToNothing",
+             kNothingLeft,
+             {{1.5, "Hello"}, {2.5, ""}, {1.5, "Hello"}, {4.5, ""}, {1.5, "Hello"}, {6.5, ""}}},
+        Walk{"TextIsCleaned",
+             kFormatted,
+             {{1.5, std::string("Hello") + kLineBreak + "big world"}, {3.5, "x"}}}),
+    [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.name); });
+
+// The first message after a load and a time: text, count and code, in that
+// order, the string value released right after its write.
+TEST_F(PublishingTest, FirstMessagePublishesTextCountAndCode) {
+    Instance& a = actor();
+    a.setFile(put("abc.srt", kABC));
+    a.setTime(1.5);
+    host.clearLog();
+
+    EXPECT_EQ(a.message(), 0);
+
+    EXPECT_EQ(host.serviceCalls(),
+              (std::vector<Service>{Service::MakeStringValue, Service::SetOutputPropertyValue, Service::ReleaseValue,
+                                    Service::SetOutputPropertyValue, Service::SetOutputPropertyValue}));
+    ExpectWrites(a.writes(), {TextWrite("A"), IntegerWrite(2, 3), IntegerWrite(3, 0)});
+    for (const simhost::OutputWrite& write : a.writes()) EXPECT_EQ(write.actor, a.ref());
+}
+
+TEST_F(PublishingTest, WithoutAFileTheFirstMessagePublishesCountAndCodeOnce) {
+    Instance& a = actor();
+    host.clearLog();
+
+    EXPECT_EQ(a.message(), 0);
+    ExpectWrites(a.writes(), {IntegerWrite(2, 0), IntegerWrite(3, 0)});
+
+    a.setTime(1.5);
+    host.clearLog();
+    EXPECT_EQ(a.message(), 0);
+    EXPECT_TRUE(host.serviceCalls().empty());
+    EXPECT_EQ(Record(a)->mLastTime, -1.0f) << "with nothing loaded the time is not evaluated";
+}
+
+// Once everything is published, a message with nothing new calls no host
+// service at all; a new time inside the same caption calls none either.
+TEST_F(PublishingTest, MessagesWithNothingNewCallNoHostService) {
+    Instance& a = actor();
+    a.setFile(put("abc.srt", kABC));
+    a.setTime(1.5);
+    a.message();
+    host.clearLog();
+
+    a.message();
+    a.message();
+    EXPECT_TRUE(host.serviceCalls().empty());
+
+    a.setTime(1.5);
+    host.clearLog();
+    a.message();
+    EXPECT_TRUE(host.serviceCalls().empty()) << "the same time again";
+
+    a.setTime(1.7);
+    host.clearLog();
+    a.message();
+    EXPECT_TRUE(host.serviceCalls().empty()) << "another time inside A";
+    EXPECT_EQ(Record(a)->mLastTime, 1.7f);
+    EXPECT_EQ(a.text(), "A");
+}
+
+// A NaN time never equals the time last evaluated, so every message searches
+// again. Seen on the search position: moved by hand to C, it is back on the
+// first caption after each message (NaN lies before every caption), while
+// after an ordinary time the next message leaves it where it is.
+TEST_F(PublishingTest, NaNTimeIsEvaluatedOnEveryMessage) {
+    Instance& a = actor();
+    a.setFile(put("abc.srt", kABC));
+    SubtitleActorData& data = *Record(a);
+    auto moveToC = [&data] {
+        data.mCurrentIndex = 2;
+        data.mCurrentItem = (*data.mSubtitles)[2];
+    };
+
+    a.setTime(0.5);
+    a.message();
+    EXPECT_EQ(data.mCurrentIndex, 0u);
+    moveToC();
+    a.message();
+    EXPECT_EQ(data.mCurrentIndex, 2u) << "an unchanged time is not searched again";
+
+    a.setTime(kNaN);
+    for (int message = 0; message < 3; ++message) {
+        SCOPED_TRACE(message);
+        moveToC();
+        host.clearLog();
+        a.message();
+        EXPECT_EQ(data.mCurrentIndex, 0u);
+        EXPECT_EQ(data.mCurrentItem, (*data.mSubtitles)[0]);
+        EXPECT_TRUE(host.serviceCalls().empty()) << "the text stays empty and is not written again";
+    }
+    EXPECT_EQ(a.text().value_or(""), "");
+}
+
+// A load leaves the time unevaluated: the next message searches from the
+// first caption. From A, 2.0 s shows nothing, where the search that had
+// stopped on B would have shown B.
+TEST_F(PublishingTest, LoadRestartsTheSearchAtTheFirstCaption) {
+    Instance& a = actor();
+    const std::string path = put("abc.srt", kABC);
+    a.setFile(path);
+    a.setTime(4.5);
+    a.message();
+    a.setTime(2.0);
+    a.message();
+    ASSERT_EQ(a.text(), "B");
+
+    a.setFile(path);
+    host.clearLog();
+    a.message();
+
+    ExpectWrites(a.writes(), {TextWrite("")});
+}
+
+// The text the output held at activation stays while no time has arrived:
+// -1.0 s is the value the time starts with, so it counts as none.
+TEST_F(PublishingTest, TextHeldAtActivationStaysUntilATimeArrives) {
+    Instance a(host, module());
+    a.presetText("Stale");
+    a.activate();
+    a.setFile(put("abc.srt", kABC));
+    host.clearLog();
+
+    a.message();
+    ExpectWrites(a.writes(), {IntegerWrite(2, 3), IntegerWrite(3, 0)});
+    EXPECT_EQ(a.text(), "Stale");
+
+    a.setTime(-1.0);
+    host.clearLog();
+    a.message();
+    EXPECT_TRUE(a.writes().empty());
+    EXPECT_EQ(a.text(), "Stale");
+
+    a.setTime(0.5);
+    host.clearLog();
+    a.message();
+    ExpectWrites(a.writes(), {TextWrite("")});
+}
+
+}  // namespace
+}  // namespace actortest
