@@ -1,6 +1,7 @@
 // Caption clean-up: line joining and tag removal, on the core library.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "actor/TextCleanup.h"
@@ -20,6 +21,12 @@ struct CleanupCase {
 
 void PrintTo(const CleanupCase& c, std::ostream* os) { *os << c.name; }
 
+std::string CaseName(const testing::TestParamInfo<CleanupCase>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
 class PrepareLineEndingsTest : public testing::TestWithParam<CleanupCase> {};
 
 TEST_P(PrepareLineEndingsTest, KeepsOnlyLinesBetweenLineFeeds) {
@@ -38,11 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CleanupCase{"NUL ends the text", "\nA\n"s + '\0' + "B\n", "A"},
                     CleanupCase{"three lines, UTF-8 untouched", "\n\xC3\xA9t\xC3\xA9\nx\ny\n",
                                 "\xC3\xA9t\xC3\xA9" + kSep + "x" + kSep + "y"}),
-    [](const testing::TestParamInfo<CleanupCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    CaseName);
 
 class RemoveTagsTest : public testing::TestWithParam<CleanupCase> {};
 
@@ -66,11 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CleanupCase{"tag spanning a separator", "A<font" + kSep + "color=red>B", "AB"},
                     CleanupCase{"NUL ends the text", "a"s + '\0' + "<b>b", "a"},
                     CleanupCase{"empty", "", ""}),
-    [](const testing::TestParamInfo<CleanupCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    CaseName);
 
 TEST(SkipTagTest, MovesCursorAndCountTogetherOrNotAtAll) {
     const std::string text = "<i>x";
