@@ -1,0 +1,25 @@
+# The macOS deliverable: Cuewright.bundle, a loadable bundle for x86-64
+# macOS 10.10 or later. The architecture and the deployment target must be
+# known before project(), so the top-level list sets them as cache defaults
+# (CMAKE_OSX_ARCHITECTURES, CMAKE_OSX_DEPLOYMENT_TARGET); the properties
+# below repeat them for the target itself and for Xcode projects.
+function(cuewright_configure_module target)
+  set_target_properties(${target} PROPERTIES
+    BUNDLE TRUE
+    BUNDLE_EXTENSION bundle
+    OUTPUT_NAME Cuewright
+    MACOSX_BUNDLE_INFO_PLIST ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Info.plist.in
+    MACOSX_BUNDLE_GUI_IDENTIFIER org.cuewright.Cuewright
+    MACOSX_BUNDLE_BUNDLE_NAME Cuewright
+    OSX_ARCHITECTURES x86_64
+    XCODE_ATTRIBUTE_MACOSX_DEPLOYMENT_TARGET ${CMAKE_OSX_DEPLOYMENT_TARGET}
+    # Frameworks that a host ships next to its plug-ins are found through
+    # the run-path; the bundle itself links the system libraries only.
+    INSTALL_RPATH "@loader_path/../Frameworks"
+    BUILD_WITH_INSTALL_RPATH TRUE
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  # No exported-symbols list and no hidden visibility: GetActorInfo, the
+  # other non-static functions and the tables stay visible. Unresolved
+  # symbols are an error at link time, not when the host loads the bundle.
+  target_link_options(${target} PRIVATE -Wl,-undefined,error)
+endfunction()
