@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <vector>
 
 namespace cli {
@@ -34,13 +35,25 @@ std::string ExecutablePath(const char* argv0) {
     return argv0 != nullptr ? argv0 : "";
 }
 
+bool Exists(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
 }  // namespace
 
 std::string DefaultModulePath(const char* argv0) {
     std::string executable = ExecutablePath(argv0);
     size_t slash = executable.find_last_of("/\\");
     std::string folder = slash == std::string::npos ? std::string(".") : executable.substr(0, slash);
-    return folder + "/" CUEWRIGHT_MODULE_FILE_NAME;
+    // In the build tree the module is next to the tool; once installed, the
+    // tool is in bin/ and the module in plugins/.
+    const std::string besideTool = folder + "/" CUEWRIGHT_MODULE_FILE_NAME;
+    const std::string installed = folder + "/../plugins/" CUEWRIGHT_MODULE_FILE_NAME;
+    if (Exists(besideTool) || !Exists(installed)) return besideTool;
+    return installed;
 }
 
 }  // namespace cli

@@ -2,24 +2,21 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "subtitles/FileText.h"
 
 namespace {
 
-// The size of the named file when it is a regular file, else 0. Only a hint
-// for the size of the read: the text is whatever the reads deliver.
-std::size_t fileSizeHint(const std::string& name) {
-    try {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(name, error);
-        if (!error && size < static_cast<std::uintmax_t>(SIZE_MAX / 2)) return static_cast<std::size_t>(size);
-    } catch (...) {
-        // A name the path type cannot take gives no hint; the open decides.
-    }
-    return 0;
+// The size of the open file, or 0 when it cannot be told (a pipe, say). Only
+// a hint for the size of the read: the text is whatever the reads deliver.
+// Asked of the open file rather than of the file system, which the oldest
+// systems the bundle runs on offer no standard interface for.
+std::size_t fileSizeHint(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+    const long size = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_SET) != 0) return 0;
+    if (size <= 0 || static_cast<unsigned long>(size) >= SIZE_MAX / 2) return 0;
+    return static_cast<std::size_t>(size);
 }
 
 }  // namespace
@@ -37,11 +34,10 @@ std::string SubtitleParser::getFileData() {
     // With the size known, the whole file comes in one read into a buffer
     // that also has room for the final LFs.
     constexpr std::size_t kDefaultChunk = std::size_t(1) << 16;
-    const std::size_t size = fileSizeHint(fileName);
-    const std::size_t chunk = size > 0 ? size + 2 : kDefaultChunk;
-
     std::FILE* file = std::fopen(fileName.c_str(), "r");
     if (file == nullptr) return std::string();
+    const std::size_t size = fileSizeHint(file);
+    const std::size_t chunk = size > 0 ? size + 2 : kDefaultChunk;
     std::string text;
     try {
         text = filetext::readUniformText(file, chunk);
