@@ -1,9 +1,31 @@
 #!/usr/bin/env bash
 # The whole test run, as CI does it: installs what a new machine lacks, then
-# builds and tests every flavour.
+# builds from scratch and tests every flavour:
+#   1. native (Cuewright.so, the stand-in for the macOS bundle)
+#   2. the same suite under address and undefined-behaviour sanitizers
+#   3. Windows (Cuewright.dll, cross-built, the suite run under wine)
+#   4. each fuzz target for a bounded time (FUZZ_SECONDS, default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+step() { printf '\n== %s ==\n' "$*"; }
+started=$SECONDS
+
 bash scripts/install-deps.sh
-echo "== native (Cuewright.so) =="
+
+step "native (Cuewright.so)"
 bash scripts/test-native.sh
+
+step "sanitizers (address, undefined behaviour, leaks)"
+rm -rf build/sanitizers
+bash scripts/test-sanitizers.sh
+
+step "windows (Cuewright.dll under wine)"
+rm -rf build/windows
+bash scripts/test-windows.sh
+
+step "fuzzing, ${FUZZ_SECONDS:-60} s a target"
+rm -rf build/fuzz
+bash scripts/fuzz-smoke.sh
+
+step "all passed in $((SECONDS - started)) s"
