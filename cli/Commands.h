@@ -12,6 +12,9 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitUsage = 64,           // a bad option, a missing argument, a time it cannot read
     kExitModuleMissing = 69,   // the module cannot be loaded
+    // `check` only:
+    kExitCheckWarnings = 1,    // the file loads, with warnings or errors found
+    kExitCheckActorError = 2,  // the actor publishes an error code for the file
 };
 
 // What every command accepts besides its own options.
@@ -28,7 +31,15 @@ struct PlayOptions {
     bool realtime = false;
 };
 
+struct CheckOptions {
+    std::string file;
+    bool json = false;
+};
+
 int Describe(const CommonOptions& common);
+// Diagnoses a SubRip file: what the actor publishes for it and every
+// problem that changes what the show displays.
+int Check(const CommonOptions& common, const CheckOptions& options);
 int Play(const CommonOptions& common, const PlayOptions& options);
 int At(const CommonOptions& common, const std::string& file, const std::vector<double>& times);
 

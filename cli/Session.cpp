@@ -22,9 +22,12 @@ void Session::setTime(double seconds) { mInstance.setTime(seconds); }
 
 std::vector<OutputChange> Session::message() {
     mInstance.message();
-    std::vector<simhost::OutputWrite> writes = mInstance.writes();
+    // The host's log of writes only grows; look at what is new since the
+    // last message, for this instance.
+    const std::vector<simhost::OutputWrite>& writes = mHost.outputWrites();
     std::vector<OutputChange> changes;
     for (size_t i = mWritesSeen; i < writes.size(); ++i) {
+        if (writes[i].actor != mInstance.ref()) continue;
         changes.push_back(OutputChange{writes[i].index, writes[i].text, writes[i].integer});
     }
     mWritesSeen = writes.size();

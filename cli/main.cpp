@@ -21,6 +21,12 @@ const char kUsage[] =
     "        the last caption) and print every change at the outputs\n"
     "  at FILE.srt TIME...\n"
     "        print the text published for each time, in the order given\n"
+    "  check FILE.srt [--json]\n"
+    "        load the file as the actor does and print its count and error code,\n"
+    "        then every problem that changes what the show displays (encoding,\n"
+    "        timing lines the actor does not recognise, captions never shown,\n"
+    "        overlaps, ...), each with its line, what the actor does with it and\n"
+    "        how to fix it; --json prints the same as one JSON document\n"
     "  describe\n"
     "        print the actor's declaration: codes, properties, help texts\n"
     "\n"
@@ -31,7 +37,10 @@ const char kUsage[] =
     "\n"
     "TIME is seconds (12.5) or HH:MM:SS,mmm (00:00:12,500).\n"
     "exit status: 0 when the command ran (the actor's own error codes are shown\n"
-    "by name), 64 for a bad command line, 69 when the module cannot be loaded.\n";
+    "by name), 64 for a bad command line, 69 when the module cannot be loaded.\n"
+    "check exits with 0 when the file loads and at most notes were found, 1 when\n"
+    "it loads with warnings or errors found, 2 when the actor publishes an error\n"
+    "code for it.\n";
 
 int UsageError(const std::string& message) {
     std::cerr << "cuewright: " << message << "\n\n" << kUsage;
@@ -47,7 +56,7 @@ struct Arguments {
 bool IsValued(const std::string& name) {
     return name == "--fps" || name == "--from" || name == "--to" || name == "--folder" || name == "--module";
 }
-bool IsFlag(const std::string& name) { return name == "--realtime" || name == "--help"; }
+bool IsFlag(const std::string& name) { return name == "--realtime" || name == "--help" || name == "--json"; }
 
 // Options start with "--"; anything else, "-0.5" included, is positional.
 bool Split(int argc, char** argv, Arguments& out, std::string& problem) {
@@ -104,6 +113,7 @@ int main(int argc, char** argv) {
     cli::CommonOptions common;
     common.modulePath = cli::DefaultModulePath(argv[0]);
     cli::PlayOptions play;
+    cli::CheckOptions check;
     for (const auto& [name, value] : args.valued) {
         if (name == "--module") {
             common.modulePath = value;
@@ -128,6 +138,9 @@ int main(int argc, char** argv) {
         if (flag == "--realtime") {
             if (command != "play") return UsageError("--realtime applies to play only");
             play.realtime = true;
+        } else if (flag == "--json") {
+            if (command != "check") return UsageError("--json applies to check only");
+            check.json = true;
         }
     }
 
@@ -140,6 +153,11 @@ int main(int argc, char** argv) {
         play.file = args.positional[0];
         if (play.from && play.to && *play.to < *play.from) return UsageError("--to lies before --from");
         return cli::Play(common, play);
+    }
+    if (command == "check") {
+        if (args.positional.size() != 1) return UsageError("check needs exactly one FILE");
+        check.file = args.positional[0];
+        return cli::Check(common, check);
     }
     if (command == "at") {
         if (args.positional.size() < 2) return UsageError("at needs a FILE and at least one TIME");

@@ -1,0 +1,254 @@
+// `cuewright check`: what the actor makes of a SubRip file, and why.
+//
+// The count and the error code come from the module itself, loaded in the
+// stand-in host exactly as `at` and `play` load it. The findings come from
+// the diagnosis in subtitles/, which finds blocks with the loader's own
+// block finder, and, for what shows where captions are out of order or
+// overlap, from playing the file through the module once more.
+#include <iostream>
+#include <memory>
+#include <map>
+
+#include "actor/TextCleanup.h"
+#include "cli/CheckReport.h"
+#include "cli/Commands.h"
+#include "cli/JsonWriter.h"
+#include "cli/PlaybackProbe.h"
+#include "cli/Session.h"
+#include "platform/Platform.h"
+#include "subtitles/SubRipDiagnostics.h"
+#include "subtitles/SubtitleParserFactory.h"
+
+namespace cli {
+namespace {
+
+// The 'srt file' input keeps this many bytes of the path; the joined path
+// may have this many.
+constexpr size_t kInputBytes = 511;
+constexpr size_t kJoinedBytes = 1023;
+
+// In text mode, at most this many findings of one kind are printed.
+constexpr size_t kShownPerKind = 20;
+
+// Control bytes and bytes that are not UTF-8 as \xNN, so that a line of the
+// file cannot disturb the terminal.
+std::string ForTerminal(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t bad = 1;
+        const size_t length = c < 0x80 ? 1 : Utf8Length(text, i, bad);
+        if (length == 0 || c < 0x20 || c == 0x7F) {
+            for (size_t k = 0; k < (length == 0 ? bad : 1); ++k) {
+                const unsigned char b = static_cast<unsigned char>(text[i + k]);
+                out += "\\x";
+                out += kHex[b >> 4];
+                out += kHex[b & 15];
+            }
+            i += length == 0 ? bad : 1;
+            continue;
+        }
+        out.append(text, i, length);
+        i += length;
+    }
+    return out;
+}
+
+std::string PublishedText(const std::string& raw) { return RemoveTags(PrepareLineEndings(raw)); }
+
+void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const CheckReport& report) {
+    std::cout << "check " << ForTerminal(load.file) << '\n';
+    if (load.resolved != load.file) std::cout << "  opens  " << ForTerminal(load.resolved) << '\n';
+    std::cout << "  actor  count " << load.count << ", error " << load.error << " (" << load.errorName << ")\n";
+    if (!load.printed.empty()) {
+        std::string shown = load.printed;
+        while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+        std::cout << "  module printed: " << ForTerminal(shown) << '\n';
+    }
+    if (diagnosis && (load.error == 0 || !load.nameAccepted)) {
+        std::cout << "  " << diagnosis->captions.size() << (diagnosis->captions.size() == 1 ? " caption" : " captions")
+                  << " in the file";
+        if (!diagnosis->captions.empty()) {
+            std::cout << ", " << diagnosis->captions.front().startStamp << " to " << diagnosis->captions.back().endStamp;
+        }
+        std::cout << '\n';
+    }
+
+    std::map<std::string, size_t> printed;
+    std::map<std::string, size_t> skipped;
+    for (const ReportItem& item : report.items) {
+        if (++printed[item.kind] > kShownPerKind) {
+            ++skipped[item.kind];
+            continue;
+        }
+        std::cout << '\n' << ForTerminal(load.file) << ':';
+        if (item.line != 0) std::cout << item.line << ':';
+        std::cout << ' ' << SeverityName(item.severity) << ": " << ForTerminal(item.message) << " [" << item.kind << "]\n";
+        if (!item.excerpt.empty() && item.message.find(item.excerpt) == std::string::npos) {
+            std::cout << "    line:   " << ForTerminal(item.excerpt) << '\n';
+        }
+        for (const std::string& detail : item.details) std::cout << "    - " << ForTerminal(detail) << '\n';
+        std::cout << "    effect: " << ForTerminal(item.effect) << '\n';
+        std::cout << "    fix:    " << ForTerminal(item.fix) << '\n';
+    }
+    for (const auto& [kind, count] : skipped) {
+        std::cout << "\n... and " << count << " more [" << kind << "] findings (--json lists them all)\n";
+    }
+    std::cout << '\n'
+              << report.errors << (report.errors == 1 ? " error, " : " errors, ") << report.warnings
+              << (report.warnings == 1 ? " warning, " : " warnings, ") << report.notes
+              << (report.notes == 1 ? " note" : " notes") << "; exit status " << report.exitStatus << '\n';
+}
+
+void CaptionRefJson(JsonWriter& json, const CaptionRef& ref) {
+    json.beginObject();
+    json.key("position"); json.value(ref.position);
+    json.key("index"); json.value(ref.index);
+    json.key("start"); json.value(ref.start);
+    json.key("startMs"); json.value(ref.startMs);
+    json.key("end"); json.value(ref.end);
+    json.key("endMs"); json.value(ref.endMs);
+    json.key("line"); json.value(ref.line);
+    json.endObject();
+}
+
+void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const CheckReport& report) {
+    std::string out;
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("file"); json.value(load.file);
+    json.key("path"); json.value(load.resolved);
+    json.key("actor");
+    json.beginObject();
+    json.key("count"); json.value(load.count);
+    json.key("error"); json.value(load.error);
+    json.key("errorName"); json.value(load.errorName);
+    json.key("printed"); json.value(load.printed);
+    json.endObject();
+    json.key("captions");
+    if (diagnosis) {
+        json.beginArray();
+        for (const subrip::Caption& c : diagnosis->captions) {
+            json.beginObject();
+            json.key("position"); json.value(c.position);
+            json.key("index"); json.value(c.index);
+            json.key("start"); json.value(c.startStamp);
+            json.key("startMs"); json.value(c.start);
+            json.key("end"); json.value(c.endStamp);
+            json.key("endMs"); json.value(c.end);
+            json.key("indexLine"); json.value(c.indexLine);
+            json.key("timingLine"); json.value(c.timingLine);
+            json.key("text"); json.value(PublishedText(c.text));
+            json.endObject();
+        }
+        json.endArray();
+    } else {
+        json.null();
+    }
+    json.key("findings");
+    json.beginArray();
+    for (const ReportItem& item : report.items) {
+        json.beginObject();
+        json.key("kind"); json.value(item.kind);
+        json.key("severity"); json.value(SeverityName(item.severity));
+        json.key("line");
+        if (item.line != 0) json.value(item.line); else json.null();
+        json.key("lastLine");
+        if (item.line != 0) json.value(item.lastLine); else json.null();
+        json.key("message"); json.value(item.message);
+        json.key("details");
+        json.beginArray();
+        for (const std::string& detail : item.details) json.value(detail);
+        json.endArray();
+        json.key("effect"); json.value(item.effect);
+        json.key("fix"); json.value(item.fix);
+        json.key("excerpt"); json.value(item.excerpt);
+        json.key("captions");
+        json.beginArray();
+        for (const CaptionRef& ref : item.captions) CaptionRefJson(json, ref);
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.key("summary");
+    json.beginObject();
+    json.key("errors"); json.value(report.errors);
+    json.key("warnings"); json.value(report.warnings);
+    json.key("notes"); json.value(report.notes);
+    json.endObject();
+    json.key("exitStatus"); json.value(report.exitStatus);
+    json.endObject();
+    std::cout << out;
+}
+
+}  // namespace
+
+int Check(const CommonOptions& common, const CheckOptions& options) {
+    LoadFacts load;
+    load.file = options.file;
+    load.folderGiven = common.folder.has_value();
+    {
+        // The module's own verdict. The session (and with it the host) ends
+        // here: the playback below needs a host of its own.
+        std::unique_ptr<Session> session;
+        try {
+            session = std::make_unique<Session>(common.modulePath, common.folder);
+        } catch (const std::exception& error) {
+            std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << error.what() << '\n';
+            return kExitModuleMissing;
+        }
+        load.printed = session->setFile(options.file);
+        session->message();
+        load.count = session->count();
+        load.error = session->error();
+        load.errorName = session->errorName(load.error);
+
+        // The path the actor opens: the input keeps 511 bytes, the joined
+        // path 1023.
+        load.inputLength = options.file.size();
+        load.inputCut = options.file.size() > kInputBytes;
+        const std::string input = options.file.substr(0, kInputBytes);
+        load.relative = !platform::IsAbsolutePath(input.c_str());
+        const std::string joined = session->resolve(input);
+        load.joinedLength = joined.size();
+        load.joinedCut = joined.size() > kJoinedBytes;
+        load.resolved = joined.substr(0, kJoinedBytes);
+    }
+    load.nameAccepted = SubtitleParserFactory(load.resolved).checkSubtitleFormat(load.resolved) == FormatSrt;
+
+    std::unique_ptr<subrip::Diagnosis> diagnosis;
+    std::string bytes;
+    if (load.error != 1 && subrip::fileBytes(load.resolved, bytes)) {
+        load.readable = true;
+        const std::string text = subrip::loaderText(load.resolved);
+        subrip::DiagnosisInput input;
+        input.text = text;
+        input.bytes = bytes;
+        input.published = PublishedText;
+        diagnosis = std::make_unique<subrip::Diagnosis>(subrip::diagnose(input));
+    }
+
+    std::unique_ptr<Playback> playback;
+    if (diagnosis && load.count > 0) {
+        std::vector<std::string> published;
+        for (const subrip::Caption& c : diagnosis->captions) published.push_back(PublishedText(c.text));
+        try {
+            playback = std::make_unique<Playback>(
+                PlayThrough(common.modulePath, common.folder, options.file, diagnosis->captions, published));
+        } catch (const std::exception& error) {
+            std::cerr << "cuewright: cannot play the file through the module: " << error.what() << '\n';
+        }
+    }
+
+    const CheckReport report = BuildReport(load, diagnosis.get(), playback.get());
+    if (options.json) {
+        PrintJson(load, diagnosis.get(), report);
+    } else {
+        PrintText(load, diagnosis.get(), report);
+    }
+    std::cout.flush();
+    return report.exitStatus;
+}
+
+}  // namespace cli

@@ -1,0 +1,583 @@
+#include "cli/CheckReport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "cli/Commands.h"
+
+namespace cli {
+namespace {
+
+using subrip::Caption;
+using subrip::Deviation;
+using subrip::Diagnosis;
+using subrip::Finding;
+using subrip::Kind;
+using subrip::Severity;
+
+constexpr size_t kExcerptBytes = 100;
+
+// At most `limit` bytes, cut before a UTF-8 continuation byte, with "..."
+// after a cut.
+std::string Clip(const std::string& text, size_t limit = kExcerptBytes) {
+    if (text.size() <= limit) return text;
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
+std::string Quote(const std::string& text) { return "\"" + Clip(text) + "\""; }
+
+// A long path keeps its end, where the file's name is.
+std::string QuotePath(const std::string& path) {
+    if (path.size() <= kExcerptBytes) return "\"" + path + "\"";
+    size_t cut = path.size() - kExcerptBytes;
+    while (cut < path.size() && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) ++cut;
+    return "\"..." + path.substr(cut) + "\"";
+}
+
+std::string Lines(size_t first, size_t last) {
+    if (last <= first) return "line " + std::to_string(first);
+    return "lines " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string Plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "5, 9 and 12", or "5, 9, 12, ... (40 in all)" for long lists.
+std::string NumberList(const std::vector<size_t>& numbers, size_t shown = 8) {
+    std::string out;
+    const size_t n = std::min(numbers.size(), shown);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) out += (i + 1 == numbers.size() ? " and " : ", ");
+        out += std::to_string(numbers[i]);
+    }
+    if (numbers.size() > shown) out += ", ... (" + std::to_string(numbers.size()) + " in all)";
+    return out;
+}
+
+const char* KindName(Kind kind) {
+    switch (kind) {
+        case Kind::Utf16: return "utf-16";
+        case Kind::Utf32: return "utf-32";
+        case Kind::NulBytes: return "nul-bytes";
+        case Kind::InvalidUtf8: return "invalid-utf-8";
+        case Kind::Utf8ByteOrderMark: return "utf-8-bom";
+        case Kind::CtrlZ: return "ctrl-z";
+        case Kind::NoCaptions: return "no-captions";
+        case Kind::NearMissTiming: return "near-miss-timing";
+        case Kind::TextBeforeFirstCaption: return "text-before-first-caption";
+        case Kind::DigitsTakenAsIndex: return "digits-taken-as-index";
+        case Kind::MissingBlankLine: return "missing-blank-line";
+        case Kind::TextOnTimingLine: return "text-on-timing-line";
+        case Kind::TextAfterBlankLine: return "text-after-blank-line";
+        case Kind::EndNotAfterStart: return "end-not-after-start";
+        case Kind::StartBeforePrevious: return "start-before-previous";
+        case Kind::Overlap: return "overlap";
+        case Kind::EmptyCaption: return "empty-caption";
+        case Kind::NulInCaption: return "nul-in-caption";
+    }
+    return "unknown";
+}
+
+const char* StampName(int stamp) { return stamp == 1 ? "start stamp" : stamp == 2 ? "end stamp" : "timing line"; }
+
+std::string DigitCount(const std::string& digits) {
+    switch (digits.size()) {
+        case 1: return "a one-digit";
+        case 3: return "a three-digit";
+        default: return "a " + std::to_string(digits.size()) + "-digit";
+    }
+}
+
+std::string DeviationText(const subrip::DeviationFound& d) {
+    const std::string which = StampName(d.stamp);
+    switch (d.what) {
+        case Deviation::Indented:
+            return "white space before the start stamp (the timing line must begin with it)";
+        case Deviation::HoursDigits:
+            return "the " + which + " has " + DigitCount(d.found) + " hour (" + Quote(d.found) + "); it needs two digits";
+        case Deviation::HoursMissing:
+            return "the " + which + " has no hours; it needs hh:mm:ss,mmm";
+        case Deviation::MinutesDigits:
+            return "the " + which + " has " + DigitCount(d.found) + " minute field (" + Quote(d.found) + "); it needs two digits";
+        case Deviation::SecondsDigits:
+            return "the " + which + " has " + DigitCount(d.found) + " seconds field (" + Quote(d.found) + "); it needs two digits";
+        case Deviation::MillisSeparator:
+            return Quote(d.found) + " instead of \",\" before the milliseconds of the " + which;
+        case Deviation::MillisDigits:
+            if (d.found.empty()) return "the " + which + " has no milliseconds (\",mmm\")";
+            return "the " + which + " has " + Plural(d.found.size(), "millisecond digit", "millisecond digits") +
+                   " (" + Quote(d.found) + "); it needs three";
+        case Deviation::ArrowSpacing:
+            return "the stamps are separated by " + Quote(d.found) + ", not \" --> \" (one space on each side)";
+        case Deviation::ArrowShape:
+            return "the arrow is " + Quote(d.found) + ", not \"-->\"";
+        case Deviation::ArrowMissing:
+            return "there is no \"-->\" between the stamps";
+        case Deviation::EndStampMissing:
+            return "there is no end stamp after the arrow";
+        case Deviation::IndexMissing:
+            return "there is no index line (a line of digits) right before it";
+        case Deviation::IndexNotDigitsOnly:
+            return "the index line before it, " + Quote(d.found) + ", holds more than digits";
+        case Deviation::Unrecognised:
+            return "it does not have the shape \"hh:mm:ss,mmm --> hh:mm:ss,mmm\"";
+    }
+    return "";
+}
+
+class Builder {
+public:
+    Builder(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback)
+        : mLoad(load), mDiagnosis(diagnosis), mPlayback(playback && playback->ran ? playback : nullptr),
+          mProbe(playback) {}
+
+    CheckReport build() {
+        fileLevel();
+        if (mDiagnosis) {
+            for (const Finding& f : mDiagnosis->findings) word(f);
+            hiddenCaptions();
+            consistency();
+        }
+        // The file as a whole first, then by line; that no caption was found
+        // comes last, after the findings that say why.
+        auto key = [](const ReportItem& item) {
+            return item.kind == "no-captions" ? SIZE_MAX : item.line;
+        };
+        std::stable_sort(mReport.items.begin(), mReport.items.end(),
+                         [&](const ReportItem& a, const ReportItem& b) { return key(a) < key(b); });
+        for (const ReportItem& item : mReport.items) {
+            switch (item.severity) {
+                case Severity::Error: ++mReport.errors; break;
+                case Severity::Warning: ++mReport.warnings; break;
+                case Severity::Note: ++mReport.notes; break;
+            }
+        }
+        if (mLoad.error != 0) {
+            mReport.exitStatus = kExitCheckActorError;
+        } else if (mReport.errors + mReport.warnings > 0) {
+            mReport.exitStatus = kExitCheckWarnings;
+        } else {
+            mReport.exitStatus = kExitOk;
+        }
+        return mReport;
+    }
+
+private:
+    const Caption& caption(size_t position) const { return mDiagnosis->captions.at(position - 1); }
+
+    CaptionRef ref(size_t position) const {
+        const Caption& c = caption(position);
+        return CaptionRef{c.position, c.index, c.startStamp, c.endStamp, c.start, c.end, c.timingLine};
+    }
+
+    // "caption 3 (index 3, from 00:00:05,000)"
+    std::string name(size_t position) const {
+        const Caption& c = caption(position);
+        return "caption " + std::to_string(c.position) + " (index " + Clip(c.index, 20) + ", from " + c.startStamp + ")";
+    }
+
+    std::string shortName(size_t position) const { return "caption " + std::to_string(position); }
+
+    // The load as the actor published it, for effects that depend on it.
+    std::string nothingLoads() const {
+        return "the actor loads no captions (error " + std::to_string(mLoad.error) + ", \"" + mLoad.errorName + "\")";
+    }
+
+    ReportItem& add(const std::string& kind, Severity severity, size_t line = 0, size_t lastLine = 0) {
+        ReportItem item;
+        item.kind = kind;
+        item.severity = severity;
+        item.line = line;
+        item.lastLine = std::max(line, lastLine);
+        mReport.items.push_back(std::move(item));
+        return mReport.items.back();
+    }
+
+    void fileLevel() {
+        if (mLoad.inputCut) {
+            ReportItem& item = add("path-cut", Severity::Warning);
+            item.message = "the path is " + std::to_string(mLoad.inputLength) +
+                           " bytes long; the 'srt file' input keeps only its first 511 bytes";
+            item.effect = "the actor reports a failed assertion to the host and opens " + QuotePath(mLoad.resolved);
+            item.fix = "use a shorter path, or one relative to the document folder";
+        }
+        if (mLoad.joinedCut) {
+            ReportItem& item = add("joined-path-cut", Severity::Warning);
+            item.message = "the document folder and the path are " + std::to_string(mLoad.joinedLength) +
+                           " bytes together; the actor cuts the joined path to 1023 bytes";
+            item.effect = "the actor opens " + QuotePath(mLoad.resolved);
+            item.fix = "move the file closer to the document folder, or give it an absolute path";
+        }
+        if (mLoad.error == 1) {
+            ReportItem& item = add("file-not-found", Severity::Error);
+            item.message = "the actor cannot open " + QuotePath(mLoad.resolved);
+            item.effect = nothingLoads();
+            if (mLoad.relative && !mLoad.folderGiven) {
+                item.fix = "the path is relative and no --folder was given, so it is taken from the working "
+                           "directory; give the folder of the show document with --folder";
+            } else if (mLoad.relative) {
+                item.fix = "check the path: it is appended to the document folder as it stands, with no "
+                           "separator added";
+            } else {
+                item.fix = "check the path";
+            }
+        }
+        if (!mLoad.nameAccepted) {
+            ReportItem& item = add("name-refused", Severity::Error);
+            const std::string tail = mLoad.resolved.size() >= 4 ? mLoad.resolved.substr(mLoad.resolved.size() - 4) : mLoad.resolved;
+            item.message = "the name does not end in \".srt\" (lower case) but in " + Quote(tail);
+            item.effect = mLoad.error == 1 ? "even if the file could be opened, the actor would refuse its name"
+                                           : "the actor refuses the file by its name: " + nothingLoads();
+            std::string lower = tail;
+            for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            if (lower == ".srt" && mLoad.resolved.size() >= 5) {
+                item.fix = "rename the file to end in \".srt\" in lower case";
+            } else {
+                item.fix = "give the file a name that ends in \".srt\"";
+            }
+            if (mDiagnosis && mLoad.error != 1) {
+                item.effect += "; under a name ending in \".srt\" it would load " +
+                               Plural(mDiagnosis->captions.size(), "caption", "captions");
+                if (!mDiagnosis->findings.empty()) item.effect += ", with the problems below";
+            }
+        }
+        if (mLoad.error == 4 && mLoad.nameAccepted) {
+            ReportItem& item = add("load-failed", Severity::Error);
+            item.message = "loading the file failed inside the actor";
+            item.effect = nothingLoads();
+            item.fix = mLoad.readable ? "check that the file is a plain text file" : "check that the path names a readable file";
+        }
+        if (mLoad.error != 1 && !mLoad.readable) {
+            ReportItem& item = add("unreadable", Severity::Error);
+            item.message = "the check cannot read " + QuotePath(mLoad.resolved);
+            item.effect = mLoad.error == 0 ? "the actor loaded " + Plural(static_cast<size_t>(mLoad.count), "caption", "captions")
+                                           : nothingLoads();
+            item.fix = "check that the path names a readable file";
+        }
+    }
+
+    // Where the lines of a block that was not recognised end up.
+    std::string fate(const Finding& f) const {
+        const std::string lines = Lines(f.blockLine, f.lastLine);
+        std::string meant = f.meantStart >= 0 ? Stamp(f.meantStart) : std::string();
+        switch (f.fate) {
+            case subrip::Fate::ShownInCaption:
+                return "the block is not recognised: " + lines + ", this timing line included, are shown inside " +
+                       name(f.caption) + ", after its own lines" +
+                       (meant.empty() ? std::string() : ", and not at " + meant + " where the block was meant to start");
+            case subrip::Fate::DroppedBeforeFirst:
+                return "the block is not recognised and stands before the first caption: " + lines +
+                       " are dropped and never shown" +
+                       (meant.empty() ? std::string() : " (the block was meant to start at " + meant + ")");
+            case subrip::Fate::NothingLoads:
+                return "the block is not recognised; no block of the file is, so " + nothingLoads();
+        }
+        return "";
+    }
+
+    void word(const Finding& f) {
+        ReportItem& item = add(KindName(f.kind), f.severity, f.line, f.lastLine);
+        item.excerpt = f.excerpt;
+        if (f.caption != 0 && f.caption <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.caption));
+        if (f.other != 0 && f.other <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.other));
+        for (size_t position : f.captions) {
+            if (position != 0 && position <= mDiagnosis->captions.size()) item.captions.push_back(ref(position));
+        }
+        const bool loaded = mLoad.count > 0;
+        switch (f.kind) {
+            case Kind::Utf16:
+            case Kind::Utf32: {
+                const bool le = f.encoding == subrip::Encoding::Utf16LE || f.encoding == subrip::Encoding::Utf32LE;
+                const std::string encoding = std::string(f.kind == Kind::Utf16 ? "UTF-16" : "UTF-32") +
+                                             (le ? " little-endian" : " big-endian");
+                item.message = f.byteOrderMark ? "the file is " + encoding + " (it starts with that byte-order mark)"
+                                               : "the file looks like " + encoding + " (NUL bytes between the letters)";
+                item.effect = "the actor reads bytes, not characters: with a NUL byte after or before every letter no "
+                              "index or timing line matches, so " +
+                              (mDiagnosis->captions.empty() ? nothingLoads()
+                                                            : std::string("only the blocks written in plain bytes load"));
+                item.fix = "save the file as UTF-8";
+                break;
+            }
+            case Kind::InvalidUtf8:
+                item.message = Plural(f.occurrences, "byte sequence that is", "byte sequences that are") + " not valid UTF-8, on " +
+                               (f.lines.size() == 1 ? "line " : "lines ") + NumberList(f.lines);
+                item.effect = "the actor publishes these bytes as they are, so the show's text display gets text "
+                              "that is not UTF-8 (wrong or missing letters)";
+                if (!f.captions.empty()) {
+                    item.effect += " in " + std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
+                }
+                item.fix = "the file is probably in an 8-bit encoding such as Windows-1252 or ISO-8859-1; "
+                           "convert it to UTF-8";
+                break;
+            case Kind::Utf8ByteOrderMark:
+                item.message = "the file starts with a UTF-8 byte-order mark";
+                item.effect = "harmless: the mark stands before the first block and is dropped with whatever precedes it";
+                item.fix = "nothing to do";
+                break;
+            case Kind::NulBytes:
+                item.message = Plural(f.occurrences, "NUL byte", "NUL bytes") + " on " +
+                               (f.lines.size() == 1 ? "line " : "lines ") + NumberList(f.lines);
+                item.effect = "a caption shows only its text before the first NUL byte, and a NUL byte in an index "
+                              "or timing line keeps that block from being recognised";
+                item.fix = "remove the NUL bytes";
+                break;
+            case Kind::CtrlZ:
+                item.message = "a byte 0x1A (Ctrl-Z) on line " + std::to_string(f.line);
+                if (subrip::ReadingRules::native().endsAtCtrlZ) {
+                    item.effect = f.occurrences != 0 ? "the actor reads text the way the C runtime's text mode does and "
+                                                       "ends the file here: " + Lines(f.line, f.lastLine) + " are not read"
+                                                     : "harmless: the file ends here and only blank text follows";
+                } else if (!f.captions.empty()) {
+                    item.effect = "read as an ordinary byte here, but the Windows build of the actor stops reading "
+                                  "the file at it and would not load " +
+                                  std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
+                } else if (f.occurrences != 0) {
+                    item.effect = "read as an ordinary byte here; the Windows build of the actor stops reading the "
+                                  "file at it, but no caption comes after it";
+                } else {
+                    item.effect = "harmless: only blank text follows it";
+                }
+                item.fix = "remove the byte";
+                break;
+            case Kind::NoCaptions:
+                item.message = "no caption block found: no line of digits followed by a timing line "
+                               "\"hh:mm:ss,mmm --> hh:mm:ss,mmm\"";
+                item.effect = loaded ? std::string("the actor loaded captions nonetheless") : nothingLoads();
+                item.fix = mDiagnosis->findings.size() > 1 ? "see the other findings" : "check that the file is a SubRip file";
+                break;
+            case Kind::NearMissTiming: {
+                item.message = "timing line not recognised: " + Quote(f.excerpt);
+                for (const subrip::DeviationFound& d : f.deviations) item.details.push_back(DeviationText(d));
+                item.effect = fate(f);
+                std::vector<std::string> fixes;
+                if (!f.suggestion.empty()) fixes.push_back("write line " + std::to_string(f.line) + " as " + Quote(f.suggestion));
+                for (const subrip::DeviationFound& d : f.deviations) {
+                    if (d.what == Deviation::IndexMissing) {
+                        fixes.push_back("put a line with the caption's index number right before line " +
+                                        std::to_string(f.line) + ", after a blank line");
+                    } else if (d.what == Deviation::IndexNotDigitsOnly) {
+                        fixes.push_back("leave only the digits on line " + std::to_string(f.line - 1));
+                    } else if (d.what == Deviation::EndStampMissing) {
+                        fixes.push_back("add the end stamp after \"-->\"");
+                    } else if (d.what == Deviation::HoursDigits && d.found.size() > 2 && f.suggestion.empty()) {
+                        fixes.push_back("hours above 99 cannot be written; the block rule takes exactly two digits");
+                    }
+                }
+                if (fixes.empty()) fixes.push_back("write the timing line as \"hh:mm:ss,mmm --> hh:mm:ss,mmm\"");
+                for (size_t i = 0; i < fixes.size(); ++i) item.fix += (i ? "; " : "") + fixes[i];
+                break;
+            }
+            case Kind::TextBeforeFirstCaption:
+                item.message = "text before the first caption, on " + std::string(f.lines.size() == 1 ? "line " : "lines ") +
+                               NumberList(f.lines);
+                item.effect = "never shown: the actor drops everything before the first block";
+                item.fix = "delete it, or make it a caption with an index line and a timing line";
+                break;
+            case Kind::DigitsTakenAsIndex:
+                if (f.excerpt != f.digits) {
+                    item.message = "the digits " + Quote(f.digits) + " at the end of line " + std::to_string(f.line) + " (" +
+                                   Quote(f.excerpt) + ") are taken as the index of " + shortName(f.other) +
+                                   ", since its timing line follows directly";
+                    item.effect = "the whole line " + Quote(f.excerpt) + " disappears from " + name(f.caption) +
+                                  ": text after a caption's last line break is not shown";
+                    item.fix = "put a blank line and the index line of the next caption between line " +
+                               std::to_string(f.line) + " and line " + std::to_string(f.line + 1);
+                } else {
+                    item.message = "caption line " + Quote(f.excerpt) + " stands right before a timing line and is "
+                                   "taken as the index of " + shortName(f.other);
+                    item.effect = "it disappears from " + name(f.caption) + ", which shows only the lines before it";
+                    item.fix = "put a blank line and the index line of the next caption between line " +
+                               std::to_string(f.line) + " and the timing line";
+                }
+                break;
+            case Kind::MissingBlankLine:
+                item.message = "no blank line between " + shortName(f.caption) + " and the index line of " +
+                               shortName(f.other);
+                item.effect = "harmless to the actor: " + Quote(f.digits) + " is read as the index of " + name(f.other);
+                item.fix = "insert a blank line before line " + std::to_string(f.line);
+                break;
+            case Kind::TextOnTimingLine:
+                item.message = "text after the end stamp on line " + std::to_string(f.line) + ": " + Quote(f.shown);
+                item.effect = "never shown: " + name(f.caption) + " shows only the lines below its timing line";
+                item.fix = "move the text to a line of its own below the timing line";
+                break;
+            case Kind::TextAfterBlankLine:
+                item.message = name(f.caption) + " goes on after a blank line, on " +
+                               std::string(f.lines.size() == 1 ? "line " : "lines ") + NumberList(f.lines);
+                item.effect = "these lines are shown as part of " + shortName(f.caption) +
+                              ", below its own lines: only an index line followed by a timing line starts a caption";
+                item.fix = "delete them, or give them an index line and a timing line of their own";
+                break;
+            case Kind::EndNotAfterStart:
+                item.message = name(f.caption) + (f.to == f.from ? " ends at its start, " : " ends at ") +
+                               caption(f.caption).endStamp + (f.to == f.from ? std::string() : ", before its start");
+                item.effect = "never shown: a caption shows from its start up to, not including, its end";
+                item.fix = "correct the end stamp; it must be later than " + caption(f.caption).startStamp;
+                break;
+            case Kind::StartBeforePrevious: {
+                item.message = name(f.caption) + " starts before the caption above it, " + name(f.other);
+                item.effect = "the actor searches the captions in file order from the one it showed last, so this "
+                              "one shows or hides depending on the direction of play";
+                if (mPlayback) item.effect += ": " + visibility(f.caption) + "; " + visibility(f.other);
+                item.fix = "put the blocks in order of their start times (the index numbers play no part)";
+                break;
+            }
+            case Kind::Overlap: {
+                item.message = name(f.caption) + " and " + name(f.other) + " overlap from " + Stamp(f.from) + " to " +
+                               Stamp(f.to);
+                item.effect = "only one caption shows at a time";
+                if (mPlayback) {
+                    item.effect += ": " + overlapPass(mPlayback->forward, "playing forward", f) + "; " +
+                                   overlapPass(mPlayback->backward, "playing backward", f);
+                    mMentioned.push_back(f.caption);
+                    mMentioned.push_back(f.other);
+                }
+                const size_t later = caption(f.caption).start >= caption(f.other).start ? f.caption : f.other;
+                const size_t earlier = later == f.caption ? f.other : f.caption;
+                item.fix = "let " + shortName(earlier) + " end at or before " + caption(later).startStamp +
+                           ", or merge the two captions";
+                break;
+            }
+            case Kind::EmptyCaption: {
+                item.message = name(f.caption) + " shows nothing";
+                const Caption& c = caption(f.caption);
+                const size_t lineBreak = c.text.find('\n');
+                const bool onTimingLine = lineBreak != std::string::npos && lineBreak > 0 &&
+                                          c.text.find_first_not_of(" \t\r", 0) < lineBreak;
+                item.effect = "its text is empty once tags and line breaks are cleaned up: while it is current, "
+                              "from " + c.startStamp + " to " + c.endStamp + ", the text output is empty";
+                if (onTimingLine) item.effect += " (its only text stands on the timing line)";
+                item.fix = "put the caption's text on the lines below its timing line, or delete the block";
+                break;
+            }
+            case Kind::NulInCaption:
+                item.message = "a NUL byte in " + name(f.caption) + ", on line " + std::to_string(f.line);
+                item.effect = "the caption shows only the text before it: " +
+                              (f.shown.empty() ? std::string("nothing") : Quote(f.shown));
+                item.fix = "remove the NUL byte";
+                break;
+        }
+        if (f.kind == Kind::StartBeforePrevious && mPlayback) {
+            mMentioned.push_back(f.caption);
+            mMentioned.push_back(f.other);
+        }
+    }
+
+    std::string visibility(size_t position) const {
+        const bool forward = mPlayback->forward.shown[position - 1];
+        const bool backward = mPlayback->backward.shown[position - 1];
+        const std::string who = shortName(position);
+        if (forward && backward) return who + " is shown playing forward and backward";
+        if (forward) return who + " is shown only when playing forward (from " + Stamp(mPlayback->forward.firstSeen[position - 1]) + ")";
+        if (backward) return who + " is shown only when playing backward (from " + Stamp(mPlayback->backward.firstSeen[position - 1]) + " down)";
+        return who + " is never shown";
+    }
+
+    std::string overlapPass(const PlaybackPass& pass, const std::string& direction, const Finding& f) const {
+        const ShownDuring during = Shown(pass, f.from, f.to);
+        auto appears = [&](size_t position) {
+            if (!pass.shown[position - 1]) return shortName(position) + " is never shown";
+            return shortName(position) + " appears only at " + Stamp(pass.firstSeen[position - 1]);
+        };
+        if (during.captions.empty()) return direction + ", nothing is shown there";
+        if (during.captions.size() == 1) {
+            const size_t x = during.captions.front();
+            std::string text = direction + ", " + shortName(x) + " is shown there" + (during.nothing ? " (with gaps)" : "");
+            if (x == f.caption || x == f.other) text += " and " + appears(x == f.caption ? f.other : f.caption);
+            return text;
+        }
+        std::vector<size_t> list = during.captions;
+        std::string names;
+        for (size_t i = 0; i < list.size(); ++i) {
+            names += (i == 0 ? "" : (i + 1 == list.size() ? " and " : ", ")) + std::to_string(list[i]);
+        }
+        return direction + ", captions " + names + " are shown there in turn";
+    }
+
+    // Captions the playback never showed that no finding explains.
+    void hiddenCaptions() {
+        if (!mPlayback) return;
+        std::vector<bool> explained(mDiagnosis->captions.size(), false);
+        for (size_t position : mMentioned) explained[position - 1] = true;
+        for (const Finding& f : mDiagnosis->findings) {
+            if ((f.kind == Kind::EndNotAfterStart || f.kind == Kind::EmptyCaption || f.kind == Kind::NulInCaption) &&
+                f.caption != 0) {
+                explained[f.caption - 1] = true;
+            }
+        }
+        for (const Caption& c : mDiagnosis->captions) {
+            const size_t k = c.position - 1;
+            if (explained[k]) continue;
+            const bool forward = mPlayback->forward.shown[k];
+            const bool backward = mPlayback->backward.shown[k];
+            if (forward && backward) continue;
+            ReportItem& item = add("hidden-caption", forward || backward ? Severity::Warning : Severity::Error,
+                                   c.timingLine, c.timingLine);
+            item.excerpt = c.startStamp + " --> " + c.endStamp;
+            item.captions.push_back(ref(c.position));
+            item.message = name(c.position) + (forward || backward ? " is not shown in one direction of play"
+                                                                   : " is never shown");
+            item.effect = visibility(c.position);
+            item.fix = "put the blocks in order of their start times and remove overlaps";
+        }
+    }
+
+    // The count the module published, the captions the check found and the
+    // count of the second load for the playback must all agree.
+    void consistency() {
+        const size_t found = mDiagnosis->captions.size();
+        const bool loaded = mLoad.error == 0;
+        std::string problem;
+        if (loaded && static_cast<size_t>(mLoad.count) != found) {
+            problem = "the actor published " + Plural(static_cast<size_t>(mLoad.count), "caption", "captions") +
+                      " but the check finds " + std::to_string(found);
+        } else if (mLoad.error == 3 && found != 0) {
+            problem = "the actor found no captions but the check finds " + std::to_string(found);
+        } else if (mProbe && !mProbe->ran && loaded && found > 0) {
+            problem = "a second load of the file for the playback gave " +
+                      Plural(static_cast<size_t>(mProbe->count), "caption", "captions") + ", not " + std::to_string(found);
+        }
+        if (problem.empty()) return;
+        ReportItem& item = add("count-mismatch", Severity::Error);
+        item.message = problem;
+        item.effect = "the findings may not match what the actor shows (did the file change during the check?)";
+        item.fix = "run the check again";
+    }
+
+    const LoadFacts& mLoad;
+    const Diagnosis* mDiagnosis;
+    const Playback* mPlayback;  // null unless the playback ran
+    const Playback* mProbe;     // as given
+    CheckReport mReport;
+    std::vector<size_t> mMentioned;
+};
+
+}  // namespace
+
+const char* SeverityName(Severity severity) {
+    switch (severity) {
+        case Severity::Error: return "error";
+        case Severity::Warning: return "warning";
+        case Severity::Note: return "note";
+    }
+    return "note";
+}
+
+std::string Stamp(long ms) {
+    const long long total = ms < 0 ? 0 : ms;
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld,%03lld", total / 3600000, total / 60000 % 60,
+                  total / 1000 % 60, total % 1000);
+    return buffer;
+}
+
+CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback) {
+    return Builder(load, diagnosis, playback).build();
+}
+
+}  // namespace cli

@@ -1,0 +1,80 @@
+// The findings of `cuewright check`, worded for a show operator: what is
+// wrong, what the actor will do with it, and how to fix the file.
+//
+// Each finding has a kind, a stable name for scripts:
+//   the file:   path-cut, joined-path-cut, file-not-found, name-refused,
+//               load-failed, unreadable, count-mismatch (the check and the
+//               module disagree: never expected)
+//   encoding:   utf-16, utf-32, nul-bytes, invalid-utf-8, utf-8-bom, ctrl-z
+//   blocks:     no-captions, near-miss-timing, text-before-first-caption,
+//               digits-taken-as-index, missing-blank-line,
+//               text-on-timing-line, text-after-blank-line
+//   times:      end-not-after-start, start-before-previous, overlap,
+//               hidden-caption (never shown in some direction of play)
+//   text:       empty-caption, nul-in-caption
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/PlaybackProbe.h"
+#include "subtitles/SubRipDiagnostics.h"
+
+namespace cli {
+
+// What the module did with the file, and how the path reached it.
+struct LoadFacts {
+    std::string file;          // as given at the command line
+    std::string resolved;      // the path the actor opens (after its cuts)
+    bool relative = false;     // resolved against a folder (or the working directory)
+    bool folderGiven = false;
+    size_t inputLength = 0;    // bytes of the path as given
+    bool inputCut = false;     // longer than the 'srt file' input keeps
+    size_t joinedLength = 0;   // bytes of folder and path joined
+    bool joinedCut = false;    // longer than the joined path may be
+    bool nameAccepted = true;  // the name selects the SubRip parser
+    bool readable = false;     // the check could read the file
+    int64_t count = 0;         // published by the module
+    int64_t error = 0;
+    std::string errorName;
+    std::string printed;       // what the module wrote to standard output
+};
+
+struct CaptionRef {
+    size_t position = 0;
+    std::string index;
+    std::string start, end;    // stamps as written
+    long startMs = 0, endMs = 0;
+    size_t line = 0;           // its timing line
+};
+
+struct ReportItem {
+    std::string kind;               // e.g. "near-miss-timing"
+    subrip::Severity severity = subrip::Severity::Note;
+    size_t line = 0;                // 0: the file as a whole
+    size_t lastLine = 0;
+    std::string message;            // what was found
+    std::vector<std::string> details;
+    std::string effect;             // what the actor does with it
+    std::string fix;
+    std::string excerpt;            // the line as written
+    std::vector<CaptionRef> captions;
+};
+
+struct CheckReport {
+    std::vector<ReportItem> items;  // file-level first, then by line
+    size_t errors = 0, warnings = 0, notes = 0;
+    int exitStatus = 0;
+};
+
+// `diagnosis` and `playback` may be null (file not read, nothing loaded).
+CheckReport BuildReport(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const Playback* playback);
+
+const char* SeverityName(subrip::Severity severity);
+
+// hh:mm:ss,mmm for a time in milliseconds (hours may have more digits).
+std::string Stamp(long ms);
+
+}  // namespace cli

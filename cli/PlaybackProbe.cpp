@@ -1,0 +1,169 @@
+#include "cli/PlaybackProbe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "cli/CapturedOutput.h"
+#include "cli/Session.h"
+#include "simhost/SimHost.h"
+
+namespace cli {
+namespace {
+
+struct Visit {
+    long ms;
+    bool settled;  // the last visit of its stretch
+};
+
+std::vector<long> EventPoints(const std::vector<subrip::Caption>& captions) {
+    std::vector<long> points{0};
+    for (const subrip::Caption& c : captions) {
+        if (c.start >= 0) points.push_back(c.start);
+        if (c.end >= 0) points.push_back(c.end);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+}
+
+// The times to visit. Between two neighbouring starts or ends every
+// comparison the actor's search makes comes out the same, so one time in
+// each such stretch would do, except that the search may need up to three
+// messages there to settle (forward, back, forward again), and a steady play
+// delivers many. So each stretch gets its first three milliseconds, and each
+// start and end is a stretch of its own.
+std::vector<Visit> ForwardTimes(const std::vector<long>& points) {
+    std::vector<Visit> times;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const long p = points[i];
+        times.push_back({p, true});
+        for (long k = 1; k <= 3; ++k) {
+            if (i + 1 < points.size() && p + k >= points[i + 1]) break;
+            times.push_back({p + k, false});
+        }
+        if (times.back().ms != p) times.back().settled = true;
+    }
+    return times;
+}
+
+// The same stretches from the top down: the last three milliseconds of each
+// stretch, then the point below it.
+std::vector<Visit> BackwardTimes(const std::vector<long>& points) {
+    std::vector<Visit> times;
+    for (size_t i = points.size(); i-- > 0;) {
+        const long top = i + 1 < points.size() ? points[i + 1] : points[i] + 4;
+        for (long k = 1; k <= 3; ++k) {
+            const long t = top - k;
+            if (t <= points[i]) break;
+            times.push_back({t, false});
+        }
+        if (!times.empty() && times.back().ms > points[i]) times.back().settled = true;
+        times.push_back({points[i], true});
+    }
+    return times;
+}
+
+class Player {
+public:
+    Player(simhost::Host& host, simhost::Instance& actor, const std::vector<subrip::Caption>& captions,
+           const std::vector<std::string>& published)
+        : mHost(host), mActor(actor), mCaptions(captions) {
+        for (size_t k = 0; k < published.size(); ++k) {
+            if (!published[k].empty()) mByText[published[k]].push_back(k);
+        }
+    }
+
+    void play(const std::vector<Visit>& times, PlaybackPass& pass) {
+        pass.shown.assign(mCaptions.size(), false);
+        pass.firstSeen.assign(mCaptions.size(), -1);
+        for (const Visit& visit : times) {
+            const long ms = visit.ms;
+            // The host turns the seconds into a float, the actor multiplies
+            // by 1000 and truncates: aim at the middle of the millisecond and
+            // note the one it sees.
+            const double seconds = (static_cast<double>(ms) + 0.5) / 1000.0;
+            const float asFloat = static_cast<float>(seconds);
+            if (mHaveLast && asFloat == mLastFloat) continue;  // the actor would not look again
+            mHaveLast = true;
+            mLastFloat = asFloat;
+            mActor.setTime(seconds);
+            mActor.message();
+            if (++mMessages % 4096 == 0) mHost.clearLog();
+            PlaybackPass::Sample sample{static_cast<long>(std::trunc(static_cast<double>(asFloat) * 1000.0)), {},
+                                        visit.settled};
+            const std::string text = mActor.text().value_or("");
+            if (!text.empty()) {
+                auto it = mByText.find(text);
+                if (it != mByText.end()) {
+                    for (size_t k : it->second) {
+                        if (mCaptions[k].start <= sample.ms && sample.ms < mCaptions[k].end) sample.shown.push_back(k + 1);
+                    }
+                    // The text of a caption that does not cover the time: the
+                    // captions with that text, for want of a better answer.
+                    if (sample.shown.empty()) {
+                        for (size_t k : it->second) sample.shown.push_back(k + 1);
+                    }
+                }
+            }
+            for (size_t position : sample.shown) {
+                if (!pass.shown[position - 1]) {
+                    pass.shown[position - 1] = true;
+                    pass.firstSeen[position - 1] = sample.ms;
+                }
+            }
+            pass.samples.push_back(std::move(sample));
+        }
+    }
+
+private:
+    simhost::Host& mHost;
+    simhost::Instance& mActor;
+    const std::vector<subrip::Caption>& mCaptions;
+    std::unordered_map<std::string, std::vector<size_t>> mByText;
+    bool mHaveLast = false;
+    float mLastFloat = 0;
+    size_t mMessages = 0;
+};
+
+}  // namespace
+
+Playback PlayThrough(const std::string& modulePath, const std::optional<std::string>& folder,
+                     const std::string& file, const std::vector<subrip::Caption>& captions,
+                     const std::vector<std::string>& published) {
+    Playback playback;
+    simhost::Host host;
+    simhost::Module module(modulePath);
+    simhost::Instance actor(host, module);
+    if (folder) host.setDocumentFolder(AsDocumentFolder(*folder));
+    actor.activate();
+    CaptureStandardOutput([&] { actor.setFile(file); });
+    actor.message();
+    playback.count = actor.count().value_or(0);
+    if (playback.count <= 0 || static_cast<size_t>(playback.count) != captions.size() ||
+        published.size() != captions.size()) {
+        return playback;
+    }
+    Player player(host, actor, captions, published);
+    const std::vector<long> points = EventPoints(captions);
+    player.play(ForwardTimes(points), playback.forward);
+    player.play(BackwardTimes(points), playback.backward);
+    playback.ran = true;
+    return playback;
+}
+
+ShownDuring Shown(const PlaybackPass& pass, long from, long to) {
+    ShownDuring during;
+    for (const PlaybackPass::Sample& sample : pass.samples) {
+        if (!sample.settled || sample.ms < from || sample.ms >= to) continue;
+        if (sample.shown.empty()) during.nothing = true;
+        for (size_t position : sample.shown) {
+            if (std::find(during.captions.begin(), during.captions.end(), position) == during.captions.end()) {
+                during.captions.push_back(position);
+            }
+        }
+    }
+    return during;
+}
+
+}  // namespace cli

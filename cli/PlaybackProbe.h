@@ -1,0 +1,60 @@
+// Plays a loaded file through the real module, forward and then backward,
+// and records which caption the 'text' output shows at each moment. The
+// check uses it to say what a show operator will see where captions are out
+// of time order or overlap: the actor finds captions by stepping from the
+// one it found last, so what shows there depends on the direction of play.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "subtitles/SubRipDiagnostics.h"
+
+namespace cli {
+
+struct PlaybackPass {
+    struct Sample {
+        long ms;                          // the time as the actor saw it
+        std::vector<std::size_t> shown;   // positions of the captions whose text the
+                                          // output shows: none, one, or several
+                                          // when they read the same
+        bool settled;                     // the last visit between two starts or ends
+    };
+    std::vector<Sample> samples;  // in the order played
+    // By position - 1: whether the caption was on screen at all, and the
+    // time of the first sample, in the order played, that showed it.
+    std::vector<bool> shown;
+    std::vector<long> firstSeen;
+};
+
+struct Playback {
+    bool ran = false;     // false when the module's load did not match `captions`
+    int64_t count = 0;    // the count the module published for this load
+    PlaybackPass forward;
+    PlaybackPass backward;
+};
+
+// Loads `file` in a fresh instance of the module at `modulePath` in the
+// stand-in host (with the document folder, when given), then steps the
+// 'time' input through every start and end of `captions` and the
+// milliseconds just after each, first upward from 0 and then back down.
+// `published` holds the text each caption publishes (by position - 1).
+// Needs no other host to be alive; throws simhost::ModuleError when the
+// module cannot be loaded.
+Playback PlayThrough(const std::string& modulePath, const std::optional<std::string>& folder,
+                     const std::string& file, const std::vector<subrip::Caption>& captions,
+                     const std::vector<std::string>& published);
+
+// What a pass showed at the times in [from, to) once the search had settled
+// there: the captions in the order they appeared, and whether the output
+// was empty at some of those times.
+struct ShownDuring {
+    std::vector<std::size_t> captions;
+    bool nothing = false;
+};
+ShownDuring Shown(const PlaybackPass& pass, long from, long to);
+
+}  // namespace cli

@@ -1,0 +1,213 @@
+// Diagnosis of a SubRip file: what the loader makes of it and the problems
+// that silently change what a show displays.
+//
+// It works on the two views of one file:
+//
+//   - the loader's text (`loaderText`): the file read exactly as the parser
+//     reads it, every line end made one LF. Blocks and captions are found in
+//     it with the parser's own block finder (subrip::forEachBlock and
+//     subrip::parseText), so the diagnosis never disagrees with the loader
+//     about where a block is or what a caption holds;
+//   - the file's bytes (`fileBytes`), for the encoding: byte-order marks,
+//     NUL bytes, invalid UTF-8 and the byte 0x1A.
+//
+// Findings are facts with positions (lines, captions, times); wording them
+// for a reader is left to the caller. Lines are numbered from 1 the way the
+// file reader ends them: LF, CR LF and a lone CR each end one line (on
+// Windows the C runtime's text mode first joins CR LF pairs and stops at a
+// byte 0x1A, see ReadingRules). The bytes of a UTF-8 byte-order mark belong
+// to line 1.
+//
+// No host type is used here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "subtitles/SubRipScanner.h"
+
+namespace subrip {
+
+// How the platform's text-mode reading treats the bytes before the line
+// reader sees them.
+struct ReadingRules {
+    bool joinsCrLf = false;    // a CR LF pair reaches the reader as one LF
+    bool endsAtCtrlZ = false;  // a byte 0x1A ends the text
+
+    // The rules of the platform this is built for (Windows: both).
+    static ReadingRules native();
+};
+
+// Line numbers of byte offsets.
+class LineMap {
+public:
+    // Lines of the loader's text: each LF ends one line.
+    static LineMap ofText(std::string_view text);
+    // Lines of the file's bytes as the file reader ends them under `rules`
+    // (joinsCrLf only: bytes after a 0x1A are numbered as if reading went
+    // on, so that the lines before it keep their numbers).
+    static LineMap ofBytes(std::string_view bytes, ReadingRules rules);
+
+    // The 1-based line that holds the byte at `offset` (an offset at the very
+    // end belongs to the line after the last line end).
+    std::size_t line(std::size_t offset) const;
+    // Offset of the first byte of a 1-based line; the end of the mapped text
+    // for a line past the last.
+    std::size_t lineStart(std::size_t line) const;
+    // The line's bytes without its line end.
+    std::string_view lineText(std::size_t line) const;
+    // Number of lines that start in the mapped text.
+    std::size_t lineCount() const { return mStarts.size(); }
+
+private:
+    std::string_view mData;
+    std::vector<std::size_t> mStarts;  // offset of each line's first byte
+    std::vector<std::size_t> mEnds;    // offset of each line's line end
+};
+
+enum class Severity { Note, Warning, Error };
+
+// One caption as the loader holds it, with its place in the file.
+struct Caption {
+    std::size_t position = 0;    // 1-based: the n-th caption loaded
+    Block block{};               // offsets in the loader's text
+    std::size_t textEnd = 0;     // the caption text is [block.end, textEnd)
+    std::string index;           // the index digits as written
+    std::string startStamp;      // the stamps as written
+    std::string endStamp;
+    long start = 0;              // milliseconds, as the loaded item holds them
+    long end = 0;
+    std::string text;            // the raw caption text, as the item holds it
+    std::size_t indexLine = 0;   // 1-based lines
+    std::size_t timingLine = 0;
+    std::size_t lastLine = 0;    // last line of its text that is not blank
+};
+
+enum class Kind {
+    // Encoding of the bytes.
+    Utf16,             // byte-order mark or NUL pattern of UTF-16
+    Utf32,             // byte-order mark or NUL pattern of UTF-32
+    NulBytes,          // NUL bytes elsewhere
+    InvalidUtf8,       // byte sequences that are not UTF-8
+    Utf8ByteOrderMark, // harmless
+    CtrlZ,             // a byte 0x1A, where Windows text mode stops reading
+    // Blocks.
+    NoCaptions,            // no block at all
+    NearMissTiming,        // a timing line the block rule rejects
+    TextBeforeFirstCaption,
+    DigitsTakenAsIndex,    // caption digits read as the index of the next block
+    MissingBlankLine,      // an index line right after caption text (harmless)
+    TextOnTimingLine,      // text after the end stamp, never shown
+    TextAfterBlankLine,    // caption lines after a blank line: still the same caption
+    // Times.
+    EndNotAfterStart,
+    StartBeforePrevious,
+    Overlap,
+    // Text as published.
+    EmptyCaption,
+    NulInCaption,
+};
+
+// Why a line that looks like a timing line fails the block rule.
+enum class Deviation {
+    Indented,          // white space before the start stamp; found: it
+    HoursDigits,       // found: the hours as written
+    HoursMissing,      // only minutes and seconds
+    MinutesDigits,     // found: the minutes
+    SecondsDigits,     // found: the seconds
+    MillisSeparator,   // found: the byte before the milliseconds
+    MillisDigits,      // found: the milliseconds ("" when there are none)
+    ArrowSpacing,      // found: the text between the two stamps
+    ArrowShape,        // found: the arrow
+    ArrowMissing,      // two stamps with only white space between them
+    EndStampMissing,
+    IndexMissing,      // the line before does not end in digits
+    IndexNotDigitsOnly,// found: the line before, digits followed by more
+    Unrecognised,      // none of the above; found: the line
+};
+
+struct DeviationFound {
+    Deviation what;
+    int stamp = 0;  // 1 start stamp, 2 end stamp, 0 the line
+    std::string found;
+};
+
+// Where the lines of a block that was not recognised end up.
+enum class Fate {
+    ShownInCaption,   // inside the text of `caption`, after its own lines
+    DroppedBeforeFirst,
+    NothingLoads,     // the file has no caption at all
+};
+
+enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+struct Finding {
+    Kind kind = Kind::NoCaptions;
+    Severity severity = Severity::Note;
+    std::size_t line = 0;      // 1-based; 0 for the file as a whole
+    std::size_t lastLine = 0;  // the last line concerned (== line when one)
+    std::size_t caption = 0;   // 1-based position of the caption concerned, 0 none
+    std::size_t other = 0;     // a second caption (previous, overlapping, next)
+    std::string excerpt;       // the line concerned, as written (no line end)
+
+    // NearMissTiming: the block that was not recognised runs from blockLine
+    // (its index line, when it has one) to lastLine.
+    std::size_t blockLine = 0;
+    std::vector<DeviationFound> deviations;
+    std::string suggestion;    // the timing line as the block rule wants it, if known
+    long meantStart = -1;      // milliseconds the line was meant to start at; -1 unknown
+    Fate fate = Fate::NothingLoads;
+
+    // Utf16, Utf32
+    Encoding encoding = Encoding::None;
+    bool byteOrderMark = false;
+
+    // InvalidUtf8, NulBytes, CtrlZ, NearMissTiming: every line concerned and
+    // the captions they fall in; occurrences counts the bytes or sequences.
+    std::vector<std::size_t> lines;
+    std::vector<std::size_t> captions;
+    std::size_t occurrences = 0;
+
+    // DigitsTakenAsIndex, MissingBlankLine: the digits taken as the index.
+    std::string digits;
+
+    // Overlap: [from, to) in milliseconds; EndNotAfterStart: start and end.
+    long from = 0;
+    long to = 0;
+    // EmptyCaption, NulInCaption: the text the caption shows.
+    // TextOnTimingLine: the text after the end stamp.
+    std::string shown;
+};
+
+struct DiagnosisInput {
+    std::string_view text;   // the loader's text
+    std::string_view bytes;  // the file's bytes
+    ReadingRules rules = ReadingRules::native();
+    // Caption text as it is published (clean-up of tags and line breaks);
+    // without it, empty captions are not looked for.
+    std::function<std::string(const std::string&)> published;
+};
+
+struct Diagnosis {
+    std::vector<Caption> captions;   // in load order
+    std::vector<Finding> findings;   // ordered by line
+};
+
+Diagnosis diagnose(const DiagnosisInput& input);
+
+// The file's text exactly as the SubRip parser reads it (the parsers'
+// SubtitleParser::getFileData): "" when it cannot be opened.
+std::string loaderText(const std::string& path);
+
+// The file's bytes, read in binary mode. False when it cannot be read.
+bool fileBytes(const std::string& path, std::string& bytes);
+
+// The caption (1-based position) whose text holds the loader-text offset,
+// 0 when the offset lies before the first caption or there is none.
+std::size_t captionHolding(const std::vector<Caption>& captions, std::size_t offset);
+
+}  // namespace subrip

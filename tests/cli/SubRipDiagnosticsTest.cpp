@@ -1,0 +1,616 @@
+// The diagnosis of SubRip files: near misses of the block rule, the captions
+// that absorb them, encodings, index and timing problems, line numbers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "actor/TextCleanup.h"
+#include "subtitles/FileText.h"
+#include "subtitles/SubRipDiagnostics.h"
+#include "subtitles/SubRipScanner.h"
+#include "subtitles/SubtitleItem.h"
+
+using namespace std::string_literals;
+using subrip::Deviation;
+using subrip::Diagnosis;
+using subrip::Fate;
+using subrip::Finding;
+using subrip::Kind;
+using subrip::Severity;
+
+namespace {
+
+// A file under the system's temporary folder, removed at the end.
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes) {
+        static unsigned counter = 0;
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        mPath = (std::filesystem::temp_directory_path() /
+                 ("cuewright-check-" + std::to_string(stamp) + "-" + std::to_string(counter++) + ".srt"))
+                    .string();
+        std::FILE* out = std::fopen(mPath.c_str(), "wb");
+        if (out == nullptr) throw std::runtime_error("cannot write " + mPath);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    ~TempFile() {
+        std::error_code ignored;
+        std::filesystem::remove(mPath, ignored);
+    }
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+std::string Published(const std::string& raw) { return RemoveTags(PrepareLineEndings(raw)); }
+
+// The file written to disk and diagnosed from what the loader reads, as the
+// check does it.
+struct Checked {
+    std::string bytes;
+    std::string text;
+    Diagnosis diagnosis;
+};
+
+Checked Check(const std::string& bytes, subrip::ReadingRules rules = subrip::ReadingRules::native()) {
+    TempFile file(bytes);
+    Checked checked;
+    EXPECT_TRUE(subrip::fileBytes(file.path(), checked.bytes));
+    checked.text = subrip::loaderText(file.path());
+    subrip::DiagnosisInput input;
+    input.text = checked.text;
+    input.bytes = checked.bytes;
+    input.rules = rules;
+    input.published = Published;
+    checked.diagnosis = subrip::diagnose(input);
+    return checked;
+}
+
+std::vector<const Finding*> Of(const Diagnosis& d, Kind kind) {
+    std::vector<const Finding*> found;
+    for (const Finding& f : d.findings) {
+        if (f.kind == kind) found.push_back(&f);
+    }
+    return found;
+}
+
+std::vector<Deviation> Deviations(const Finding& f) {
+    std::vector<Deviation> kinds;
+    for (const auto& d : f.deviations) kinds.push_back(d.what);
+    return kinds;
+}
+
+// Owns the items of the loader's own parse.
+struct Loaded {
+    std::vector<SubtitleItem*> items;
+    explicit Loaded(const std::string& text) { subrip::parseText(text, items); }
+    ~Loaded() {
+        for (SubtitleItem* item : items) delete item;
+    }
+};
+
+const std::string kGood1 = "1\n00:00:01,000 --> 00:00:02,000\nFirst.\n\n";
+const std::string kGood3 = "3\n00:00:05,000 --> 00:00:06,000\nThird.\n";
+
+// --- Near misses ----------------------------------------------------------------
+
+struct NearMissCase {
+    const char* name;
+    std::string timing;                  // the timing line of block 2
+    std::vector<Deviation> deviations;   // what the check must name
+    std::string suggestion;              // "" when none can be given
+    long meantStart = 3000;              // the start the line was meant to have
+};
+
+void PrintTo(const NearMissCase& c, std::ostream* os) { *os << c.name; }
+
+class NearMissTest : public testing::TestWithParam<NearMissCase> {};
+
+// Block 2, between two good blocks, is swallowed by caption 1: the check
+// names its timing line (line 6), what is wrong with it, and caption 1.
+TEST_P(NearMissTest, NamesTheDeviationAndTheCaptionThatAbsorbsTheBlock) {
+    const NearMissCase& c = GetParam();
+    const std::string file = kGood1 + "2\n" + c.timing + "\nSecond.\n\n" + kGood3;
+    const Checked checked = Check(file);
+    ASSERT_EQ(checked.diagnosis.captions.size(), 2u);
+    const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
+    ASSERT_EQ(misses.size(), 1u);
+    const Finding& f = *misses[0];
+    EXPECT_EQ(f.severity, Severity::Error);
+    EXPECT_EQ(f.line, 6u);
+    EXPECT_EQ(f.blockLine, 5u);
+    EXPECT_EQ(f.lastLine, 7u);
+    EXPECT_EQ(f.excerpt, c.timing);
+    EXPECT_EQ(Deviations(f), c.deviations);
+    EXPECT_EQ(f.suggestion, c.suggestion);
+    EXPECT_EQ(f.fate, Fate::ShownInCaption);
+    EXPECT_EQ(f.caption, 1u);
+    EXPECT_EQ(f.meantStart, c.meantStart);
+    // The loader agrees: caption 1 holds the whole block.
+    const std::string& absorbed = checked.diagnosis.captions[0].text;
+    EXPECT_NE(absorbed.find("\n2\n" + c.timing + "\nSecond.\n"), std::string::npos) << absorbed;
+    // A suggested line passes the block rule in place of the bad one.
+    if (!c.suggestion.empty()) {
+        const Checked fixed = Check(kGood1 + "2\n" + c.suggestion + "\nSecond.\n\n" + kGood3);
+        EXPECT_EQ(fixed.diagnosis.captions.size(), 3u);
+        EXPECT_TRUE(Of(fixed.diagnosis, Kind::NearMissTiming).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, NearMissTest,
+    testing::Values(
+        NearMissCase{"DotBeforeMillis", "00:00:03.000 --> 00:00:04,000", {Deviation::MillisSeparator},
+                     "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"DotsInBothStamps", "00:00:03.000 --> 00:00:04.000",
+                     {Deviation::MillisSeparator, Deviation::MillisSeparator}, "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"OneDigitHour", "0:00:03,000 --> 00:00:04,000", {Deviation::HoursDigits},
+                     "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"ThreeDigitHour", "000:00:03,000 --> 000:00:04,000",
+                     {Deviation::HoursDigits, Deviation::HoursDigits}, "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"NoSpaces", "00:00:03,000-->00:00:04,000", {Deviation::ArrowSpacing},
+                     "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"TwoSpaces", "00:00:03,000  -->  00:00:04,000", {Deviation::ArrowSpacing},
+                     "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"Tab", "00:00:03,000\t--> 00:00:04,000", {Deviation::ArrowSpacing},
+                     "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"ShortArrow", "00:00:03,000 -> 00:00:04,000", {Deviation::ArrowShape},
+                     "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"MissingEndStamp", "00:00:03,000 -->", {Deviation::EndStampMissing}, ""},
+        NearMissCase{"TwoMillisDigits", "00:00:03,50 --> 00:00:04,000", {Deviation::MillisDigits},
+                     "00:00:03,500 --> 00:00:04,000", 3500},
+        NearMissCase{"NoMillis", "00:00:03 --> 00:00:04", {Deviation::MillisDigits, Deviation::MillisDigits},
+                     "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"Indented", " 00:00:03,000 --> 00:00:04,000", {Deviation::Indented},
+                     "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"PositionDataKept", "00:00:03.000 --> 00:00:04,000 X1:10", {Deviation::MillisSeparator},
+                     "00:00:03,000 --> 00:00:04,000 X1:10"},
+        NearMissCase{"HourAbove99", "100:00:03,000 --> 100:00:04,000",
+                     {Deviation::HoursDigits, Deviation::HoursDigits}, "", 360003000}));
+
+// The index line the block rule needs: missing, or with more than digits.
+TEST(NearMiss, IndexLineProblems) {
+    struct Case {
+        const char* name;
+        std::string block2;
+        Deviation expected;
+        size_t timingLine, blockLine;
+    } cases[] = {
+        {"missing", "00:00:03,000 --> 00:00:04,000\nSecond.\n\n", Deviation::IndexMissing, 5, 5},
+        {"trailing space", "2 \n00:00:03,000 --> 00:00:04,000\nSecond.\n\n", Deviation::IndexNotDigitsOnly, 6, 5},
+        {"trailing dot", "2.\n00:00:03,000 --> 00:00:04,000\nSecond.\n\n", Deviation::IndexNotDigitsOnly, 6, 5},
+        {"text before", "Second:\n00:00:03,000 --> 00:00:04,000\nSecond.\n\n", Deviation::IndexMissing, 6, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked checked = Check(kGood1 + c.block2 + kGood3);
+        const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
+        ASSERT_EQ(misses.size(), 1u);
+        EXPECT_EQ(Deviations(*misses[0]), std::vector<Deviation>{c.expected});
+        EXPECT_EQ(misses[0]->line, c.timingLine);
+        EXPECT_EQ(misses[0]->blockLine, c.blockLine);
+        EXPECT_EQ(misses[0]->caption, 1u);
+        EXPECT_TRUE(misses[0]->suggestion.empty());
+    }
+}
+
+TEST(NearMiss, BeforeTheFirstCaptionIsDroppedAndWithoutAnyCaptionNothingLoads) {
+    {
+        const Checked checked = Check("1\n00:00:00.500 --> 00:00:00,900\nEarly.\n\n2\n00:00:01,000 --> 00:00:02,000\nOn time.\n");
+        const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
+        ASSERT_EQ(misses.size(), 1u);
+        EXPECT_EQ(misses[0]->fate, Fate::DroppedBeforeFirst);
+        EXPECT_EQ(misses[0]->caption, 0u);
+        EXPECT_EQ(misses[0]->line, 2u);
+        // Reported as the near miss it is, not again as stray text.
+        EXPECT_TRUE(Of(checked.diagnosis, Kind::TextBeforeFirstCaption).empty());
+    }
+    {
+        const Checked checked = Check("1\n00:00:01.000 --> 00:00:02.000\nA.\n\n2\n00:00:03.000 --> 00:00:04.000\nB.\n");
+        EXPECT_TRUE(checked.diagnosis.captions.empty());
+        const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
+        ASSERT_EQ(misses.size(), 2u);
+        for (const Finding* f : misses) EXPECT_EQ(f->fate, Fate::NothingLoads);
+        EXPECT_EQ(Of(checked.diagnosis, Kind::NoCaptions).size(), 1u);
+    }
+}
+
+TEST(NearMiss, AfterTheLastCaptionItJoinsTheLastCaption) {
+    const Checked checked = Check(kGood1 + "2\n00:00:03,000 -> 00:00:04,000\nSecond.\n");
+    const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
+    ASSERT_EQ(misses.size(), 1u);
+    EXPECT_EQ(misses[0]->caption, 1u);
+    EXPECT_EQ(misses[0]->lastLine, 7u);
+}
+
+// What the block rule accepts is no near miss, and caption text that merely
+// mentions times is none either.
+TEST(NearMiss, NoFalseAlarms) {
+    const std::string files[] = {
+        // Four millisecond digits in the end stamp: the rule reads three.
+        "1\n00:00:01,000 --> 00:00:02,0000\nA.\n",
+        "1\n00:00:01,000 --> 00:00:02,000\nThe show starts at 10:30.\nDoors 19:00:00 - late\n",
+        "1\n00:00:01,000 --> 00:00:02,000\nFrom 10:00 -> 11:00 we rest.\n",
+        "1\n00:00:01,000 --> 00:00:02,000\nMeet at 12:00:00,000 --> sharp\n",
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const Checked checked = Check(file);
+        EXPECT_EQ(checked.diagnosis.captions.size(), 1u);
+        EXPECT_TRUE(Of(checked.diagnosis, Kind::NearMissTiming).empty());
+    }
+}
+
+TEST(NearMiss, ByteOrderMarkBeforeATimingLineOnLineOne) {
+    const Checked checked = Check("\xEF\xBB\xBF" "00:00:01,000 --> 00:00:02,000\nA.\n\n" + kGood3);
+    const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
+    ASSERT_EQ(misses.size(), 1u);
+    EXPECT_EQ(misses[0]->line, 1u);
+    EXPECT_EQ(misses[0]->excerpt, "00:00:01,000 --> 00:00:02,000");
+    EXPECT_EQ(Deviations(*misses[0]), std::vector<Deviation>{Deviation::IndexMissing});
+    EXPECT_EQ(misses[0]->fate, Fate::DroppedBeforeFirst);
+}
+
+// Files built from random blocks, some of them spoilt in ways the rule
+// rejects: every spoilt timing line is reported, nothing else is, and each
+// report names the caption whose text (as the loader cut it) really holds it.
+TEST(NearMiss, RandomFilesAgreeWithTheLoader) {
+    std::mt19937 random(20261222);
+    const char* const spoil[] = {".", "hour", "spacing", "arrow", "end", "index"};
+    for (int round = 0; round < 150; ++round) {
+        std::string file;
+        std::vector<size_t> spoiltLines;
+        size_t line = 1;
+        const int blocks = 1 + static_cast<int>(random() % 8);
+        for (int b = 0; b < blocks; ++b) {
+            const int s = b * 3;
+            char start[32], end[32];
+            std::snprintf(start, sizeof start, "00:%02d:%02d,%03d", s / 60, s % 60, static_cast<int>(random() % 1000));
+            std::snprintf(end, sizeof end, "00:%02d:%02d,%03d", (s + 2) / 60, (s + 2) % 60, 0);
+            std::string index = std::to_string(b + 1) + "\n";
+            std::string timing = std::string(start) + " --> " + end;
+            const int kind = random() % 3 == 0 ? static_cast<int>(random() % 6) : -1;
+            if (kind >= 0) {
+                const std::string how = spoil[kind];
+                if (how == ".") timing[8] = '.';
+                if (how == "hour") timing.erase(0, 1);
+                if (how == "spacing") timing.replace(12, 5, "-->");
+                if (how == "arrow") timing.replace(13, 3, "=>");
+                if (how == "end") timing.resize(16);
+                if (how == "index") index.clear();
+            }
+            file += index;
+            line += index.empty() ? 0 : 1;
+            if (kind >= 0) spoiltLines.push_back(line);
+            file += timing + "\n";
+            ++line;
+            const int captionLines = 1 + static_cast<int>(random() % 2);
+            for (int k = 0; k < captionLines; ++k) {
+                file += "Line " + std::to_string(k) + " of block " + std::to_string(b + 1) + "\n";
+                ++line;
+            }
+            file += "\n";
+            ++line;
+        }
+        SCOPED_TRACE(file);
+        const Checked checked = Check(file);
+        const Diagnosis& d = checked.diagnosis;
+
+        // The captions are the loader's.
+        Loaded loaded(checked.text);
+        ASSERT_EQ(d.captions.size(), loaded.items.size());
+        for (size_t k = 0; k < d.captions.size(); ++k) {
+            EXPECT_EQ(d.captions[k].start, loaded.items[k]->getStartTime());
+            EXPECT_EQ(d.captions[k].end, loaded.items[k]->getEndTime());
+            EXPECT_EQ(d.captions[k].text, loaded.items[k]->getText());
+        }
+
+        std::vector<size_t> reported;
+        for (const Finding* f : Of(d, Kind::NearMissTiming)) {
+            reported.push_back(f->line);
+            switch (f->fate) {
+                case Fate::ShownInCaption:
+                    ASSERT_GE(f->caption, 1u);
+                    EXPECT_NE(d.captions[f->caption - 1].text.find("\n" + f->excerpt + "\n"), std::string::npos);
+                    break;
+                case Fate::DroppedBeforeFirst:
+                    ASSERT_FALSE(d.captions.empty());
+                    EXPECT_LT(checked.text.find(f->excerpt + "\n"), d.captions[0].block.begin);
+                    break;
+                case Fate::NothingLoads:
+                    EXPECT_TRUE(d.captions.empty());
+                    break;
+            }
+        }
+        EXPECT_EQ(reported, spoiltLines);
+    }
+}
+
+// --- Lines ------------------------------------------------------------------------
+
+TEST(Lines, LineEndsCountAsTheReaderCountsThem) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;  // plain rules
+        std::vector<std::string> joined; // with text mode's CR LF join
+    } cases[] = {
+        {"A\nB", {"A", "B"}, {"A", "B"}},
+        {"A\r\nB\r\n", {"A", "B"}, {"A", "B"}},
+        {"A\rB\r\nC", {"A", "B", "C"}, {"A", "B", "C"}},
+        {"A\r\r\nB", {"A", "", "B"}, {"A", "B"}},
+        {"A\r\r\r\nB", {"A", "", "", "B"}, {"A", "", "B"}},
+        {"\n\nX", {"", "", "X"}, {"", "", "X"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        for (bool join : {false, true}) {
+            const subrip::LineMap map = subrip::LineMap::ofBytes(c.bytes, subrip::ReadingRules{join, false});
+            const std::vector<std::string>& expected = join ? c.joined : c.lines;
+            ASSERT_EQ(map.lineCount(), expected.size());
+            for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(map.lineText(k + 1), expected[k]);
+        }
+    }
+}
+
+// Lines of the bytes, numbered by the rules, are the lines of the text the
+// reader makes of them; also with the Windows runtime's CR LF join in front.
+TEST(Lines, ByteLinesMatchTheReadersText) {
+    std::mt19937 random(7);
+    const char pieces[] = {'a', 'b', '\r', '\n', '\r', '\n', '7'};
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const int length = static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i) bytes += pieces[random() % sizeof pieces];
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        for (bool join : {false, true}) {
+            std::string delivered = bytes;
+            if (join) {
+                std::string out;
+                for (size_t i = 0; i < delivered.size(); ++i) {
+                    if (delivered[i] == '\r' && i + 1 < delivered.size() && delivered[i + 1] == '\n') continue;
+                    out += delivered[i];
+                }
+                delivered = out;
+            }
+            TempFile file(delivered);
+            std::FILE* in = std::fopen(file.path().c_str(), "rb");
+            ASSERT_NE(in, nullptr);
+            const std::string text = filetext::readUniformText(in, 5);
+            std::fclose(in);
+            const subrip::LineMap byBytes = subrip::LineMap::ofBytes(bytes, subrip::ReadingRules{join, false});
+            const subrip::LineMap byText = subrip::LineMap::ofText(text);
+            // The text has one empty line more: the reader's final LF.
+            ASSERT_EQ(byText.lineCount(), byBytes.lineCount() + 1);
+            for (size_t k = 1; k <= byBytes.lineCount(); ++k) EXPECT_EQ(byBytes.lineText(k), byText.lineText(k));
+        }
+    }
+}
+
+TEST(Lines, CaptionLinesAndByteOrderMark) {
+    const Checked checked = Check("\xEF\xBB\xBF" "1\r\n00:00:01,000 --> 00:00:02,000\r\nA.\r\n\r\n2\r00:00:03,000 --> 00:00:04,000\rB.\r");
+    ASSERT_EQ(checked.diagnosis.captions.size(), 2u);
+    EXPECT_EQ(checked.diagnosis.captions[0].indexLine, 1u);
+    EXPECT_EQ(checked.diagnosis.captions[0].timingLine, 2u);
+    EXPECT_EQ(checked.diagnosis.captions[0].lastLine, 3u);
+    EXPECT_EQ(checked.diagnosis.captions[1].indexLine, 5u);
+    EXPECT_EQ(checked.diagnosis.captions[1].timingLine, 6u);
+    EXPECT_EQ(checked.diagnosis.captions[1].lastLine, 7u);
+    const auto bom = Of(checked.diagnosis, Kind::Utf8ByteOrderMark);
+    ASSERT_EQ(bom.size(), 1u);
+    EXPECT_EQ(bom[0]->severity, Severity::Note);
+    EXPECT_TRUE(Of(checked.diagnosis, Kind::TextBeforeFirstCaption).empty());
+    EXPECT_TRUE(Of(checked.diagnosis, Kind::InvalidUtf8).empty());
+}
+
+// --- Encoding -----------------------------------------------------------------
+
+std::string Utf16(const std::string& ascii, bool little, bool mark) {
+    std::string out = mark ? (little ? "\xFF\xFE"s : "\xFE\xFF"s) : ""s;
+    for (char c : ascii) {
+        out += little ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return out;
+}
+
+std::string Utf32(const std::string& ascii, bool little, bool mark) {
+    std::string out = mark ? (little ? "\xFF\xFE\0\0"s : "\0\0\xFE\xFF"s) : ""s;
+    for (char c : ascii) out += little ? std::string{c, '\0', '\0', '\0'} : std::string{'\0', '\0', '\0', c};
+    return out;
+}
+
+TEST(Encoding, WideEncodingsLoadNothing) {
+    const std::string ascii = kGood1 + kGood3;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Kind kind;
+        subrip::Encoding encoding;
+        bool mark;
+    } cases[] = {
+        {"utf-16le bom", Utf16(ascii, true, true), Kind::Utf16, subrip::Encoding::Utf16LE, true},
+        {"utf-16be bom", Utf16(ascii, false, true), Kind::Utf16, subrip::Encoding::Utf16BE, true},
+        {"utf-16le", Utf16(ascii, true, false), Kind::Utf16, subrip::Encoding::Utf16LE, false},
+        {"utf-16be", Utf16(ascii, false, false), Kind::Utf16, subrip::Encoding::Utf16BE, false},
+        {"utf-32le bom", Utf32(ascii, true, true), Kind::Utf32, subrip::Encoding::Utf32LE, true},
+        {"utf-32be", Utf32(ascii, false, false), Kind::Utf32, subrip::Encoding::Utf32BE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked checked = Check(c.bytes);
+        EXPECT_TRUE(checked.diagnosis.captions.empty());
+        const auto wide = Of(checked.diagnosis, c.kind);
+        ASSERT_EQ(wide.size(), 1u);
+        EXPECT_EQ(wide[0]->severity, Severity::Error);
+        EXPECT_EQ(wide[0]->encoding, c.encoding);
+        EXPECT_EQ(wide[0]->byteOrderMark, c.mark);
+        // Neither NUL bytes nor the bytes of the mark are reported on top.
+        EXPECT_TRUE(Of(checked.diagnosis, Kind::NulBytes).empty());
+        EXPECT_TRUE(Of(checked.diagnosis, Kind::InvalidUtf8).empty());
+        EXPECT_EQ(Of(checked.diagnosis, Kind::NoCaptions).size(), 1u);
+    }
+}
+
+TEST(Encoding, InvalidUtf8IsFoundByLine) {
+    const std::string file = "1\n00:00:01,000 --> 00:00:02,000\n"
+                             "ok \xE2\x82\xAC \xF0\x9F\x8E\xAD\n"      // line 3: euro sign, 4-byte: valid
+                             "caf\xE9\n"                               // line 4: Latin-1
+                             "\n2\n00:00:03,000 --> 00:00:04,000\n"
+                             "\xC0\x80 \xED\xA0\x80\n"                 // line 8: overlong, surrogate
+                             "cut \xE2\x82\n";                         // line 9: truncated
+    const Checked checked = Check(file);
+    const auto bad = Of(checked.diagnosis, Kind::InvalidUtf8);
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_EQ(bad[0]->severity, Severity::Warning);
+    EXPECT_EQ(bad[0]->lines, (std::vector<size_t>{4, 8, 9}));
+    EXPECT_EQ(bad[0]->line, 4u);
+    EXPECT_EQ(bad[0]->captions, (std::vector<size_t>{1, 2}));
+    // C0, 80 | ED, A0, 80 count by pieces; E9 and the cut E2 82 once each.
+    EXPECT_EQ(bad[0]->occurrences, 7u);
+}
+
+TEST(Encoding, NulBytesAndWhatTheCaptionShows) {
+    const Checked checked = Check("1\n00:00:01,000 --> 00:00:02,000\nBefore\nAf\0ter\n\n"s + kGood3);
+    const auto nul = Of(checked.diagnosis, Kind::NulBytes);
+    ASSERT_EQ(nul.size(), 1u);
+    EXPECT_EQ(nul[0]->lines, std::vector<size_t>{4});
+    const auto inCaption = Of(checked.diagnosis, Kind::NulInCaption);
+    ASSERT_EQ(inCaption.size(), 1u);
+    EXPECT_EQ(inCaption[0]->caption, 1u);
+    EXPECT_EQ(inCaption[0]->line, 4u);
+    // The text ends at the NUL, and the part after the last LF goes too.
+    EXPECT_EQ(inCaption[0]->shown, "Before");
+}
+
+TEST(Encoding, CtrlZStopsTheWindowsReader) {
+    const std::string file = kGood1 + "\x1A\n" + kGood3;
+    {
+        const Checked checked = Check(file, subrip::ReadingRules{false, false});
+        const auto z = Of(checked.diagnosis, Kind::CtrlZ);
+        ASSERT_EQ(z.size(), 1u);
+        EXPECT_EQ(z[0]->line, 5u);
+        EXPECT_EQ(z[0]->severity, Severity::Note);
+        // Where the reader goes on, the captions a Windows reader loses.
+        if (!subrip::ReadingRules::native().endsAtCtrlZ) {
+            EXPECT_EQ(z[0]->captions, std::vector<size_t>{2});
+        }
+    }
+    {
+        const Checked checked = Check(file, subrip::ReadingRules{true, true});
+        const auto z = Of(checked.diagnosis, Kind::CtrlZ);
+        ASSERT_EQ(z.size(), 1u);
+        EXPECT_EQ(z[0]->severity, Severity::Warning);
+        EXPECT_TRUE(z[0]->captions.empty());
+    }
+    {
+        // At the very end it costs nothing.
+        const Checked checked = Check(kGood1 + "\x1A", subrip::ReadingRules{true, true});
+        const auto z = Of(checked.diagnosis, Kind::CtrlZ);
+        ASSERT_EQ(z.size(), 1u);
+        EXPECT_EQ(z[0]->severity, Severity::Note);
+    }
+}
+
+// --- Index lines ----------------------------------------------------------------
+
+TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
+    const std::string file = "1\n00:00:01,000 --> 00:00:02,000\nThe code is\n4711\n00:00:03,000 --> 00:00:04,000\nNext.\n\n"
+                             "3\n00:00:05,000 --> 00:00:06,000\nCall 911\n00:00:07,000 --> 00:00:08,000\nHelp.\n\n"
+                             "5\n00:00:09,000 --> 00:00:10,000\nNo blank line.\n6\n00:00:11,000 --> 00:00:12,000\nEnd.\n";
+    const Checked checked = Check(file);
+    ASSERT_EQ(checked.diagnosis.captions.size(), 6u);
+    const auto taken = Of(checked.diagnosis, Kind::DigitsTakenAsIndex);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0]->line, 4u);
+    EXPECT_EQ(taken[0]->digits, "4711");
+    EXPECT_EQ(taken[0]->excerpt, "4711");
+    EXPECT_EQ(taken[0]->caption, 1u);
+    EXPECT_EQ(taken[0]->other, 2u);
+    EXPECT_EQ(taken[1]->line, 10u);
+    EXPECT_EQ(taken[1]->digits, "911");
+    EXPECT_EQ(taken[1]->excerpt, "Call 911");
+    EXPECT_EQ(taken[1]->caption, 3u);
+    // The loader agrees: caption 1 shows only its first line, caption 3
+    // nothing at all.
+    EXPECT_EQ(Published(checked.diagnosis.captions[0].text), "The code is");
+    EXPECT_EQ(Published(checked.diagnosis.captions[2].text), "");
+    const auto sequential = Of(checked.diagnosis, Kind::MissingBlankLine);
+    ASSERT_EQ(sequential.size(), 1u);
+    EXPECT_EQ(sequential[0]->severity, Severity::Note);
+    EXPECT_EQ(sequential[0]->line, 17u);
+    EXPECT_EQ(sequential[0]->other, 6u);
+}
+
+// --- Times ------------------------------------------------------------------------
+
+TEST(Times, OrderEndAndOverlaps) {
+    const std::string file = "1\n00:00:01,000 --> 00:00:09,000\nLong.\n\n"
+                             "2\n00:00:02,000 --> 00:00:03,000\nInside.\n\n"
+                             "3\n00:00:09,000 --> 00:00:10,000\nTouching.\n\n"
+                             "4\n00:00:08,000 --> 00:00:08,500\nBack in time.\n\n"
+                             "5\n00:00:12,000 --> 00:00:11,000\nReversed.\n";
+    const Checked checked = Check(file);
+    const Diagnosis& d = checked.diagnosis;
+    const auto ends = Of(d, Kind::EndNotAfterStart);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]->caption, 5u);
+    EXPECT_EQ(ends[0]->line, 18u);
+    const auto order = Of(d, Kind::StartBeforePrevious);
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0]->caption, 4u);
+    EXPECT_EQ(order[0]->other, 3u);
+    // 1 with 2 and with 4; 3 touches 1 without sharing a millisecond.
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (const Finding* f : Of(d, Kind::Overlap)) {
+        pairs.emplace_back(f->caption, f->other);
+        if (f->other == 2) {
+            EXPECT_EQ(f->from, 2000);
+            EXPECT_EQ(f->to, 3000);
+        }
+    }
+    EXPECT_EQ(pairs, (std::vector<std::pair<size_t, size_t>>{{1, 2}, {1, 4}}));
+}
+
+// --- Text ---------------------------------------------------------------------------
+
+TEST(Text, WhatNeverReachesTheOutput) {
+    const std::string file = "Title of the show\n\n"
+                             "1\n00:00:01,000 --> 00:00:02,000\n<i></i>\n\n"
+                             "2\n00:00:03,000 --> 00:00:04,000 Spoken here\n\n"
+                             "3\n00:00:05,000 --> 00:00:06,000 X1:100 X2:600 Y1:10 Y2:50\nShown.\n\nStray note\n";
+    const Checked checked = Check(file);
+    const Diagnosis& d = checked.diagnosis;
+    const auto before = Of(d, Kind::TextBeforeFirstCaption);
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0]->lines, std::vector<size_t>{1});
+    const auto empty = Of(d, Kind::EmptyCaption);
+    ASSERT_EQ(empty.size(), 2u);
+    EXPECT_EQ(empty[0]->caption, 1u);
+    EXPECT_EQ(empty[1]->caption, 2u);
+    const auto onTiming = Of(d, Kind::TextOnTimingLine);
+    ASSERT_EQ(onTiming.size(), 1u);  // position data is not text
+    EXPECT_EQ(onTiming[0]->caption, 2u);
+    EXPECT_EQ(onTiming[0]->shown, "Spoken here");
+    const auto after = Of(d, Kind::TextAfterBlankLine);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]->caption, 3u);
+    EXPECT_EQ(after[0]->line, 14u);
+    EXPECT_NE(Published(d.captions[2].text).find("Stray note"), std::string::npos);
+}
+
+TEST(Text, CleanFileHasNoFindings) {
+    const Checked checked = Check("1\r\n00:00:01,000 --> 00:00:02,000\r\n<b>Bold</b> and caf\xC3\xA9\r\n\r\n" + kGood3);
+    EXPECT_EQ(checked.diagnosis.captions.size(), 2u);
+    for (const Finding& f : checked.diagnosis.findings) ADD_FAILURE() << "kind " << static_cast<int>(f.kind) << " line " << f.line;
+}
+
+}  // namespace

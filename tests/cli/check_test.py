@@ -1,0 +1,335 @@
+"""End-to-end runs of `cuewright check` through the real module.
+
+usage: check_test.py CUEWRIGHT DATA_DIR
+
+DATA_DIR holds the fixtures (one per family of problem). Every run's JSON is
+read with the json module, and the count and error code it reports are
+compared with what `cuewright at` publishes for the same file.
+"""
+import json
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CUEWRIGHT = None
+DATA = None
+
+
+def run(*args, cwd=None):
+    result = subprocess.run([CUEWRIGHT, *args], capture_output=True, cwd=cwd, timeout=120)
+    return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
+
+
+def check_json(path, *options, cwd=None):
+    code, out, err = run("check", path, "--json", *options, cwd=cwd)
+    # Strict UTF-8: the writer must never let an invalid byte through.
+    document = json.loads(out.decode("utf-8"))
+    return code, document, err
+
+
+def check_text(path, *options, cwd=None):
+    code, out, err = run("check", path, *options, cwd=cwd)
+    return code, out.decode("utf-8"), err
+
+
+def published_by_at(path, *options, cwd=None):
+    """(count, error) as `cuewright at` prints them after loading the file."""
+    code, out, err = run("at", path, "0", *options, cwd=cwd)
+    assert code == 0, err
+    match = re.search(r"count (\d+), error (-?\d+)", out.decode("utf-8", "replace"))
+    assert match, out
+    return int(match.group(1)), int(match.group(2))
+
+
+def findings(document):
+    """(kind, severity, line, caption positions) of each finding."""
+    return [
+        (f["kind"], f["severity"], f["line"], tuple(c["position"] for c in f["captions"]))
+        for f in document["findings"]
+    ]
+
+
+def srt(blocks, line_end="\n"):
+    """A SubRip file from (start ms, end ms, [lines]) triples."""
+    def stamp(ms):
+        return "%02d:%02d:%02d,%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
+
+    parts = []
+    for number, (start, end, lines) in enumerate(blocks, 1):
+        parts.append(line_end.join([str(number), stamp(start) + " --> " + stamp(end), *lines]) + line_end)
+    return line_end.join(parts)
+
+
+class FixtureTest(unittest.TestCase):
+    """One fixture per family of problem, with the findings it must give."""
+
+    CASES = {
+        "clean.srt": (0, 3, 0, []),
+        "near-miss.srt": (1, 2, 0, [
+            ("near-miss-timing", "error", 2, ()),
+            ("near-miss-timing", "error", 10, (1,)),
+            ("near-miss-timing", "error", 14, (1,)),
+            ("near-miss-timing", "error", 22, (2,)),
+            ("near-miss-timing", "error", 26, (2,)),
+            ("near-miss-timing", "error", 29, (2,)),
+        ]),
+        "digits-index.srt": (1, 6, 0, [
+            ("digits-taken-as-index", "warning", 4, (1, 2)),
+            ("empty-caption", "warning", 9, (3,)),
+            ("digits-taken-as-index", "warning", 10, (3, 4)),
+            ("missing-blank-line", "note", 17, (5, 6)),
+        ]),
+        "timing.srt": (1, 6, 0, [
+            ("overlap", "warning", 6, (1, 2)),
+            ("end-not-after-start", "error", 10, (3,)),
+            ("start-before-previous", "warning", 18, (5, 4)),
+            ("end-not-after-start", "error", 22, (6,)),
+        ]),
+        "empty-caption.srt": (1, 3, 0, [
+            ("empty-caption", "warning", 2, (1,)),
+            ("text-on-timing-line", "warning", 6, (2,)),
+            ("empty-caption", "warning", 6, (2,)),
+            ("text-after-blank-line", "warning", 12, (3,)),
+        ]),
+        "utf16.srt": (2, 0, 3, [
+            ("utf-16", "error", 1, ()),
+            ("no-captions", "error", None, ()),
+        ]),
+        "latin1.srt": (1, 2, 0, [("invalid-utf-8", "warning", 3, (1, 2))]),
+        "bom.srt": (0, 2, 0, [("utf-8-bom", "note", 1, ())]),
+    }
+
+    def test_fixtures(self):
+        for name, (exit_status, count, error, expected) in self.CASES.items():
+            with self.subTest(fixture=name):
+                code, document, err = check_json(name, "--folder", DATA)
+                self.assertEqual(code, exit_status, err)
+                self.assertEqual(document["exitStatus"], exit_status)
+                self.assertEqual((document["actor"]["count"], document["actor"]["error"]), (count, error))
+                self.assertEqual(published_by_at(name, "--folder", DATA), (count, error))
+                self.assertEqual(findings(document), expected)
+                # Text and JSON tell the same.
+                code, text, err = check_text(name, "--folder", DATA)
+                self.assertEqual(code, exit_status, err)
+                self.assertIn("count %d, error %d" % (count, error), text)
+                for kind, severity, line, _ in expected:
+                    prefix = "%s:%s %s: " % (name, "%d:" % line if line else "", severity)
+                    self.assertTrue(any(l.startswith(prefix) and l.endswith("[%s]" % kind) for l in text.splitlines()),
+                                    (prefix, kind, text))
+
+    def test_effects_name_the_caption_by_position_index_and_start(self):
+        _, text, _ = check_text("near-miss.srt", "--folder", DATA)
+        self.assertIn('lines 9-11, this timing line included, are shown inside caption 1 (index 2, from 00:00:01,000)', text)
+        self.assertIn("lines 1-3 are dropped and never shown (the block was meant to start at 00:00:00,500)", text)
+        self.assertIn("and not at 00:00:05,000 where the block was meant to start", text)
+        self.assertIn('write line 10 as "00:00:03,000 --> 00:00:04,000"', text)
+        self.assertIn('the start stamp has a one-digit hour ("0")', text)
+        self.assertIn("there is no end stamp after the arrow", text)
+        self.assertIn("there is no index line", text)
+        _, text, _ = check_text("digits-index.srt", "--folder", DATA)
+        self.assertIn('the whole line "Call 911" disappears from caption 3 (index 3, from 00:00:06,000)', text)
+
+    def test_playback_effects_come_from_the_module(self):
+        # Forward, the earlier caption keeps the screen through the overlap;
+        # backward, the later one does. Confirmed with `at` through the module.
+        _, text, _ = check_text("timing.srt", "--folder", DATA)
+        self.assertIn("playing forward, caption 1 is shown there and caption 2 appears only at 00:00:04,001", text)
+        self.assertIn("playing backward, caption 2 is shown there and caption 1 appears only at 00:00:02,999", text)
+        self.assertIn("caption 5 is shown only when playing backward", text)
+        self.assertIn("caption 4 is shown only when playing forward", text)
+        code, out, _ = run("at", "timing.srt", "3.5", "10.5", "12.5", "13.5", "12.5", "10.5", "--folder", DATA)
+        self.assertEqual(code, 0)
+        shown = [line.split("  ", 1)[1] for line in out.decode().splitlines() if line.startswith("00:")]
+        self.assertEqual(shown, ["Long first caption.", "(empty)", "Twelve.", "(empty)", "(empty)", "Ten, out of order."])
+
+    def test_overlap_in_the_example_show(self):
+        examples = os.path.join(os.path.dirname(DATA), "..", "..", "..", "examples", "rehearsal.srt")
+        code, document, _ = check_json(os.path.abspath(examples))
+        self.assertEqual(code, 1)
+        self.assertEqual(findings(document), [("overlap", "warning", 15, (3, 4))])
+        self.assertIn("caption 4 appears only at 00:00:08,501", document["findings"][0]["effect"])
+
+
+class FileTest(unittest.TestCase):
+    """Names, paths and encodings, with files written here."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+        return path
+
+    def kinds(self, document):
+        return [f["kind"] for f in document["findings"]]
+
+    def test_a_caption_inside_another_shows_only_when_playing_backward(self):
+        path = self.write("nested.srt", srt([(1000, 10000, ["A"]), (2000, 3000, ["B"]), (11000, 12000, ["C"])]))
+        code, document, _ = check_json(path)
+        self.assertEqual(code, 1)
+        self.assertEqual(findings(document), [("overlap", "warning", 6, (1, 2))])
+        effect = document["findings"][0]["effect"]
+        self.assertIn("playing forward, caption 1 is shown there and caption 2 is never shown", effect)
+        self.assertIn("playing backward, caption 2 is shown there and caption 1 appears only at 00:00:01,999", effect)
+        # The module agrees: forward A covers B's time; backward A is gone until B is passed.
+        _, out, _ = run("at", path, "2.5", "12.5", "9.9", "2.5", "1.5")
+        shown = [line.split("  ", 1)[1] for line in out.decode().splitlines() if line.startswith("00:")]
+        self.assertEqual(shown, ["A", "(empty)", "(empty)", "B", "A"])
+
+    def test_name_refused_still_tells_how_the_file_would_load(self):
+        shutil.copy(os.path.join(DATA, "clean.srt"), os.path.join(self.dir, "Show.SRT"))
+        code, document, _ = check_json("Show.SRT", "--folder", self.dir)
+        self.assertEqual(code, 2)
+        self.assertEqual((document["actor"]["count"], document["actor"]["error"]), (0, 4))
+        self.assertEqual(document["actor"]["printed"], "Error: Undefined subtitle format!")
+        self.assertEqual(self.kinds(document), ["name-refused"])
+        self.assertIn("it would load 3 captions", document["findings"][0]["effect"])
+        self.assertIn('".srt" in lower case', document["findings"][0]["fix"])
+
+    def test_missing_file_and_the_folder_hint(self):
+        code, document, _ = check_json("absent.srt", cwd=self.dir)
+        self.assertEqual(code, 2)
+        self.assertEqual(self.kinds(document), ["file-not-found"])
+        self.assertEqual(document["actor"]["error"], 1)
+        self.assertIn("--folder", document["findings"][0]["fix"])
+        # With the folder, the path that was tried is the joined one.
+        code, document, _ = check_json("absent.srt", "--folder", self.dir)
+        self.assertEqual(document["path"], os.path.join(self.dir, "absent.srt"))
+
+    def test_path_longer_than_the_input_keeps(self):
+        # The input keeps 511 bytes: the file at the cut path is the one loaded.
+        deep = "/".join(["x" * 100] * 4) + "/"
+        cut = deep + "y" * (511 - len(deep) - 4) + ".srt"
+        self.assertEqual(len(cut), 511)
+        self.write(cut, srt([(1000, 2000, ["Cut."])]))
+        longer = cut + "-old.srt"
+        code, document, _ = check_json(longer, "--folder", self.dir)
+        self.assertEqual(document["path"], os.path.join(self.dir, cut))
+        self.assertEqual(self.kinds(document), ["path-cut"])
+        self.assertEqual((document["actor"]["count"], document["actor"]["error"]), (1, 0))
+        self.assertEqual(document["captions"][0]["text"], "Cut.")
+        self.assertEqual(code, 1)  # loads, with a warning
+
+    def test_joined_path_is_cut_to_1023_bytes(self):
+        folder = os.path.join(self.dir, *(["f" * 200] * 4))
+        os.makedirs(folder)
+        code, document, _ = check_json("g" * 300 + ".srt", "--folder", folder)
+        self.assertEqual(code, 2)
+        self.assertEqual(len(document["path"]), 1023)
+        self.assertEqual(self.kinds(document), ["joined-path-cut", "file-not-found", "name-refused"])
+
+    def test_encodings(self):
+        text = srt([(1000, 2000, ["Caf\u00e9."]), (3000, 4000, ["Two."])])
+        cases = [
+            ("utf16be.srt", b"\xfe\xff" + text.encode("utf-16-be"), 2, ["utf-16", "no-captions"]),
+            ("utf16-nobom.srt", text.encode("utf-16-le"), 2, ["utf-16", "no-captions"]),
+            ("utf32.srt", text.encode("utf-32"), 2, ["utf-32", "no-captions"]),
+            ("nul.srt", text.replace("Two.", "Tw\0o.").encode(), 1, ["nul-bytes", "nul-in-caption"]),
+            ("crlf-cp1252.srt", text.replace("\n", "\r\n").encode("cp1252"), 1, ["invalid-utf-8"]),
+            ("empty.srt", b"", 2, ["no-captions"]),
+        ]
+        for name, data, exit_status, kinds in cases:
+            with self.subTest(name=name):
+                path = self.write(name, data)
+                code, document, err = check_json(path)
+                self.assertEqual(code, exit_status, err)
+                self.assertEqual(self.kinds(document), kinds)
+                self.assertEqual(
+                    (document["actor"]["count"], document["actor"]["error"]), published_by_at(path))
+
+    def test_json_escapes_control_bytes_and_invalid_utf8(self):
+        path = self.write("bytes.srt", b"1\n00:00:01,000 --> 00:00:02,000\nA\n\n\x01\x7f \"q\" \\ \xff\xe2\x82 \xe2\x82\xac\n")
+        code, out, _ = run("check", path, "--json")
+        self.assertEqual(code, 1)
+        raw = out.decode("utf-8")  # strict: no invalid byte in the document
+        self.assertIn("\\u0001\\u007f \\\"q\\\" \\\\ \\ufffd\\ufffd \u20ac", raw)
+        document = json.loads(raw)
+        excerpts = [f["excerpt"] for f in document["findings"] if f["kind"] == "text-after-blank-line"]
+        self.assertEqual(excerpts, ["\x01\x7f \"q\" \\ \ufffd\ufffd \u20ac"])
+        # The terminal gets the bytes as \xNN.
+        _, text, _ = check_text(path)
+        self.assertIn("\\x01\\x7F \"q\" \\ \\xFF\\xE2\\x82 \u20ac", text)
+
+    def test_clean_files_load_with_the_count_the_check_reports(self):
+        rng = random.Random(1222)
+        words = ["<i>Hush</i>", "the", "house", "{b}is{/b}", "open", "caf\u00e9", "<font color=red>now</font>", "42 steps"]
+        for round_ in range(25):
+            blocks, t = [], rng.randrange(0, 5000)
+            for _ in range(rng.randrange(1, 30)):
+                length = rng.randrange(1, 4000)
+                lines = [" ".join(rng.choice(words) for _ in range(rng.randrange(1, 6)))
+                         for _ in range(rng.randrange(1, 3))]
+                blocks.append((t, t + length, lines))
+                t += length + rng.randrange(0, 2000)
+            line_end = rng.choice(["\n", "\r\n", "\r"])
+            data = (b"\xef\xbb\xbf" if rng.random() < 0.3 else b"") + srt(blocks, line_end).encode()
+            path = self.write("clean%d.srt" % round_, data)
+            with self.subTest(round=round_):
+                code, document, err = check_json(path)
+                self.assertEqual(code, 0, (err, findings(document)))
+                self.assertTrue(all(f["severity"] == "note" for f in document["findings"]))
+                self.assertEqual(document["actor"]["count"], len(blocks))
+                self.assertEqual(published_by_at(path), (len(blocks), 0))
+                self.assertEqual([(c["startMs"], c["endMs"]) for c in document["captions"]],
+                                 [(b[0], b[1]) for b in blocks])
+
+    def test_spoilt_files_report_the_module_count(self):
+        rng = random.Random(77)
+        for round_ in range(20):
+            blocks = [(i * 2000, i * 2000 + rng.randrange(500, 4000), ["Line %d" % i]) for i in range(rng.randrange(1, 12))]
+            text = srt(blocks)
+            lines = text.split("\n")
+            for _ in range(rng.randrange(0, 4)):
+                k = rng.randrange(len(lines))
+                lines[k] = rng.choice([lines[k].replace(",", ".", 1), lines[k].replace(" --> ", "->"), "", "7",
+                                       lines[k][1:], lines[k] + " 99"])
+            path = self.write("spoilt%d.srt" % round_, "\n".join(lines))
+            with self.subTest(round=round_):
+                code, document, err = check_json(path)
+                count, error = published_by_at(path)
+                self.assertEqual((document["actor"]["count"], document["actor"]["error"]), (count, error))
+                self.assertEqual(len(document["captions"]), count)
+                self.assertNotIn("count-mismatch", [f["kind"] for f in document["findings"]])
+                if error:
+                    self.assertEqual(code, 2)
+                else:
+                    serious = any(f["severity"] != "note" for f in document["findings"])
+                    self.assertEqual(code, 1 if serious else 0, err)
+
+
+class CommandLineTest(unittest.TestCase):
+    def test_usage_errors_and_missing_module(self):
+        cases = [
+            (("check",), 64, "check needs exactly one FILE"),
+            (("check", "a.srt", "b.srt"), 64, "check needs exactly one FILE"),
+            (("check", "a.srt", "--fps", "2"), 64, "--fps applies to play only"),
+            (("at", "a.srt", "1", "--json"), 64, "--json applies to check only"),
+            (("check", "a.srt", "--module", os.path.join(DATA, "none.so")), 69, "cannot load the module"),
+        ]
+        for args, expected, message in cases:
+            with self.subTest(args=args):
+                code, out, err = run(*args)
+                self.assertEqual(code, expected, out)
+                self.assertIn(message, err)
+
+    def test_help_lists_check(self):
+        code, out, _ = run("--help")
+        self.assertEqual(code, 0)
+        self.assertIn(b"check FILE.srt [--json]", out)
+
+
+if __name__ == "__main__":
+    CUEWRIGHT, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,0 +1,122 @@
+"""End-to-end runs of `cuewright play` and `cuewright at` through the real module.
+
+usage: player_test.py CUEWRIGHT EXAMPLES_DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CUEWRIGHT = None
+EXAMPLES = None
+
+ABC = (
+    "1\n00:00:01,000 --> 00:00:02,000\n<i>A</i>\n\n"
+    "2\n00:00:02,000 --> 00:00:03,000\nB\n\n"
+    "3\n00:00:04,000 --> 00:00:05,000\nC\n"
+)
+
+
+def run(*args, cwd=None):
+    result = subprocess.run([CUEWRIGHT, *args], capture_output=True, cwd=cwd, timeout=60)
+    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
+
+
+def at_texts(stdout):
+    """The caption printed for each time, first line only, in order."""
+    texts = []
+    for line in stdout.splitlines():
+        if line[:2].isdigit() and line[2:3] == ":" and "  " in line:
+            texts.append(line.split("  ", 1)[1])
+    return texts
+
+
+class PlayerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.folder = cls.tmp.name
+        with open(os.path.join(cls.folder, "abc.srt"), "w", newline="\n") as f:
+            f.write(ABC)
+        with open(os.path.join(cls.folder, "abc.vtt"), "w", newline="\n") as f:
+            f.write(ABC)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_at_follows_the_search_direction(self):
+        # 2.0 s reached from A is empty (A's end is not A's), reached from C it is B.
+        code, out, err = run("at", "abc.srt", "1.0", "2.0", "2.002", "4.5", "2.0", "0.5", "--folder", self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertIn("count 3, error 0 (ok)", out)
+        self.assertEqual(at_texts(out), ["A", "(empty)", "B", "C", "B", "(empty)"])
+
+    def test_at_reads_stamps_and_seconds_alike(self):
+        code, out, err = run("at", "abc.srt", "00:00:04,500", "00:00:01.250", "--folder", self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(at_texts(out), ["C", "A"])
+
+    def test_relative_file_without_folder_is_taken_from_the_working_directory(self):
+        code, out, err = run("at", "abc.srt", "1.5", cwd=self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(at_texts(out), ["A"])
+
+    def test_play_prints_every_change_once_with_caption_lines_indented(self):
+        code, out, err = run("play", os.path.join(EXAMPLES, "rehearsal.srt"))
+        self.assertEqual(code, 0, err)
+        lines = out.splitlines()
+        self.assertIn("00:00:00.000  count  5", lines)
+        self.assertIn("00:00:00.000  error  0 (ok)", lines)
+        first = lines.index("00:00:01.000  text   Places, everyone.")
+        self.assertEqual(lines[first + 1], " " * 21 + "The house is open.")
+        # Tags are gone from what is published.
+        self.assertIn("00:00:06.040  text   Who left the lantern burning?", lines)
+        # Forward playback keeps caption 3 on screen through the overlap.
+        self.assertIn("00:00:08.520  text   Not I.", lines)
+        # It ends just past the last caption, which it cleared.
+        self.assertEqual(lines[-1], "00:00:14.280  text   (empty)")
+        self.assertEqual(sum("count" in line for line in lines), 1)
+
+    def test_play_range_and_rate(self):
+        code, out, err = run("play", "abc.srt", "--folder", self.folder, "--fps", "2", "--from", "1.5", "--to", "4")
+        self.assertEqual(code, 0, err)
+        stamps = [line.split("  ")[0] for line in out.splitlines() if "  text" in line]
+        self.assertEqual(stamps, ["00:00:01.500", "00:00:02.000", "00:00:02.500", "00:00:03.000", "00:00:04.000"])
+
+    def test_actor_errors_are_named_and_exit_zero(self):
+        code, out, err = run("at", "abc.vtt", "1.0", "--folder", self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertIn("error 4 (error reading srt)", out)
+        self.assertIn("module printed: Error: Undefined subtitle format!", out)
+        code, out, err = run("at", "missing.srt", "1.0", "--folder", self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertIn("error 1 (file not found)", out)
+
+    def test_command_line_errors(self):
+        cases = [
+            (("play",), 64, "play needs exactly one FILE"),
+            (("play", "abc.srt", "--speed", "2"), 64, "unknown option --speed"),
+            (("at", "abc.srt", "soon"), 64, "cannot read the time 'soon'"),
+            (("at", "abc.srt", "1:2:3"), 64, "cannot read the time"),
+            (("play", "abc.srt", "--fps", "0"), 64, "--fps needs a positive number"),
+            (("at", "abc.srt", "1.0", "--module", os.path.join(self.folder, "none.so")), 69, "cannot load the module"),
+        ]
+        for args, expected_code, message in cases:
+            with self.subTest(args=args):
+                code, out, err = run(*args, cwd=self.folder)
+                self.assertEqual(code, expected_code, out + err)
+                self.assertIn(message, err)
+
+    def test_describe_shows_the_declaration(self):
+        code, out, err = run("describe")
+        self.assertEqual(code, 0, err)
+        self.assertIn("Cuewright", out)
+        self.assertIn("srt_file", out)
+        self.assertIn("LEGAL NOTICES", out)
+
+
+if __name__ == "__main__":
+    CUEWRIGHT, EXAMPLES = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
