@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define CUEWRIGHT_TEXT_SSE2 1
+#endif
+
 namespace filetext {
 namespace {
 
@@ -16,6 +21,62 @@ std::size_t uniformLineEnds(char* data, std::size_t kept, std::size_t from, std:
         if (data[read] == '\n') ++read;
         afterCR = false;
     }
+#if defined(CUEWRIGHT_TEXT_SSE2)
+    // Once bytes have been dropped, every byte moves down: sixteen at a time,
+    // stored at `kept` whole. Up to the first CR they are the result; the
+    // bytes after it are written over later. The store must not reach bytes
+    // not yet read, so it waits until at least sixteen bytes have been
+    // dropped; until then (the first lines of a CR LF file) memmove moves
+    // them.
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (read + 16 <= to) {
+        if (kept == read) {
+            // Nothing dropped yet, so nothing to move: straight to the next
+            // CR (a file with LF line ends needs no more than this).
+            const void* hit = std::memchr(data + read, '\r', to - read);
+            if (hit == nullptr) return to;
+            kept = read = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+            data[kept++] = '\n';
+            ++read;
+            if (read == to) {
+                afterCR = true;
+            } else if (data[read] == '\n') {
+                ++read;
+            }
+            continue;
+        }
+        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, carriageReturn)));
+        if (read - kept >= 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(data + kept), piece);
+            if (mask == 0) {
+                kept += 16;
+                read += 16;
+                continue;
+            }
+            const std::size_t before = static_cast<std::size_t>(__builtin_ctz(mask));
+            kept += before;
+            read += before + 1;
+        } else {
+            if (mask == 0) {
+                std::memmove(data + kept, data + read, 16);
+                kept += 16;
+                read += 16;
+                continue;
+            }
+            const std::size_t before = static_cast<std::size_t>(__builtin_ctz(mask));
+            std::memmove(data + kept, data + read, before);
+            kept += before;
+            read += before + 1;
+        }
+        data[kept++] = '\n';
+        if (read == to) {
+            afterCR = true;
+        } else if (data[read] == '\n') {
+            ++read;
+        }
+    }
+#endif
     while (read < to) {
         const void* hit = std::memchr(data + read, '\r', to - read);
         const std::size_t stop = hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : to;

@@ -7,6 +7,11 @@
 
 #include "subtitles/SubtitleItem.h"
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define CUEWRIGHT_SCAN_SSE2 1
+#endif
+
 namespace subrip {
 namespace {
 
@@ -34,9 +39,71 @@ inline bool hasShape(const char* p, const char* shape, std::size_t length) {
 constexpr char kTimingShape[] = "00:00:00,000 --> 00:00:00,000";
 static_assert(sizeof(kTimingShape) - 1 == kTimingLength, "timing line length");
 
+// hasShape(p, kTimingShape, kTimingLength), with the separators tested
+// first: most lines that follow a number are not timing lines, and fail on
+// the first of them.
+inline bool isTimingLine(const char* p) {
+    return p[2] == ':' && p[5] == ':' && p[8] == ',' && p[12] == ' ' && p[13] == '-' && p[14] == '-' &&
+           p[15] == '>' && p[16] == ' ' && p[19] == ':' && p[22] == ':' && p[25] == ',' && isDigit(p[0]) &&
+           isDigit(p[1]) && isDigit(p[3]) && isDigit(p[4]) && isDigit(p[6]) && isDigit(p[7]) && isDigit(p[9]) &&
+           isDigit(p[10]) && isDigit(p[11]) && isDigit(p[17]) && isDigit(p[18]) && isDigit(p[20]) &&
+           isDigit(p[21]) && isDigit(p[23]) && isDigit(p[24]) && isDigit(p[26]) && isDigit(p[27]) && isDigit(p[28]);
+}
+
 // What follows the hours of a stamp: ":mm:ss,mmm" without its colon.
 constexpr char kStampTailShape[] = "00:00,000";
 constexpr std::size_t kStampTailLength = sizeof(kStampTailShape) - 1;
+
+// Calls `visit(index)` for the bytes equal to `byte` in data[pos, size), in
+// order, until a call returns nonzero, and returns that value (0 when the
+// bytes ran out). Only bytes directly after a digit need to be visited: the
+// others may or may not be, so `visit` tests that itself. pos must be at
+// least 1. Where SSE2 is there (every x86-64 processor) sixteen bytes are
+// tested at a time, and a byte is visited only when a digit precedes it, so
+// text costs the same per byte however often `byte` occurs in it; elsewhere
+// memchr finds each occurrence.
+template <typename Visit>
+inline int scanAfterDigit(char byte, const char* data, std::size_t pos, std::size_t size, Visit&& visit) {
+#if defined(CUEWRIGHT_SCAN_SSE2)
+    const __m128i pattern = _mm_set1_epi8(byte);
+    const __m128i belowZero = _mm_set1_epi8('0' - 1);
+    const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+    while (pos + 16 <= size) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos - 1));
+        // Signed comparison: bytes from 0x80 up are negative, so not digits.
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(before, belowZero), _mm_cmpgt_epi8(aboveNine, before));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(chunk, pattern), digit)));
+        while (mask != 0) {
+            const int result = visit(pos + static_cast<std::size_t>(__builtin_ctz(mask)));
+            if (result != 0) return result;
+            mask &= mask - 1;
+        }
+        pos += 16;
+    }
+#endif
+    while (pos < size) {
+        const void* hit = std::memchr(data + pos, byte, size - pos);
+        if (hit == nullptr) return 0;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        const int result = visit(at);
+        if (result != 0) return result;
+        pos = at + 1;
+    }
+    return 0;
+}
+
+enum : int { kGoOn = 0, kFound = 1, kNone = 2 };
+
+// The milliseconds of a stamp "hh:mm:ss,mmm" of two-digit hours at p: at
+// most 362,439,999, so the sum cannot overflow.
+inline long twoDigitStampMSec(const char* p) {
+    const uint32_t hours = digitValue(p[0]) * 10u + digitValue(p[1]);
+    const uint32_t minutes = digitValue(p[3]) * 10u + digitValue(p[4]);
+    const uint32_t seconds = digitValue(p[6]) * 10u + digitValue(p[7]);
+    const uint32_t millis = digitValue(p[9]) * 100u + digitValue(p[10]) * 10u + digitValue(p[11]);
+    return static_cast<long>(hours * 3600000u + minutes * 60000u + seconds * 1000u + millis);
+}
 
 // The first digit of the run of digits that ends just before `last + 1`,
 // not going back past `floor`. data[last] must be a digit and last >= floor.
@@ -58,24 +125,21 @@ inline std::size_t digitRunStart(const char* data, std::size_t last, std::size_t
 bool findBlock(std::string_view text, std::size_t from, Block& block) {
     const char* data = text.data();
     const std::size_t size = text.size();
-    std::size_t pos = from;
-    while (pos < size) {
-        const void* hit = std::memchr(data + pos, '\n', size - pos);
-        if (hit == nullptr) return false;
-        const std::size_t lineFeed = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        pos = lineFeed + 1;
-        if (lineFeed == from || !isDigit(data[lineFeed - 1])) continue;
+    // An LF at `from` itself has no digit after the search start before it.
+    if (from >= size) return false;
+    return scanAfterDigit('\n', data, from + 1, size, [&](std::size_t lineFeed) {
+        if (lineFeed == from || !isDigit(data[lineFeed - 1])) return int(kGoOn);
+        const std::size_t pos = lineFeed + 1;
         // A later LF has even less room after it.
-        if (size - pos < kTimingLength) return false;
-        if (!hasShape(data + pos, kTimingShape, kTimingLength)) continue;
+        if (size - pos < kTimingLength) return int(kNone);
+        if (!isTimingLine(data + pos)) return int(kGoOn);
         block.begin = digitRunStart(data, lineFeed - 1, from);
         block.lineFeed = lineFeed;
         block.startStamp = pos;
         block.endStamp = pos + kEndStampOffset;
         block.end = pos + kTimingLength;
-        return true;
-    }
-    return false;
+        return int(kFound);
+    }) == kFound;
 }
 
 std::vector<Block> findBlocks(std::string_view text) {
@@ -93,10 +157,13 @@ void parseText(std::string_view text, std::vector<SubtitleItem*>& items) {
         const std::size_t captionEnd = more ? next.begin : text.size();
         // Nothing after the last block: it gives no item.
         if (!more && captionEnd == current.end) return;
-        auto item = std::make_unique<SubtitleItem>(
-            std::string(text.data() + current.startStamp, kStampLength),
-            std::string(text.data() + current.endStamp, kStampLength),
-            std::string(text.data() + current.end, captionEnd - current.end));
+        // What SubtitleItem(start stamp, end stamp, text) makes, without
+        // the two stamp strings: its times are timeMSec of the stamps, that
+        // is stampMSec, which for a stamp of a timing line is this.
+        auto item = std::make_unique<SubtitleItem>();
+        item->setStartTime(twoDigitStampMSec(text.data() + current.startStamp));
+        item->setEndTime(twoDigitStampMSec(text.data() + current.endStamp));
+        item->setText(std::string(text.data() + current.end, captionEnd - current.end));
         items.push_back(item.get());
         item.release();
         if (!more) return;
@@ -108,21 +175,17 @@ void parseText(std::string_view text, std::vector<SubtitleItem*>& items) {
 bool findStamp(std::string_view text, std::size_t from, Stamp& stamp) {
     const char* data = text.data();
     const std::size_t size = text.size();
-    std::size_t pos = from;
-    while (pos < size) {
-        const void* hit = std::memchr(data + pos, ':', size - pos);
-        if (hit == nullptr) return false;
-        const std::size_t colon = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        pos = colon + 1;
-        if (colon == from || !isDigit(data[colon - 1])) continue;
-        if (size - pos < kStampTailLength) return false;
-        if (!hasShape(data + pos, kStampTailShape, kStampTailLength)) continue;
+    if (from >= size) return false;
+    return scanAfterDigit(':', data, from + 1, size, [&](std::size_t colon) {
+        if (colon == from || !isDigit(data[colon - 1])) return int(kGoOn);
+        const std::size_t pos = colon + 1;
+        if (size - pos < kStampTailLength) return int(kNone);
+        if (!hasShape(data + pos, kStampTailShape, kStampTailLength)) return int(kGoOn);
         stamp.begin = digitRunStart(data, colon - 1, from);
         stamp.colon = colon;
         stamp.end = pos + kStampTailLength;
-        return true;
-    }
-    return false;
+        return int(kFound);
+    }) == kFound;
 }
 
 // hours * 3,600,000 + minutes * 60,000 + seconds * 1,000 + milliseconds.
@@ -134,6 +197,11 @@ bool findStamp(std::string_view text, std::size_t from, Stamp& stamp) {
 // with its sign to the platform's long, so the result is the same on every
 // platform and no step overflows a signed type.
 long stampMSec(std::string_view text) {
+    // A text that begins with a stamp of two-digit hours, as each stamp cut
+    // from a timing line does: that stamp is the first.
+    if (text.size() >= kStampLength && hasShape(text.data(), kTimingShape, kStampLength)) {
+        return twoDigitStampMSec(text.data());
+    }
     Stamp stamp;
     if (!findStamp(text, 0, stamp)) return 0;
     const char* data = text.data();

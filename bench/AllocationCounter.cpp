@@ -1,0 +1,85 @@
+#include "bench/AllocationCounter.h"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The benchmark runs on one thread; plain loads and stores keep the count
+// cheap enough not to disturb the timings. Byte tracking (usable sizes) costs
+// more and is switched on only where it is needed.
+std::atomic<uint64_t> gAllocations{0};
+std::atomic<bool> gTrackBytes{false};
+std::atomic<int64_t> gLive{0};
+std::atomic<int64_t> gPeak{0};
+
+void* allocate(std::size_t size, std::size_t alignment, bool nothrow) {
+    if (size == 0) size = 1;
+    void* p = alignment <= alignof(std::max_align_t)
+                  ? std::malloc(size)
+                  : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    if (p == nullptr) {
+        if (nothrow) return nullptr;
+        throw std::bad_alloc();
+    }
+    gAllocations.store(gAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (gTrackBytes.load(std::memory_order_relaxed)) {
+        const int64_t live = gLive.load(std::memory_order_relaxed) + static_cast<int64_t>(malloc_usable_size(p));
+        gLive.store(live, std::memory_order_relaxed);
+        if (live > gPeak.load(std::memory_order_relaxed)) gPeak.store(live, std::memory_order_relaxed);
+    }
+    return p;
+}
+
+void release(void* p) {
+    if (p == nullptr) return;
+    if (gTrackBytes.load(std::memory_order_relaxed)) {
+        gLive.store(gLive.load(std::memory_order_relaxed) - static_cast<int64_t>(malloc_usable_size(p)),
+                    std::memory_order_relaxed);
+    }
+    std::free(p);
+}
+
+}  // namespace
+
+namespace alloccount {
+
+uint64_t allocations() { return gAllocations.load(std::memory_order_relaxed); }
+int64_t liveBytes() { return gLive.load(std::memory_order_relaxed); }
+int64_t peakBytes() { return gPeak.load(std::memory_order_relaxed); }
+void trackBytes(bool on) { gTrackBytes.store(on, std::memory_order_relaxed); }
+void resetPeak() { gPeak.store(gLive.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+
+}  // namespace alloccount
+
+void* operator new(std::size_t size) { return allocate(size, 0, false); }
+void* operator new[](std::size_t size) { return allocate(size, 0, false); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0, true); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0, true); }
+void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a), false); }
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return allocate(size, static_cast<std::size_t>(a), false);
+}
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocate(size, static_cast<std::size_t>(a), true);
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocate(size, static_cast<std::size_t>(a), true);
+}
+
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }

@@ -1,0 +1,685 @@
+// Benchmarks of Cuewright: loading SubRip files, the floor set by reading a
+// file at all, the reference (regular-expression) loader, the caption
+// clean-up, and messages through the real module in the stand-in host. The
+// files are generated into a temporary folder at start-up and removed at the
+// end. After the Google Benchmark table, a summary prints the figures side by
+// side and whether each target was met.
+//
+//   cuewright_bench [--oracle-max-seconds=N] [--skip-100mb] [benchmark flags]
+//
+// --oracle-max-seconds: the reference loader is run on the 10 MB file only
+//   when its measured rate on 1 MB predicts at most N seconds (default 60);
+//   otherwise its 10 MB figure is extrapolated from the 1 MB run.
+// --skip-100mb: leave out the 100 MB file (and the peak-memory figure).
+//
+// Internal: cuewright_bench --peak-child <file> loads one file and prints its
+// memory figures; the main run starts itself that way to measure peak memory
+// in a fresh process.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "actor/TextCleanup.h"
+#include "bench/AllocationCounter.h"
+#include "bench/SubRipGenerator.h"
+#include "simhost/SimHost.h"
+#include "subtitles/SubtitleParserFactory.h"
+#include "tests/subtitles/RegexOracle.h"
+#include "tests/subtitles/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// --- The files ---------------------------------------------------------------
+
+struct BenchFile {
+    std::string key;    // short name used in benchmark names
+    std::string label;  // what it is, for the summary
+    std::string path;
+    std::size_t bytes = 0;
+    std::size_t blocks = 0;  // blocks written (ordinary files)
+    long lastEndMs = 0;      // end of the last caption (ordinary files)
+    bool hostile = false;
+    std::string peer;  // hostile: the ordinary file of the same size
+};
+
+std::vector<BenchFile> gFiles;
+
+const BenchFile& file(const std::string& key) {
+    for (const BenchFile& f : gFiles) {
+        if (f.key == key) return f;
+    }
+    throw std::invalid_argument("no bench file " + key);
+}
+bool haveFile(const std::string& key) {
+    for (const BenchFile& f : gFiles) {
+        if (f.key == key) return true;
+    }
+    return false;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) throw std::runtime_error("cannot write " + path);
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !ok) throw std::runtime_error("cannot write " + path);
+}
+
+void addFile(const TempDir& dir, BenchFile f, const std::string& bytes) {
+    f.path = dir.missing(f.key + ".srt");
+    f.bytes = bytes.size();
+    writeBytes(f.path, bytes);
+    gFiles.push_back(std::move(f));
+}
+
+void generateFiles(const TempDir& dir, bool with100MB) {
+    using benchgen::LineEnd;
+    struct Ordinary {
+        const char* key;
+        std::size_t bytes;
+        LineEnd lineEnd;
+    };
+    std::vector<Ordinary> ordinary = {
+        {"100KB", 100'000, LineEnd::LF},
+        {"1MB", 1'000'000, LineEnd::CRLF},
+        {"10MB", 10'000'000, LineEnd::LF},
+    };
+    if (with100MB) ordinary.push_back({"100MB", 100'000'000, LineEnd::CRLF});
+    uint64_t seed = 1;
+    for (const Ordinary& o : ordinary) {
+        BenchFile f;
+        f.key = o.key;
+        f.label = std::string("ordinary, ") + (o.lineEnd == LineEnd::LF ? "LF" : "CR LF");
+        const std::string bytes = benchgen::ordinaryFile(o.bytes, o.lineEnd, seed++, &f.blocks, &f.lastEndMs);
+        addFile(dir, f, bytes);
+    }
+
+    constexpr std::size_t k10MB = 10'000'000;
+    constexpr std::size_t k1MB = 1'000'000;
+    auto hostile = [&](const char* key, const char* label, const char* peer, const std::string& bytes) {
+        BenchFile f;
+        f.key = key;
+        f.label = label;
+        f.hostile = true;
+        f.peer = peer;
+        addFile(dir, f, bytes);
+    };
+    hostile("digits10MB", "one line of 10 MB of digits", "10MB", benchgen::digitLine(k10MB - 1));
+    hostile("digits10MB+timing", "10 MB of digits, then a timing line", "10MB",
+            benchgen::digitLineThenTiming(k10MB - 1));
+    hostile("lt10MB", "a caption of 10 MB of '<'", "10MB", benchgen::singleBlock(std::string(k10MB, '<')));
+    hostile("opentag1MB", "a caption with a 1 MB tag without closer", "1MB",
+            benchgen::singleBlock("<font color=" + std::string(k1MB, 'x')));
+    hostile("random10MB", "10 MB of random bytes", "10MB", benchgen::randomBytes(k10MB, 99));
+}
+
+// --- Loading -----------------------------------------------------------------
+
+// As the actor loads: factory, getParser (reads and parses), getSubtitles.
+// The parser is destroyed outside the timed part.
+std::size_t loadAsActor(const std::string& path, double* seconds) {
+    const Clock::time_point start = Clock::now();
+    SubtitleParserFactory factory{std::string(path)};
+    std::unique_ptr<SubtitleParser> parser(factory.getParser());
+    const std::vector<SubtitleItem*> items = parser->getSubtitles();
+    *seconds = secondsSince(start);
+    return items.size();
+}
+
+std::size_t loadWithOracle(const std::string& path, double* seconds) {
+    const Clock::time_point start = Clock::now();
+    const std::vector<oracle::Item> items = oracle::load(oracle::fileData(path));
+    *seconds = secondsSince(start);
+    return items.size();
+}
+
+// What no loader can beat: the file's bytes into fresh memory and one pass
+// of memchr over them.
+std::size_t readFloor(const std::string& path, std::size_t bytes, double* seconds) {
+    const Clock::time_point start = Clock::now();
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) throw std::runtime_error("cannot open " + path);
+    std::unique_ptr<char[]> buffer(new char[bytes + 1]);
+    const std::size_t got = std::fread(buffer.get(), 1, bytes + 1, in);
+    std::fclose(in);
+    std::size_t zeros = 0;
+    for (const char* p = buffer.get(); const void* hit = std::memchr(p, 0, got - (p - buffer.get()));) {
+        ++zeros;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    benchmark::DoNotOptimize(zeros);
+    *seconds = secondsSince(start);
+    return got;
+}
+
+void timedRuns(benchmark::State& state, std::size_t bytes, const std::function<std::size_t(double*)>& run) {
+    std::size_t result = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        result = run(&seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    state.counters["items"] = static_cast<double>(result);
+}
+
+// --- Clean-up ------------------------------------------------------------------
+
+struct CleanupInput {
+    std::string key;
+    std::string label;
+    std::string peer;  // compared with, per byte
+    bool hostile;      // peer: ordinary text of the same size; else the same text, another size
+    std::string text;
+};
+std::vector<CleanupInput> gCleanup;
+
+// --- The module in the stand-in host -----------------------------------------
+
+struct ModuleRig {
+    simhost::Host host;
+    simhost::Module module;
+    simhost::Instance actor;
+    MessageReceiverProc receiver = nullptr;
+    void* refCon = nullptr;
+    TolvaneParameters* parameters = nullptr;
+    long lastEndMs = 0;
+
+    explicit ModuleRig(const BenchFile& f) : module(CUEWRIGHT_MODULE_PATH), actor(host, module) {
+        actor.activate();
+        actor.setFile(f.path);
+        if (actor.info().mActorDataPtr == nullptr || host.receivers().empty()) {
+            throw std::runtime_error("the module did not register its receiver");
+        }
+        receiver = host.receivers().back().function;
+        refCon = host.receivers().back().refCon;
+        parameters = host.parameters();
+        lastEndMs = f.lastEndMs;
+        message();
+        if (actor.count().value_or(0) != static_cast<int64_t>(f.blocks) || actor.error().value_or(-1) != 0) {
+            throw std::runtime_error("the module did not load " + f.path);
+        }
+    }
+    // What the host does for each message: call the registered receiver.
+    int32_t message() { return receiver(parameters, simhost::kDefaultMessage, 0, nullptr, 0, refCon); }
+};
+
+std::unique_ptr<ModuleRig> gRig;
+
+// The stand-in host records every call; forgetting the records every few
+// thousand messages keeps its memory flat (the vectors keep their capacity).
+constexpr int64_t kClearEvery = 4096;
+
+void messageUnchanged(benchmark::State& state) {
+    ModuleRig& rig = *gRig;
+    rig.actor.setTime(12.0);
+    rig.message();
+    for (auto _ : state) benchmark::DoNotOptimize(rig.message());
+    rig.host.clearLog();
+}
+
+void messagePlayback(benchmark::State& state) {
+    ModuleRig& rig = *gRig;
+    const double end = rig.lastEndMs / 1000.0 + 1.0;
+    double t = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        t += 1.0 / 30.0;
+        if (t > end) t = 0;
+        rig.actor.setTime(t);
+        benchmark::DoNotOptimize(rig.message());
+        if (++n % kClearEvery == 0) rig.host.clearLog();
+    }
+    rig.host.clearLog();
+}
+
+void messageJumps(benchmark::State& state) {
+    ModuleRig& rig = *gRig;
+    benchgen::Rng rng(7);
+    const uint32_t endMs = static_cast<uint32_t>(rig.lastEndMs + 1000);
+    int64_t n = 0;
+    for (auto _ : state) {
+        rig.actor.setTime(rng.below(endMs) / 1000.0);
+        benchmark::DoNotOptimize(rig.message());
+        if (++n % kClearEvery == 0) rig.host.clearLog();
+    }
+    rig.host.clearLog();
+}
+
+// --- Collecting the results ----------------------------------------------------
+
+struct Result {
+    double secondsPerIteration;
+    int64_t iterations;
+    std::map<std::string, double> counters;
+};
+std::map<std::string, Result> gResults;
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            Result r;
+            r.iterations = run.iterations;
+            r.secondsPerIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
+            for (const auto& c : run.counters) r.counters[c.first] = c.second.value;
+            gResults[run.run_name.function_name] = r;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+std::optional<double> seconds(const std::string& name) {
+    auto found = gResults.find(name);
+    if (found == gResults.end()) return std::nullopt;
+    return found->second.secondsPerIteration;
+}
+
+// --- Peak memory, in a fresh process -----------------------------------------
+
+long maxRssKB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int peakChild(const std::string& path) {
+    alloccount::trackBytes(true);
+    const long before = maxRssKB();
+    alloccount::resetPeak();
+    const int64_t liveBefore = alloccount::liveBytes();
+    const Clock::time_point start = Clock::now();
+    SubtitleParserFactory factory{std::string(path)};
+    std::unique_ptr<SubtitleParser> parser(factory.getParser());
+    const std::size_t items = parser->getSubtitles().size();
+    const double seconds = secondsSince(start);
+    const int64_t liveLoaded = alloccount::liveBytes() - liveBefore;
+    const int64_t peak = alloccount::peakBytes() - liveBefore;
+    const long after = maxRssKB();
+    std::printf("%ld %ld %lld %lld %zu %.9f\n", before, after, static_cast<long long>(peak),
+                static_cast<long long>(liveLoaded), items, seconds);
+    return 0;
+}
+
+struct PeakFigures {
+    double rssDeltaBytes;
+    double heapPeakBytes;
+    double heapKeptBytes;
+    std::size_t items;
+    double loadSeconds;  // the first load of a fresh process
+};
+
+std::optional<PeakFigures> measurePeak(const std::string& path) {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return std::nullopt;
+    self[length] = '\0';
+    const std::string command = std::string("'") + self + "' --peak-child '" + path + "'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    long before = 0, after = 0;
+    long long peak = 0, kept = 0;
+    std::size_t items = 0;
+    double loadSeconds = 0;
+    const int fields =
+        std::fscanf(pipe, "%ld %ld %lld %lld %zu %lf", &before, &after, &peak, &kept, &items, &loadSeconds);
+    if (pclose(pipe) != 0 || fields != 6) return std::nullopt;
+    return PeakFigures{(after - before) * 1024.0, static_cast<double>(peak), static_cast<double>(kept), items,
+                       loadSeconds};
+}
+
+// --- Allocations per message ---------------------------------------------------
+
+struct AllocationFigures {
+    double unchanged;      // per message, time unchanged
+    double changedInside;  // per message, new time inside the same caption (no host call)
+    double playback;       // per message (receiver only), playback at 30 messages per second
+};
+
+AllocationFigures countAllocations(ModuleRig& rig, const BenchFile& f) {
+    AllocationFigures figures{};
+    constexpr int kMessages = 100000;
+
+    rig.actor.setTime(12.0);
+    rig.message();
+    uint64_t before = alloccount::allocations();
+    for (int i = 0; i < kMessages; ++i) rig.message();
+    figures.unchanged = double(alloccount::allocations() - before) / kMessages;
+
+    // Two times inside one caption: the text stays the same, so the module
+    // calls no host service; what is counted is the module's own work.
+    SubtitleParserFactory factory{std::string(f.path)};
+    std::unique_ptr<SubtitleParser> parser(factory.getParser());
+    const std::vector<SubtitleItem*> items = parser->getSubtitles();
+    const SubtitleItem* item = items[items.size() / 2];
+    const double a = (item->getStartTime() + (item->getEndTime() - item->getStartTime()) / 3) / 1000.0;
+    const double b = (item->getStartTime() + 2 * (item->getEndTime() - item->getStartTime()) / 3) / 1000.0;
+    rig.actor.setTime(a);
+    rig.message();
+    constexpr int kChanged = 10000;
+    uint64_t counted = 0;
+    for (int i = 0; i < kChanged; ++i) {
+        rig.actor.setTime(i % 2 == 0 ? b : a);
+        before = alloccount::allocations();
+        rig.message();
+        counted += alloccount::allocations() - before;
+    }
+    figures.changedInside = double(counted) / kChanged;
+    rig.host.clearLog();
+
+    counted = 0;
+    double t = 0;
+    for (int i = 0; i < kMessages; ++i) {
+        t += 1.0 / 30.0;
+        rig.actor.setTime(t);
+        before = alloccount::allocations();
+        rig.message();
+        counted += alloccount::allocations() - before;
+        if (i % kClearEvery == 0) rig.host.clearLog();
+    }
+    figures.playback = double(counted) / kMessages;
+    rig.host.clearLog();
+    return figures;
+}
+
+// --- The summary ---------------------------------------------------------------
+
+double mbPerSecond(std::size_t bytes, double seconds) { return bytes / 1e6 / seconds; }
+
+struct Verdict {
+    std::string target;
+    std::string figure;
+    bool met;
+};
+std::vector<Verdict> gVerdicts;
+
+void verdict(const std::string& target, const std::string& figure, bool met) {
+    gVerdicts.push_back({target, figure, met});
+}
+
+std::string format(const char* fmt, double a, double b = 0, double c = 0) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, fmt, a, b, c);
+    return buffer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0) return peakChild(argv[2]);
+
+    double oracleMaxSeconds = 60.0;
+    bool with100MB = true;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--oracle-max-seconds=", 21) == 0) {
+            oracleMaxSeconds = std::atof(argv[i] + 21);
+        } else if (std::strcmp(argv[i], "--skip-100mb") == 0) {
+            with100MB = false;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int benchArgc = static_cast<int>(args.size());
+    benchmark::Initialize(&benchArgc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+
+    TempDir dir;
+    const Clock::time_point generationStart = Clock::now();
+    generateFiles(dir, with100MB);
+    std::printf("Generated %zu files in %.1f s:\n", gFiles.size(), secondsSince(generationStart));
+    for (const BenchFile& f : gFiles) {
+        std::printf("  %-18s %11zu bytes  %s", f.key.c_str(), f.bytes, f.label.c_str());
+        if (!f.hostile) std::printf(", %zu captions", f.blocks);
+        std::printf("\n");
+    }
+
+    // The oracle on 1 MB once, to decide whether 10 MB fits the budget.
+    // (--oracle-max-seconds=0 skips this probe.)
+    bool oracleOn10MB = false;
+    if (oracleMaxSeconds > 0) {
+        double oracle1MB = 0;
+        loadWithOracle(file("1MB").path, &oracle1MB);
+        const double oracle10MBPredicted = oracle1MB * file("10MB").bytes / file("1MB").bytes;
+        oracleOn10MB = oracle10MBPredicted <= oracleMaxSeconds;
+        std::printf("Reference loader on 1 MB: %.2f s; on 10 MB predicted %.1f s: %s\n\n", oracle1MB,
+                    oracle10MBPredicted, oracleOn10MB ? "measured" : "extrapolated from 1 MB");
+    }
+
+    for (const BenchFile& f : gFiles) {
+        const std::string path = f.path;
+        const std::size_t bytes = f.bytes;
+        benchmark::RegisterBenchmark(("load/" + f.key).c_str(), [path, bytes](benchmark::State& state) {
+            timedRuns(state, bytes, [&path](double* s) { return loadAsActor(path, s); });
+        })->UseManualTime()->Unit(benchmark::kMillisecond);
+        if (f.hostile) continue;
+        benchmark::RegisterBenchmark(("floor/" + f.key).c_str(), [path, bytes](benchmark::State& state) {
+            timedRuns(state, bytes, [&path, bytes](double* s) { return readFloor(path, bytes, s); });
+        })->UseManualTime()->Unit(benchmark::kMillisecond);
+        const bool oracle = f.key == "100KB" || f.key == "1MB" || (f.key == "10MB" && oracleOn10MB);
+        if (oracle) {
+            auto* b = benchmark::RegisterBenchmark(("oracle/" + f.key).c_str(), [path, bytes](benchmark::State& state) {
+                timedRuns(state, bytes, [&path](double* s) { return loadWithOracle(path, s); });
+            });
+            b->UseManualTime()->Unit(benchmark::kMillisecond);
+            if (f.key == "10MB") b->Iterations(1);
+        }
+    }
+
+    // Clean-up of one caption: ordinary text against hostile text of the
+    // same size, as ReceiveMessage does it.
+    gCleanup.push_back(
+        {"text10MB", "10 MB of ordinary caption lines", "", false, benchgen::ordinaryCaptionText(10'000'000, 5)});
+    gCleanup.push_back({"lt10MB", "10 MB of '<'", "text10MB", true, "\n" + std::string(10'000'000, '<') + "\n"});
+    gCleanup.push_back({"lt1MB", "1 MB of '<' (per byte against 10 MB)", "lt10MB", false,
+                        "\n" + std::string(1'000'000, '<') + "\n"});
+    gCleanup.push_back(
+        {"text1MB", "1 MB of ordinary caption lines", "", false, benchgen::ordinaryCaptionText(1'000'000, 6)});
+    gCleanup.push_back({"opentag1MB", "a 1 MB tag without closer", "text1MB", true,
+                        "\n<font color=" + std::string(1'000'000, 'x') + "\n"});
+    for (const CleanupInput& c : gCleanup) {
+        const std::string* text = &c.text;
+        benchmark::RegisterBenchmark(("cleanup/" + c.key).c_str(), [text](benchmark::State& state) {
+            for (auto _ : state) benchmark::DoNotOptimize(RemoveTags(PrepareLineEndings(*text)));
+            state.SetBytesProcessed(static_cast<int64_t>(text->size()) * state.iterations());
+        })->Unit(benchmark::kMillisecond);
+    }
+
+    const BenchFile& messageFile = file("1MB");
+    gRig = std::make_unique<ModuleRig>(messageFile);
+    benchmark::RegisterBenchmark("message/unchanged", messageUnchanged);
+    benchmark::RegisterBenchmark("message/playback", messagePlayback);
+    benchmark::RegisterBenchmark("message/jumps", messageJumps);
+
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const AllocationFigures allocs = countAllocations(*gRig, messageFile);
+    const std::size_t messageCaptions = messageFile.blocks;
+    gRig.reset();
+
+    std::optional<PeakFigures> peak;
+    std::size_t peakBytesOfFile = 0;
+    if (haveFile("100MB")) {
+        peak = measurePeak(file("100MB").path);
+        peakBytesOfFile = file("100MB").bytes;
+    }
+
+    // --- Summary ---
+    std::printf("\n==== Summary (MB = 10^6 bytes; times per load from the page cache) ====\n\n");
+    std::printf("Loading (factory, getParser, getSubtitles):\n");
+    std::printf("  %-8s %12s %11s %11s %13s %10s %11s\n", "file", "loader MB/s", "floor MB/s", "of floor",
+                "oracle MB/s", "ratio", "captions");
+    for (const BenchFile& f : gFiles) {
+        if (f.hostile) continue;
+        const auto load = seconds("load/" + f.key);
+        const auto floor = seconds("floor/" + f.key);
+        auto oracle = seconds("oracle/" + f.key);
+        bool extrapolated = false;
+        if (!oracle && f.key == "10MB" && seconds("oracle/1MB")) {
+            oracle = *seconds("oracle/1MB") * f.bytes / file("1MB").bytes;
+            extrapolated = true;
+        }
+        if (!load || !floor) continue;
+        std::printf("  %-8s %12.0f %11.0f %10.0f%% ", f.key.c_str(), mbPerSecond(f.bytes, *load),
+                    mbPerSecond(f.bytes, *floor), 100.0 * *floor / *load);
+        if (oracle) {
+            std::printf("%13.1f %9.0fx%s", mbPerSecond(f.bytes, *oracle), *oracle / *load, extrapolated ? "*" : " ");
+        } else {
+            std::printf("%13s %10s", "-", "-");
+        }
+        std::printf(" %10.0f\n", gResults["load/" + f.key].counters["items"]);
+    }
+    std::printf("  (of floor: the floor's time as a share of the loader's time; ratio: oracle time / loader time;\n"
+                "   * extrapolated linearly from the 1 MB run; oracle not run on larger or hostile files)\n\n");
+
+    std::printf("Hostile files (load time against the ordinary file of the same size):\n");
+    bool hostileAllLinear = true;
+    int hostileCompared = 0;
+    for (const BenchFile& f : gFiles) {
+        if (!f.hostile) continue;
+        const auto load = seconds("load/" + f.key);
+        const auto peer = seconds("load/" + f.peer);
+        if (!load || !peer) continue;
+        const double ratio = *load / *peer;
+        hostileAllLinear = hostileAllLinear && ratio <= 3.0;
+        ++hostileCompared;
+        std::printf("  %-18s %8.2f ms  %7.0f MB/s  %5.2fx %-5s  %s, %.0f captions\n", f.key.c_str(), *load * 1e3,
+                    mbPerSecond(f.bytes, *load), ratio, f.peer.c_str(), f.label.c_str(),
+                    gResults["load/" + f.key].counters["items"]);
+    }
+    std::printf("\nCaption clean-up (PrepareLineEndings + RemoveTags on one caption; ratios per byte):\n");
+    bool cleanupHostileWithin = true;
+    bool cleanupLinear = true;
+    int cleanupCompared = 0;
+    for (const CleanupInput& c : gCleanup) {
+        const auto s = seconds("cleanup/" + c.key);
+        if (!s) continue;
+        const double perByte = *s / c.text.size();
+        std::printf("  %-12s %8.2f ms  %7.0f MB/s %7.2f ns/byte", c.key.c_str(), *s * 1e3,
+                    mbPerSecond(c.text.size(), *s), perByte * 1e9);
+        const CleanupInput* peer = nullptr;
+        for (const CleanupInput& p : gCleanup) {
+            if (p.key == c.peer) peer = &p;
+        }
+        if (peer != nullptr && seconds("cleanup/" + peer->key)) {
+            const double ratio = perByte / (*seconds("cleanup/" + peer->key) / peer->text.size());
+            ++cleanupCompared;
+            if (c.hostile) {
+                cleanupHostileWithin = cleanupHostileWithin && ratio <= 3.0;
+            } else {
+                cleanupLinear = cleanupLinear && ratio <= 1.5 && ratio >= 1 / 1.5;
+            }
+            std::printf("  %6.2fx %-9s", ratio, peer->key.c_str());
+        } else {
+            std::printf("  %17s", "");
+        }
+        std::printf(" %s\n", c.label.c_str());
+    }
+
+    std::printf("\nMessages through the module in the stand-in host (%s file, %zu captions):\n",
+                messageFile.key.c_str(), messageCaptions);
+    const auto unchanged = seconds("message/unchanged");
+    const auto playback = seconds("message/playback");
+    const auto jumps = seconds("message/jumps");
+    if (unchanged) std::printf("  unchanged time:           %9.2f ns/message\n", *unchanged * 1e9);
+    if (playback) std::printf("  playback, +1/30 s:        %9.2f ns/message (new time at the input + message)\n",
+                              *playback * 1e9);
+    if (jumps) std::printf("  random jumps:             %9.2f ns/message (new time at the input + message)\n",
+                           *jumps * 1e9);
+    std::printf("  heap allocations (operator new, module and host):\n");
+    std::printf("    unchanged time:         %6.2f per message\n", allocs.unchanged);
+    std::printf("    new time, same caption: %6.2f per message (no host call: the module's own; shows they are "
+                "counted)\n", allocs.changedInside);
+    std::printf("    playback, +1/30 s:      %6.2f per message\n", allocs.playback);
+
+    if (peak) {
+        std::printf("\nPeak memory of loading the 100 MB file (fresh process, %zu captions):\n", peak->items);
+        std::printf("  resident set growth (getrusage ru_maxrss): %7.1f MB = %.2fx the file\n",
+                    peak->rssDeltaBytes / 1e6, peak->rssDeltaBytes / peakBytesOfFile);
+        std::printf("  peak live heap (counting operator new):    %7.1f MB = %.2fx the file\n",
+                    peak->heapPeakBytes / 1e6, peak->heapPeakBytes / peakBytesOfFile);
+        std::printf("  heap kept by the loaded parser:            %7.1f MB = %.2fx the file\n",
+                    peak->heapKeptBytes / 1e6, peak->heapKeptBytes / peakBytesOfFile);
+        std::printf("  that first load of the process took %.0f ms: %.0f MB/s\n", peak->loadSeconds * 1e3,
+                    mbPerSecond(peakBytesOfFile, peak->loadSeconds));
+    }
+
+    // --- Targets ---
+    for (const char* key : {"10MB", "100MB"}) {
+        if (!haveFile(key) || !seconds(std::string("load/") + key)) continue;
+        const double load = *seconds(std::string("load/") + key);
+        const double rate = mbPerSecond(file(key).bytes, load);
+        verdict(std::string("load ") + key + " >= 1000 MB/s", format("%.0f MB/s", rate), rate >= 1000.0);
+        if (seconds(std::string("floor/") + key)) {
+            const double times = load / *seconds(std::string("floor/") + key);
+            verdict(std::string("load ") + key + " within 4x the floor", format("%.2fx", times), times <= 4.0);
+        }
+    }
+    if (seconds("load/10MB")) {
+        std::optional<double> oracle = seconds("oracle/10MB");
+        bool extrapolated = false;
+        if (!oracle && seconds("oracle/1MB")) {
+            oracle = *seconds("oracle/1MB") * 10.0;
+            extrapolated = true;
+        }
+        if (oracle) {
+            const double ratio = *oracle / *seconds("load/10MB");
+            verdict("load 10MB >= 50x the oracle loader",
+                    format("%.0fx", ratio) + (extrapolated ? " (oracle extrapolated)" : ""), ratio >= 50.0);
+        }
+    }
+    if (hostileCompared > 0) {
+        verdict("hostile files load in linear time (<= 3x ordinary)",
+                format("%.0f files, ", hostileCompared) + (hostileAllLinear ? "all within" : "see above"),
+                hostileAllLinear);
+    }
+    if (cleanupCompared > 0) {
+        verdict("(extra) hostile caption clean-up <= 3x ordinary text",
+                cleanupHostileWithin ? "all within" : "see above", cleanupHostileWithin);
+        verdict("(extra) caption clean-up linear in the caption's size", cleanupLinear ? "yes" : "see above",
+                cleanupLinear);
+    }
+    if (unchanged) {
+        verdict("unchanged-time message < 10 ns, no allocation",
+                format("%.2f ns, %.2f allocations", *unchanged * 1e9, allocs.unchanged),
+                *unchanged < 10e-9 && allocs.unchanged == 0.0);
+    }
+    if (playback) verdict("playback message < 1 us", format("%.0f ns", *playback * 1e9), *playback < 1e-6);
+    if (peak) {
+        const double times = peak->rssDeltaBytes / peakBytesOfFile;
+        verdict("peak memory of the 100 MB load < 2.5x the file", format("%.2fx (resident set)", times), times < 2.5);
+    }
+    if (allocs.changedInside <= 0.0) {
+        verdict("allocation counter sees the module", "no allocation counted for a changed time", false);
+    }
+
+    std::printf("\nTargets:\n");
+    bool allMet = true;
+    for (const Verdict& v : gVerdicts) {
+        std::printf("  [%s] %-52s %s\n", v.met ? " met " : "MISSED", v.target.c_str(), v.figure.c_str());
+        allMet = allMet && v.met;
+    }
+    std::printf("\n%s; machine: %ld cores online\n", allMet ? "All targets met" : "Some targets missed",
+                sysconf(_SC_NPROCESSORS_ONLN));
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,112 @@
+// Shared by the fuzz targets: failing checks, a scratch folder, quiet
+// standard output, and reading the input bytes.
+//
+// Every target defines LLVMFuzzerTestOneInput. Built with libFuzzer it is
+// driven by the fuzzing engine; built with replay/ReplayMain.cpp it runs each
+// file of a corpus once, without any engine, as a plain test program.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace fuzzsupport {
+
+// A broken property: say which and stop, so that the engine saves the input
+// and a replay fails.
+[[noreturn]] inline void fail(const char* file, int line, const std::string& what) {
+    std::fprintf(stderr, "\n%s:%d: check failed: %s\n", file, line, what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+#define FUZZ_CHECK(condition, what)                                             \
+    do {                                                                        \
+        if (!(condition)) ::fuzzsupport::fail(__FILE__, __LINE__, std::string(#condition) + ": " + (what)); \
+    } while (0)
+
+// The module and the loader write a few messages to standard output (an
+// unsupported file name, the display debug line). The engine would spend its
+// time printing them, so they go nowhere.
+inline void silenceStandardOutput() {
+    static const bool done = [] {
+#if defined(_WIN32)
+        return std::freopen("NUL", "w", stdout) != nullptr;
+#else
+        return std::freopen("/dev/null", "w", stdout) != nullptr;
+#endif
+    }();
+    (void)done;
+}
+
+// A folder of its own under the system's temporary folder, removed when the
+// program ends.
+class ScratchFolder {
+public:
+    static const std::filesystem::path& path() {
+        static ScratchFolder folder;
+        return folder.mPath;
+    }
+
+private:
+    ScratchFolder() {
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::filesystem::path candidate =
+                base / ("cuewright-fuzz-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+            if (std::filesystem::create_directory(candidate)) {
+                mPath = candidate;
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a scratch folder");
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    std::filesystem::path mPath;
+};
+
+// Writes the bytes as they are (binary mode).
+inline void writeFile(const std::string& path, const void* bytes, size_t size) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) throw std::runtime_error("cannot write " + path);
+    const bool ok = size == 0 || std::fwrite(bytes, 1, size, out) == size;
+    if (std::fclose(out) != 0 || !ok) throw std::runtime_error("cannot write " + path);
+}
+
+// Consumes the input from the front; reads past the end give zeros.
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+    bool empty() const { return mPos >= mSize; }
+    size_t left() const { return empty() ? 0 : mSize - mPos; }
+    uint8_t byte() { return empty() ? 0 : mData[mPos++]; }
+    uint16_t u16() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
+    uint32_t u32() { return static_cast<uint32_t>(u16()) | (static_cast<uint32_t>(u16()) << 16); }
+    uint64_t u64() { return static_cast<uint64_t>(u32()) | (static_cast<uint64_t>(u32()) << 32); }
+    // Up to `count` bytes, fewer at the end of the input.
+    std::string bytes(size_t count) {
+        const size_t n = count < left() ? count : left();
+        std::string out(reinterpret_cast<const char*>(mData + mPos), n);
+        mPos += n;
+        return out;
+    }
+
+private:
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPos = 0;
+};
+
+}  // namespace fuzzsupport

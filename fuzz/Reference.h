@@ -1,0 +1,20 @@
+// The regular-expression reference loader (tests/subtitles/RegexOracle.h)
+// behind plain functions. Its translation unit is built without coverage
+// instrumentation: the engine should learn about the loader, not about the
+// insides of the regular-expression library.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/subtitles/RegexOracle.h"
+
+namespace reference {
+
+// The file's text as the reference line reader reads it.
+std::string fileData(const std::string& path);
+
+// The items of a text whose line ends are already single LFs.
+std::vector<oracle::Item> load(const std::string& text);
+
+}  // namespace reference

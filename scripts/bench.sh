@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the benchmarks with optimisation (the bench preset) and runs them:
+# loading SubRip files of 100 KB to 100 MB and hostile ones, the reading
+# floor, the regular-expression reference loader, caption clean-up, messages
+# through the module in the stand-in host, allocations and peak memory. The
+# program generates its files in a temporary folder and ends with a summary
+# of the figures and of the targets met or missed.
+#
+#   scripts/bench.sh [--skip-100mb] [--oracle-max-seconds=N] [Google Benchmark flags]
+#
+# Needs about 1 GB of memory and 250 MB of temporary disk space; takes one to
+# two minutes, most of it the reference loader.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench
+echo "bench.sh: $(nproc) cores"
+exec build/bench/bench/cuewright_bench "$@"
