@@ -64,14 +64,18 @@ std::string RemoveTags(std::string text) {
     result.reserve(remaining);
     while (*cursor != '\0') {
         if (*cursor == '<' || *cursor == '{') {
-            bool skipped = false;
-            for (const char* name : kTagNames) {
-                if (SkipTag(name, &cursor, &remaining)) {
-                    skipped = true;
-                    break;
+            // Every tag name begins with one of these bytes; an opener
+            // followed by anything else is text, with no names to compare.
+            if (cursor[1] != '\0' && std::strchr("biuf/", cursor[1]) != nullptr) {
+                bool skipped = false;
+                for (const char* name : kTagNames) {
+                    if (SkipTag(name, &cursor, &remaining)) {
+                        skipped = true;
+                        break;
+                    }
                 }
+                if (skipped) continue;
             }
-            if (skipped) continue;
             result.push_back(*cursor);
             ++cursor;
             --remaining;

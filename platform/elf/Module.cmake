@@ -6,5 +6,10 @@ function(cuewright_configure_module target)
     PREFIX ""
     OUTPUT_NAME Cuewright
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # Every symbol must resolve at link time, except in a clang-sanitized
+  # build: there the executable that loads the module provides the
+  # sanitizer runtime.
+  if(NOT (CUEWRIGHT_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
