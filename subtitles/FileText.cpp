@@ -10,6 +10,18 @@
 namespace filetext {
 namespace {
 
+// Called with `read` just past a CR: writes the LF that stands for the line
+// end and steps over an LF completing a CR LF pair, or, at the end of the
+// piece, notes that the pair may complete in the next one.
+inline void endLineAfterCR(char* data, std::size_t& kept, std::size_t& read, std::size_t to, bool& afterCR) {
+    data[kept++] = '\n';
+    if (read == to) {
+        afterCR = true;
+    } else if (data[read] == '\n') {
+        ++read;
+    }
+}
+
 // Turns the line ends of data[from, to) into single LFs, moving the bytes
 // down so that they follow data[0, kept); returns the new kept length.
 // `afterCR` carries a CR that ended the previous piece, so that an LF
@@ -36,13 +48,8 @@ std::size_t uniformLineEnds(char* data, std::size_t kept, std::size_t from, std:
             const void* hit = std::memchr(data + read, '\r', to - read);
             if (hit == nullptr) return to;
             kept = read = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-            data[kept++] = '\n';
             ++read;
-            if (read == to) {
-                afterCR = true;
-            } else if (data[read] == '\n') {
-                ++read;
-            }
+            endLineAfterCR(data, kept, read, to, afterCR);
             continue;
         }
         const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read));
@@ -69,12 +76,7 @@ std::size_t uniformLineEnds(char* data, std::size_t kept, std::size_t from, std:
             kept += before;
             read += before + 1;
         }
-        data[kept++] = '\n';
-        if (read == to) {
-            afterCR = true;
-        } else if (data[read] == '\n') {
-            ++read;
-        }
+        endLineAfterCR(data, kept, read, to, afterCR);
     }
 #endif
     while (read < to) {
@@ -84,13 +86,8 @@ std::size_t uniformLineEnds(char* data, std::size_t kept, std::size_t from, std:
         kept += stop - read;
         read = stop;
         if (hit == nullptr) break;
-        data[kept++] = '\n';
         ++read;
-        if (read == to) {
-            afterCR = true;
-        } else if (data[read] == '\n') {
-            ++read;
-        }
+        endLineAfterCR(data, kept, read, to, afterCR);
     }
     return kept;
 }

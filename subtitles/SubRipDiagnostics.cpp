@@ -630,17 +630,21 @@ private:
             const Caption& c = captions()[k];
             const Caption& previous = captions()[k - 1];
             const std::size_t line = c.indexLine;
-            if (mText[c.block.begin - 1] != '\n') {
-                // Digits at the end of a line: the line's other bytes stand
-                // after the previous caption's last line end and are not
-                // shown either.
-                Finding f = finding(Kind::DigitsTakenAsIndex, Severity::Warning);
+            // The index line of caption c, found in caption `previous`.
+            auto report = [&](Kind kind, Severity severity) {
+                Finding f = finding(kind, severity);
                 f.line = line;
                 f.caption = previous.position;
                 f.other = c.position;
                 f.excerpt = std::string(mLines.lineText(line));
                 f.digits = c.index;
                 add(std::move(f));
+            };
+            if (mText[c.block.begin - 1] != '\n') {
+                // Digits at the end of a line: the line's other bytes stand
+                // after the previous caption's last line end and are not
+                // shown either.
+                report(Kind::DigitsTakenAsIndex, Severity::Warning);
                 continue;
             }
             if (line < 2 || mLines.lineText(line - 1).empty()) continue;
@@ -648,14 +652,8 @@ private:
             // previous timing line), with no blank line between.
             const uint64_t expected = decimalValue(previous.index) + 1;
             const bool sequential = expected != 0 && decimalValue(c.index) == expected;
-            Finding f = finding(sequential ? Kind::MissingBlankLine : Kind::DigitsTakenAsIndex,
-                                sequential ? Severity::Note : Severity::Warning);
-            f.line = line;
-            f.caption = previous.position;
-            f.other = c.position;
-            f.excerpt = std::string(mLines.lineText(line));
-            f.digits = c.index;
-            add(std::move(f));
+            report(sequential ? Kind::MissingBlankLine : Kind::DigitsTakenAsIndex,
+                   sequential ? Severity::Note : Severity::Warning);
         }
     }
 
