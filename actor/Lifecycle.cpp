@@ -1,4 +1,6 @@
 // Creating, activating, deactivating and disposing of an instance.
+#include <new>
+
 #include "actor/ActorCallbacks.h"
 #include "actor/SubtitleActorData.h"
 #include "actor/ActorState.h"
@@ -51,8 +53,11 @@ void CreateActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo) {
         host->mAssertFailed("info != nil", kActorName, 408);
         return;
     }
-    ioActorInfo->mActorDataPtr = block;
-    static_cast<SubtitleActorData*>(block)->mActorInfo = ioActorInfo;
+    // The block is zero-filled already; starting the record's lifetime in it
+    // keeps it so.
+    auto* data = new (block) SubtitleActorData();
+    data->mActorInfo = ioActorInfo;
+    ioActorInfo->mActorDataPtr = data;
 }
 
 void DisposeActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo) {
