@@ -38,7 +38,10 @@ void ResolvePath(HostCallbacks* host, const SubtitleActorData* data, char (&reso
     resolved[folderLength + pathLength] = '\0';
 }
 
+// A pipe or a device named as the file would keep the load, and the host,
+// waiting: it counts as a file that cannot be opened.
 bool CanOpenForReading(const char* path) {
+    if (platform::NamesStreamOrDevice(path)) return false;
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return false;
     std::fclose(file);

@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "cli/TimeText.h"
+#include "platform/Platform.h"
 #include "simhost/Describe.h"
 #include "subtitles/SubtitleParserFactory.h"
 
@@ -60,6 +61,8 @@ std::unique_ptr<Session> OpenSession(const CommonOptions& common) {
 // The end of the last caption of the file, as the parser reads it; nullopt
 // when the file does not parse.
 std::optional<double> LastCaptionEnd(const std::string& resolvedPath) {
+    // The actor refuses pipes and devices; reading one here could wait for ever.
+    if (platform::NamesStreamOrDevice(resolvedPath.c_str())) return std::nullopt;
     try {
         SubtitleParserFactory factory(resolvedPath);
         std::unique_ptr<SubtitleParser> parser;

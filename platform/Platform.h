@@ -36,4 +36,11 @@ inline bool IsAbsolutePath(const char* path) {
 #endif
 }
 
+// True when the path opens as something other than a file or a folder: a
+// named pipe, a socket, a terminal or another device. Reading one can wait
+// for ever (a pipe without a writer, a terminal) or never end (an endless
+// device), so such a path is refused as one that cannot be opened. False
+// when the path does not open at all; the caller's own open then fails.
+bool NamesStreamOrDevice(const char* path);
+
 }  // namespace platform

@@ -11,6 +11,15 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "SessionFixture.h"
 
 namespace actortest {
@@ -435,6 +444,44 @@ TEST_F(LoadingTest, NewFileLeavesTheShowingTextUntilTheNextMessage) {
     a.message();
     EXPECT_EQ(a.text(), "Changed");
 }
+
+#if !defined(_WIN32)
+// --- Paths that are not files ----------------------------------------------
+
+// A named pipe opened for reading waits for a writer, and a device may never
+// end: either would hold the host inside the load. Both count as files that
+// cannot be opened. If the load does block, the watchdog opens the pipe for
+// writing so that the test fails instead of hanging.
+TEST_F(LoadingTest, NamedPipeIsRefusedWithoutWaiting) {
+    const std::string path = (dir() / "pipe.srt").string();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    Instance& a = actor();
+
+    std::future<void> load = std::async(std::launch::async, [&] { a.setFile(path); });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the load waited for a writer";
+        // Every open of the pipe for reading waits again: be its writer
+        // until the load is over.
+        while (load.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+        }
+    }
+    EXPECT_EQ(Record(a)->mError, 1);
+    EXPECT_EQ(a.message(), 1);
+}
+
+TEST_F(LoadingTest, DeviceIsRefusedLikeAMissingFile) {
+    const std::string path = (dir() / "null.srt").string();
+    fs::create_symlink("/dev/null", path);
+    Instance& a = actor();
+
+    a.setFile(path);
+
+    EXPECT_EQ(Record(a)->mError, 1);
+    EXPECT_EQ(a.message(), 1);
+}
+#endif
 
 }  // namespace
 }  // namespace actortest
