@@ -3,7 +3,9 @@
 // The macOS bundle (and the Linux build that stands in for it) and the
 // Windows DLL differ in three behaviours: the separator between caption
 // lines, the test for an absolute path, and the width of a millisecond value
-// (the platform's `long`: 64-bit on macOS, 32-bit on Windows).
+// (the platform's `long`: 64-bit on macOS, 32-bit on Windows). Telling a
+// file from a pipe or a device takes each system's own calls
+// (FileKind.cpp).
 #pragma once
 
 #include <cstddef>
