@@ -58,6 +58,11 @@ std::string NumberList(const std::vector<size_t>& numbers, size_t shown = 8) {
     return out;
 }
 
+// "line 5" or "lines 5, 9 and 12".
+std::string LineList(const std::vector<size_t>& lines) {
+    return (lines.size() == 1 ? "line " : "lines ") + NumberList(lines);
+}
+
 const char* KindName(Kind kind) {
     switch (kind) {
         case Kind::Utf16: return "utf-16";
@@ -305,7 +310,7 @@ private:
             }
             case Kind::InvalidUtf8:
                 item.message = Plural(f.occurrences, "byte sequence that is", "byte sequences that are") + " not valid UTF-8, on " +
-                               (f.lines.size() == 1 ? "line " : "lines ") + NumberList(f.lines);
+                               LineList(f.lines);
                 item.effect = "the actor publishes these bytes as they are, so the show's text display gets text "
                               "that is not UTF-8 (wrong or missing letters)";
                 if (!f.captions.empty()) {
@@ -321,7 +326,7 @@ private:
                 break;
             case Kind::NulBytes:
                 item.message = Plural(f.occurrences, "NUL byte", "NUL bytes") + " on " +
-                               (f.lines.size() == 1 ? "line " : "lines ") + NumberList(f.lines);
+                               LineList(f.lines);
                 item.effect = "a caption shows only its text before the first NUL byte, and a NUL byte in an index "
                               "or timing line keeps that block from being recognised";
                 item.fix = "remove the NUL bytes";
@@ -373,8 +378,7 @@ private:
                 break;
             }
             case Kind::TextBeforeFirstCaption:
-                item.message = "text before the first caption, on " + std::string(f.lines.size() == 1 ? "line " : "lines ") +
-                               NumberList(f.lines);
+                item.message = "text before the first caption, on " + LineList(f.lines);
                 item.effect = "never shown: the actor drops everything before the first block";
                 item.fix = "delete it, or make it a caption with an index line and a timing line";
                 break;
@@ -408,7 +412,7 @@ private:
                 break;
             case Kind::TextAfterBlankLine:
                 item.message = name(f.caption) + " goes on after a blank line, on " +
-                               std::string(f.lines.size() == 1 ? "line " : "lines ") + NumberList(f.lines);
+                               LineList(f.lines);
                 item.effect = "these lines are shown as part of " + shortName(f.caption) +
                               ", below its own lines: only an index line followed by a timing line starts a caption";
                 item.fix = "delete them, or give them an index line and a timing line of their own";
