@@ -52,7 +52,9 @@ std::string LookUpCaption(SubtitleActorData* data, platform::MSec t) {
     if (t < item->getStartTime()) {
         while (index > 0 && t < item->getStartTime()) item = items[--index];
     } else {
-        while (index < data->mSubtitleCount - 1 && t > item->getEndTime()) item = items[++index];
+        // An item's end is not its own: at t == end the search moves on, so a
+        // caption that starts where this one ends shows at once.
+        while (index < data->mSubtitleCount - 1 && t >= item->getEndTime()) item = items[++index];
     }
     data->mCurrentIndex = index;
     data->mCurrentItem = item;

@@ -239,7 +239,7 @@ int32_t modelMessage(Model& m, Expected& e) {
             if (t < m.captions[m.index].start) {
                 while (m.index > 0 && t < m.captions[m.index].start) --m.index;
             } else {
-                while (m.index < m.count - 1 && t > m.captions[m.index].end) ++m.index;
+                while (m.index < m.count - 1 && t >= m.captions[m.index].end) ++m.index;
             }
             const Caption& current = m.captions[m.index];
             const std::string text = (current.start <= t && t < current.end) ? current.clean : std::string();

@@ -25,6 +25,15 @@ const char kOverlap[] =
     "2\n00:00:02,000 --> 00:00:04,000\nQ\n\n";
 
 const char kFrom699[] = "1\n00:00:00,699 --> 00:00:00,800\nEarly\n\n";
+// Q takes the single millisecond 699, R starts at 700.
+const char kQR[] =
+    "1\n00:00:00,699 --> 00:00:00,700\nQ\n\n"
+    "2\n00:00:00,700 --> 00:00:01,000\nR\n\n";
+// Z takes no time at all, where A ends and B starts.
+const char kZeroLength[] =
+    "1\n00:00:01,000 --> 00:00:02,000\nA\n\n"
+    "2\n00:00:02,000 --> 00:00:02,000\nZ\n\n"
+    "3\n00:00:02,000 --> 00:00:03,000\nB\n\n";
 const char kFrom700[] = "1\n00:00:00,700 --> 00:00:00,800\nLate\n\n";
 const char kFromZero[] = "1\n00:00:00,000 --> 00:00:01,000\nZero\n\n";
 
@@ -43,15 +52,15 @@ const char kFormatted[] =
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
 
-// 2.0 s after a time that left the search on C gives B; after a time that
+// 2.5 s after a time that left the search on Q gives Q; after a time that
 // converted to the smallest millisecond value (NaN, out of range) the search
-// went back to A, and 2.0 s gives nothing.
+// went back to P, and 2.5 s gives P.
 #if defined(_WIN32)
 // 32-bit milliseconds: from 2,147,483.648 s on, and for 9.2e15 s, the
 // conversion is out of range.
-const char kAfterTimeInRangeOnlyOn64Bit[] = "";
+const char kAfterTimeInRangeOnlyOn64Bit[] = "P";
 #else
-const char kAfterTimeInRangeOnlyOn64Bit[] = "B";
+const char kAfterTimeInRangeOnlyOn64Bit[] = "Q";
 #endif
 
 struct Step {
@@ -106,30 +115,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Walk{"BeforeTheFirst", kABC, {{0.5, ""}}},
         Walk{"StartBelongsToTheCaption", kABC, {{1.0, "A"}}},
-        // The search stays on A while the time is not past A's end, and A's
-        // end is not A's. 2.001 s converts to 2000 ms.
-        Walk{"EndOfAReachedFromA", kABC, {{1.5, "A"}, {2.0, ""}, {2.001, ""}, {2.002, "B"}}},
-        Walk{"EndOfAReachedRightAfterLoading", kABC, {{2.0, ""}}},
+        // A's end is not A's: at 2.0 s the search moves on to B, which starts
+        // there, and shows it at once (it used to stay on A and show nothing
+        // for that message). 2.001 s converts to 2000 ms.
+        Walk{"EndOfAReachedFromA", kABC, {{1.5, "A"}, {2.0, "B"}, {2.001, "B"}, {2.002, "B"}}},
+        Walk{"EndOfAReachedRightAfterLoading", kABC, {{2.0, "B"}}},
+        // At B's end the search moves on to C, which starts later: nothing.
+        Walk{"EndOfBBeforeAGap", kABC, {{2.5, "B"}, {3.0, ""}, {4.0, "C"}}},
+        Walk{"EndOfTheLast", kABC, {{4.5, "C"}, {5.0, ""}, {4.999, "C"}}},
+        // A caption of no length never shows; the search steps over it.
+        Walk{"ZeroLengthCaptionAtTheTime", kZeroLength, {{1.5, "A"}, {2.0, "B"}, {2.5, "B"}}},
         Walk{"BackwardFromCStopsAtB", kABC, {{4.5, "C"}, {2.0, "B"}}},
         Walk{"BetweenCaptions", kABC, {{3.5, ""}, {2.5, "B"}, {3.5, ""}}},
         Walk{"AfterTheLast", kABC, {{5.0, ""}, {9.0, ""}, {4.5, "C"}}},
         Walk{"BackOverBToA", kABC, {{4.5, "C"}, {1.5, "A"}}},
         Walk{"TwoTimesInOneCaption", kABC, {{1.2, "A"}, {1.8, "A"}, {1.2, "A"}}},
         Walk{"OverlapForwardKeepsTheEarlier", kOverlap, {{1.5, "P"}, {2.5, "P"}, {3.5, "Q"}}},
+        // At P's end Q, which covers that time, shows at once.
+        Walk{"OverlapForwardAtTheEarlierEnd", kOverlap, {{2.5, "P"}, {3.0, "Q"}}},
         Walk{"OverlapBackwardKeepsTheLater", kOverlap, {{3.5, "Q"}, {2.5, "Q"}, {1.5, "P"}}},
         // 0.7 as a float lies just below 0.7: 699 ms, truncated.
         Walk{"PointSevenIs699Milliseconds", kFrom699, {{0.7, "Early"}}},
+        // Rounding 0.7 s to 700 ms would show R here; 0.7005 s is 700 ms.
+        Walk{"PointSevenIsTheLastMillisecondOfQ", kQR, {{0.7, "Q"}, {0.7005, "R"}}},
         Walk{"PointSevenIsBefore700Milliseconds", kFrom700, {{0.7, ""}, {0.71, "Late"}}},
         Walk{"SmallNegativeTimeIsZero", kFromZero, {{-0.0005, "Zero"}, {-0.5, ""}, {-0.0009, "Zero"}}},
-        Walk{"NaN", kABC, {{4.5, "C"}, {kNaN, ""}, {2.0, ""}}},
-        Walk{"PlusInfinity", kABC, {{4.5, "C"}, {kInfinity, ""}, {2.0, ""}}},
-        Walk{"MinusInfinity", kABC, {{4.5, "C"}, {-kInfinity, ""}, {2.0, ""}}},
-        Walk{"HugeTime", kABC, {{4.5, "C"}, {1e30, ""}, {2.0, ""}}},
-        Walk{"HugeNegativeTime", kABC, {{4.5, "C"}, {-1e30, ""}, {2.0, ""}}},
-        Walk{"TimeWithin64BitMilliseconds", kABC, {{4.5, "C"}, {9.2e15, ""}, {2.0, kAfterTimeInRangeOnlyOn64Bit}}},
-        Walk{"TimeBeyond64BitMilliseconds", kABC, {{4.5, "C"}, {9.3e15, ""}, {2.0, ""}}},
-        Walk{"TimeFromThe32BitLimit", kABC, {{4.5, "C"}, {2147483.648, ""}, {2.0, kAfterTimeInRangeOnlyOn64Bit}}},
-        Walk{"TimeBelowThe32BitLimit", kABC, {{4.5, "C"}, {2147483.5, ""}, {2.0, "B"}}},
+        // NaN is the smallest millisecond value, not 0 ms, which would show Zero.
+        Walk{"NaNIsBeforeTimeZero", kFromZero, {{0.5, "Zero"}, {kNaN, ""}}},
+        Walk{"NaN", kOverlap, {{3.5, "Q"}, {kNaN, ""}, {2.5, "P"}}},
+        Walk{"PlusInfinity", kOverlap, {{3.5, "Q"}, {kInfinity, ""}, {2.5, "P"}}},
+        Walk{"MinusInfinity", kOverlap, {{3.5, "Q"}, {-kInfinity, ""}, {2.5, "P"}}},
+        Walk{"HugeTime", kOverlap, {{3.5, "Q"}, {1e30, ""}, {2.5, "P"}}},
+        Walk{"HugeNegativeTime", kOverlap, {{3.5, "Q"}, {-1e30, ""}, {2.5, "P"}}},
+        Walk{"TimeWithin64BitMilliseconds", kOverlap, {{3.5, "Q"}, {9.2e15, ""}, {2.5, kAfterTimeInRangeOnlyOn64Bit}}},
+        Walk{"TimeBeyond64BitMilliseconds", kOverlap, {{3.5, "Q"}, {9.3e15, ""}, {2.5, "P"}}},
+        Walk{"TimeFromThe32BitLimit", kOverlap, {{3.5, "Q"}, {2147483.648, ""}, {2.5, kAfterTimeInRangeOnlyOn64Bit}}},
+        Walk{"TimeBelowThe32BitLimit", kOverlap, {{3.5, "Q"}, {2147483.5, ""}, {2.5, "Q"}}},
         Walk{"CaptionsThatCleanUpToNothing",
              kNothingLeft,
              {{1.5, "Hello"}, {2.5, ""}, {1.5, "Hello"}, {4.5, ""}, {1.5, "Hello"}, {6.5, ""}}},
@@ -233,19 +254,20 @@ TEST_F(PublishingTest, NaNTimeIsEvaluatedOnEveryMessage) {
 // stopped on B would have shown B.
 TEST_F(PublishingTest, LoadRestartsTheSearchAtTheFirstCaption) {
     Instance& a = actor();
-    const std::string path = put("abc.srt", kABC);
+    // At 2.5 s the search shows Q coming back from 3.5 s, P coming from P.
+    const std::string path = put("overlap.srt", kOverlap);
     a.setFile(path);
-    a.setTime(4.5);
+    a.setTime(3.5);
     a.message();
-    a.setTime(2.0);
+    a.setTime(2.5);
     a.message();
-    ASSERT_EQ(a.text(), "B");
+    ASSERT_EQ(a.text(), "Q");
 
     a.setFile(path);
     host.clearLog();
     a.message();
 
-    ExpectWrites(a.writes(), {TextWrite("")});
+    ExpectWrites(a.writes(), {TextWrite("P")});
 }
 
 // The text the output held at activation stays while no time has arrived:

@@ -138,7 +138,7 @@ class FixtureTest(unittest.TestCase):
         # Forward, the earlier caption keeps the screen through the overlap;
         # backward, the later one does. Confirmed with `at` through the module.
         _, text, _ = check_text("timing.srt", "--folder", DATA)
-        self.assertIn("playing forward, caption 1 is shown there and caption 2 appears only at 00:00:04,001", text)
+        self.assertIn("playing forward, caption 1 is shown there and caption 2 appears only at 00:00:04,000", text)
         self.assertIn("playing backward, caption 2 is shown there and caption 1 appears only at 00:00:02,999", text)
         self.assertIn("caption 5 is shown only when playing backward", text)
         self.assertIn("caption 4 is shown only when playing forward", text)
@@ -152,7 +152,7 @@ class FixtureTest(unittest.TestCase):
         code, document, _ = check_json(os.path.abspath(examples))
         self.assertEqual(code, 1)
         self.assertEqual(findings(document), [("overlap", "warning", 15, (3, 4))])
-        self.assertIn("caption 4 appears only at 00:00:08,501", document["findings"][0]["effect"])
+        self.assertIn("caption 4 appears only at 00:00:08,500", document["findings"][0]["effect"])
 
 
 class FileTest(unittest.TestCase):

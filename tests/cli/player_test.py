@@ -47,11 +47,12 @@ class PlayerTest(unittest.TestCase):
         cls.tmp.cleanup()
 
     def test_at_follows_the_search_direction(self):
-        # 2.0 s reached from A is empty (A's end is not A's), reached from C it is B.
-        code, out, err = run("at", "abc.srt", "1.0", "2.0", "2.002", "4.5", "2.0", "0.5", "--folder", self.folder)
+        # 2.0 s, where A ends and B starts, is B at once; 3.0 s, where B ends
+        # before a gap, is empty. 2.5 s is reached backward from C.
+        code, out, err = run("at", "abc.srt", "1.0", "2.0", "3.0", "4.5", "2.5", "0.5", "--folder", self.folder)
         self.assertEqual(code, 0, err)
         self.assertIn("count 3, error 0 (ok)", out)
-        self.assertEqual(at_texts(out), ["A", "(empty)", "B", "C", "B", "(empty)"])
+        self.assertEqual(at_texts(out), ["A", "B", "(empty)", "C", "B", "(empty)"])
 
     def test_at_reads_stamps_and_seconds_alike(self):
         code, out, err = run("at", "abc.srt", "00:00:04,500", "00:00:01.250", "--folder", self.folder)
@@ -71,8 +72,10 @@ class PlayerTest(unittest.TestCase):
         self.assertIn("00:00:00.000  error  0 (ok)", lines)
         first = lines.index("00:00:01.000  text   Places, everyone.")
         self.assertEqual(lines[first + 1], " " * 21 + "The house is open.")
-        # Tags are gone from what is published.
-        self.assertIn("00:00:06.040  text   Who left the lantern burning?", lines)
+        # Tags are gone from what is published, and caption 3, which starts
+        # where caption 2 ends, follows it with no empty text between.
+        follow = lines.index("00:00:06.000  text   Who left the lantern burning?")
+        self.assertEqual(lines[follow - 1], "00:00:04.000  text   (a door creaks somewhere off stage)")
         # Forward playback keeps caption 3 on screen through the overlap.
         self.assertIn("00:00:08.520  text   Not I.", lines)
         # It ends just past the last caption, which it cleared.
@@ -83,7 +86,8 @@ class PlayerTest(unittest.TestCase):
         code, out, err = run("play", "abc.srt", "--folder", self.folder, "--fps", "2", "--from", "1.5", "--to", "4")
         self.assertEqual(code, 0, err)
         stamps = [line.split("  ")[0] for line in out.splitlines() if "  text" in line]
-        self.assertEqual(stamps, ["00:00:01.500", "00:00:02.000", "00:00:02.500", "00:00:03.000", "00:00:04.000"])
+        # A at 1.5 s, B from 2.0 s (where A ends), nothing from 3.0 s, C at 4.0 s.
+        self.assertEqual(stamps, ["00:00:01.500", "00:00:02.000", "00:00:03.000", "00:00:04.000"])
 
     def test_actor_errors_are_named_and_exit_zero(self):
         code, out, err = run("at", "abc.vtt", "1.0", "--folder", self.folder)
