@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "actor/Properties.h"
 #include "host/TolvaneHost.h"
 
 // The actor's name, also the second argument of every AssertFailed report.
@@ -13,7 +14,7 @@ extern const char kActorName[];
 char* GetParameterString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo);
 void GetHelpString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
                    uint16_t inPropertyIndex, char* outHelpString, uint32_t inMaxCharacters);
-extern const char* sHelpStrings[6];
+extern const char* sHelpStrings[cuewright::kHelpEntryTotal];
 
 // Lifecycle (Lifecycle.cpp)
 void CreateActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo);
@@ -30,7 +31,7 @@ int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t inMessage, uint16_t
                        uint32_t inDataSize, void* inRefCon);
 
 // Error display and icon (ErrorDisplay.cpp)
-extern const char* sErrorFlag[5];
+extern const char* sErrorFlag[cuewright::kErrorCodeTotal];
 bool PropertyValueToString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
                            uint16_t inPropertyIndex, Value* inValue, char* outString);
 bool PropertyStringToValue(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,

@@ -23,7 +23,7 @@ char sPropertyDefinitions[] =
 
 // Entry 0 describes the actor; entries 1 to 5 the properties in the order of
 // the definition string.
-const char* sHelpStrings[6] = {
+const char* sHelpStrings[cuewright::kHelpEntryTotal] = {
     "Plays a subtitle/caption file in the SRT format. Whenever a new timecode value is received at the 'time' "
     "input, this actor will send the subtitle/caption for that timecode location to the text output. Usually the "
     "source for the timcode would be the 'position' output of a Movie Player.\n"
@@ -66,7 +66,7 @@ void GetHelpString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t 
     if (inMaxCharacters == 0) return;
     // An index outside the table gets an empty text rather than a read of
     // whatever lies beyond it.
-    const char* text = (entry >= 0 && entry < 6) ? sHelpStrings[entry] : "";
+    const char* text = (entry >= 0 && entry < cuewright::kHelpEntryTotal) ? sHelpStrings[entry] : "";
     std::strncpy(outHelpString, text, inMaxCharacters);
     outHelpString[inMaxCharacters - 1] = '\0';
 }

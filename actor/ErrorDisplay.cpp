@@ -6,7 +6,7 @@
 #include "actor/SubtitleActorData.h"
 
 // Indexed by error code. The longest name, with its NUL, takes 28 bytes.
-const char* sErrorFlag[5] = {
+const char* sErrorFlag[cuewright::kErrorCodeTotal] = {
     "ok",                           // 0: loaded, or nothing loaded yet
     "file not found",               // 1: the resolved path cannot be opened
     "not utf-8",                    // 2: never set
@@ -20,7 +20,9 @@ PictureInfo gPictInfo;
 
 namespace {
 
-bool IsErrorOutput(uint8_t kind, uint16_t index) { return kind == 2 && index == 3; }
+bool IsErrorOutput(uint8_t kind, uint16_t index) {
+    return kind == cuewright::kOutputKind && index == cuewright::kOutputError;
+}
 
 }  // namespace
 
@@ -31,7 +33,7 @@ bool PropertyValueToString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, 
                 static_cast<int32_t>(static_cast<uint32_t>(inValue->u.ivalue)));
     // The payload is read as a code whatever the tag says; code 2 has no name.
     uint64_t code = static_cast<uint64_t>(inValue->u.ivalue);
-    if (code <= 4 && code != 2) {
+    if (code < cuewright::kErrorCodeTotal && code != cuewright::kErrorNotUtf8) {
         std::strcpy(outString, sErrorFlag[code]);
         return true;
     }

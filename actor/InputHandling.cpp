@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "actor/ActorCallbacks.h"
-#include "actor/ActorState.h"
 #include "actor/SubtitleActorData.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleParserFactory.h"

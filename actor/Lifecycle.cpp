@@ -3,7 +3,6 @@
 
 #include "actor/ActorCallbacks.h"
 #include "actor/SubtitleActorData.h"
-#include "actor/ActorState.h"
 #include "subtitles/SubtitleParser.h"
 
 void ReleaseLoadedFile(SubtitleActorData* data) {
@@ -90,7 +89,7 @@ void ActivateActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t 
         data->mMessageReceiver =
             host->mCreateMessageReceiver(ReceiveMessage, 0, 0x1000, ioActorInfo, 0, data);
         data->mFilePath[0] = '\0';
-        data->mError = 0;
+        data->mError = cuewright::kErrorNone;
         data->mLastError = -1;
         data->mCurrentItem = nullptr;
         // A file set while inactive is forgotten here, and freed with it.

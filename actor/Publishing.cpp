@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actor/ActorCallbacks.h"
+#include "actor/Properties.h"
 #include "actor/SubtitleActorData.h"
 #include "actor/TextCleanup.h"
 #include "platform/Platform.h"
@@ -11,7 +12,9 @@
 
 namespace {
 
-enum : uint32_t { kOutputText = 1, kOutputCount = 2, kOutputError = 3 };
+using cuewright::kOutputCount;
+using cuewright::kOutputError;
+using cuewright::kOutputText;
 
 // Seconds to whole milliseconds of the platform's width: the product in
 // double precision, truncated toward zero. NaN, and products whose truncated

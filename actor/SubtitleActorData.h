@@ -36,4 +36,7 @@ inline SubtitleActorData* ActorData(ActorInfo* actorInfo) {
     return static_cast<SubtitleActorData*>(actorInfo->mActorDataPtr);
 }
 
+// Frees the parser with its items and the item vector; the count becomes 0.
+void ReleaseLoadedFile(SubtitleActorData* data);
+
 inline HostCallbacks* Host(TolvaneParameters* parameters) { return parameters->mCallbacks; }

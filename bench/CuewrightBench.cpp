@@ -34,12 +34,12 @@
 #include <vector>
 
 #include "actor/TextCleanup.h"
-#include "bench/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 #include "bench/SubRipGenerator.h"
 #include "simhost/SimHost.h"
 #include "subtitles/SubtitleParserFactory.h"
-#include "tests/subtitles/RegexOracle.h"
-#include "tests/subtitles/TempDir.h"
+#include "testing/RegexOracle.h"
+#include "testing/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "subtitles/SubRipDiagnostics.h"
+#include "check/SubRipDiagnostics.h"
 
 #include <algorithm>
 #include <cstdio>

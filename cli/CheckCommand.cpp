@@ -9,14 +9,15 @@
 #include <memory>
 #include <map>
 
+#include "actor/Properties.h"
 #include "actor/TextCleanup.h"
 #include "cli/CheckReport.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
-#include "cli/PlaybackProbe.h"
+#include "cli/PlayThrough.h"
 #include "cli/Session.h"
 #include "platform/Platform.h"
-#include "subtitles/SubRipDiagnostics.h"
+#include "check/SubRipDiagnostics.h"
 #include "subtitles/SubtitleParserFactory.h"
 
 namespace cli {
@@ -66,7 +67,7 @@ void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
         while (!shown.empty() && shown.back() == '\n') shown.pop_back();
         std::cout << "  module printed: " << ForTerminal(shown) << '\n';
     }
-    if (diagnosis && (load.error == 0 || !load.nameAccepted)) {
+    if (diagnosis && (load.error == cuewright::kErrorNone || !load.nameAccepted)) {
         std::cout << "  " << diagnosis->captions.size() << (diagnosis->captions.size() == 1 ? " caption" : " captions")
                   << " in the file";
         if (!diagnosis->captions.empty()) {
@@ -219,7 +220,7 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
 
     std::unique_ptr<subrip::Diagnosis> diagnosis;
     std::string bytes;
-    if (load.error != 1 && subrip::fileBytes(load.resolved, bytes)) {
+    if (load.error != cuewright::kErrorFileNotFound && subrip::fileBytes(load.resolved, bytes)) {
         load.readable = true;
         const std::string text = subrip::loaderText(load.resolved);
         subrip::DiagnosisInput input;

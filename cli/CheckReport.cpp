@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "actor/Properties.h"
 #include "cli/Commands.h"
 
 namespace cli {
@@ -217,7 +218,7 @@ private:
             item.effect = "the actor opens " + QuotePath(mLoad.resolved);
             item.fix = "move the file closer to the document folder, or give it an absolute path";
         }
-        if (mLoad.error == 1) {
+        if (mLoad.error == cuewright::kErrorFileNotFound) {
             ReportItem& item = add("file-not-found", Severity::Error);
             item.message = "the actor cannot open " + QuotePath(mLoad.resolved);
             item.effect = nothingLoads();
@@ -244,7 +245,7 @@ private:
             } else {
                 item.fix = "give the file a name that ends in \".srt\"";
             }
-            if (mDiagnosis && mLoad.error != 1) {
+            if (mDiagnosis && mLoad.error != cuewright::kErrorFileNotFound) {
                 item.effect += "; under a name ending in \".srt\" it would load " +
                                Plural(mDiagnosis->captions.size(), "caption", "captions");
                 if (!mDiagnosis->findings.empty()) item.effect += ", with the problems below";

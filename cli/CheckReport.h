@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/PlaybackProbe.h"
-#include "subtitles/SubRipDiagnostics.h"
+#include "cli/PlayThrough.h"
+#include "check/SubRipDiagnostics.h"
 
 namespace cli {
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "actor/Properties.h"
 #include "cli/CapturedOutput.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
@@ -129,9 +130,9 @@ int Play(const CommonOptions& common, const PlayOptions& options) {
             std::string stamp = FormatTime(t);
             std::cout << stamp << "  " << OutputName(change.output);
             std::cout << std::string(7 - std::string(OutputName(change.output)).size(), ' ');
-            if (change.output == 1) {
+            if (change.output == cuewright::kOutputText) {
                 PrintCaption(change.text, stamp.size() + 2 + 7);
-            } else if (change.output == 3) {
+            } else if (change.output == cuewright::kOutputError) {
                 std::cout << change.number << " (" << session->errorName(change.number) << ")\n";
             } else {
                 std::cout << change.number << '\n';

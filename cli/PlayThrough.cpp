@@ -1,4 +1,4 @@
-#include "cli/PlaybackProbe.h"
+#include "cli/PlayThrough.h"
 
 #include <algorithm>
 #include <cmath>

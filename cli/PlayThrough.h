@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "subtitles/SubRipDiagnostics.h"
+#include "check/SubRipDiagnostics.h"
 
 namespace cli {
 

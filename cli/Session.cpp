@@ -1,5 +1,6 @@
 #include "cli/Session.h"
 
+#include "actor/Properties.h"
 #include "cli/CapturedOutput.h"
 #include "platform/Platform.h"
 
@@ -40,7 +41,7 @@ std::string Session::errorName(int64_t code) {
     value.u.ivalue = code;
     std::optional<std::string> name;
     // The display callback prints a debug line of its own; keep it out.
-    CaptureStandardOutput([&] { name = mInstance.displayValue(simhost::kOutputKind, 3, value); });
+    CaptureStandardOutput([&] { name = mInstance.displayValue(simhost::kOutputKind, cuewright::kOutputError, value); });
     return name ? *name : "no name";
 }
 

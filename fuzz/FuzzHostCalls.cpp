@@ -56,10 +56,10 @@ const char* const kErrorNames[5] = {"ok", "file not found", "not utf-8", "empty 
 
 // --- Fixture files, written once into the scratch folder --------------------
 
-const std::filesystem::path& folder() { return fuzzsupport::ScratchFolder::path(); }
+const std::filesystem::path& folder() { return fuzzsupport::scratchFolder(); }
 
 void writeFixture(const std::string& name, const std::string& bytes) {
-    fuzzsupport::writeFile((folder() / name).string(), bytes.data(), bytes.size());
+    WriteFile((folder() / name).string(), bytes.data(), bytes.size());
 }
 
 const std::vector<std::string>& fixtureNames() {
@@ -452,7 +452,7 @@ private:
         }
         static const char* const kNames[] = {"input.srt", "input.srt", "input.vtt", "input.SRT", "in"};
         const std::string name = kNames[choice % 5];
-        fuzzsupport::writeFile((folder() / name).string(), bytes.data(), bytes.size());
+        WriteFile((folder() / name).string(), bytes.data(), bytes.size());
         setFile(s, placed(name, (choice & 0x80) != 0));
     }
 

@@ -38,8 +38,8 @@ std::string describe(long start, long end, const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::silenceStandardOutput();
-    static const std::string path = (fuzzsupport::ScratchFolder::path() / "input.srt").string();
-    fuzzsupport::writeFile(path, data, size);
+    static const std::string path = (fuzzsupport::scratchFolder() / "input.srt").string();
+    WriteFile(path, data, size);
 
     SubtitleParserFactory factory{std::string(path)};
     std::unique_ptr<SubtitleParser> parser(factory.getParser());

@@ -6,15 +6,14 @@
 // file of a corpus once, without any engine, as a plain test program.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <system_error>
+
+#include "testing/TempDir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -49,40 +48,9 @@ inline void silenceStandardOutput() {
 
 // A folder of its own under the system's temporary folder, removed when the
 // program ends.
-class ScratchFolder {
-public:
-    static const std::filesystem::path& path() {
-        static ScratchFolder folder;
-        return folder.mPath;
-    }
-
-private:
-    ScratchFolder() {
-        const std::filesystem::path base = std::filesystem::temp_directory_path();
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::filesystem::path candidate =
-                base / ("cuewright-fuzz-" + std::to_string(stamp) + "-" + std::to_string(attempt));
-            if (std::filesystem::create_directory(candidate)) {
-                mPath = candidate;
-                return;
-            }
-        }
-        throw std::runtime_error("cannot make a scratch folder");
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    std::filesystem::path mPath;
-};
-
-// Writes the bytes as they are (binary mode).
-inline void writeFile(const std::string& path, const void* bytes, size_t size) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) throw std::runtime_error("cannot write " + path);
-    const bool ok = size == 0 || std::fwrite(bytes, 1, size, out) == size;
-    if (std::fclose(out) != 0 || !ok) throw std::runtime_error("cannot write " + path);
+inline const std::filesystem::path& scratchFolder() {
+    static TempDir folder;
+    return folder.path();
 }
 
 // Consumes the input from the front; reads past the end give zeros.

@@ -1,4 +1,4 @@
-// The regular-expression reference loader (tests/subtitles/RegexOracle.h)
+// The regular-expression reference loader (testing/RegexOracle.h)
 // behind plain functions. Its translation unit is built without coverage
 // instrumentation: the engine should learn about the loader, not about the
 // insides of the regular-expression library.
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/subtitles/RegexOracle.h"
+#include "testing/RegexOracle.h"
 
 namespace reference {
 

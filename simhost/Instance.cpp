@@ -76,14 +76,14 @@ void Instance::setFile(const std::string& path) {
     // copy what it keeps.
     StoredValue value;
     value.setText(path);
-    changeInput(1, value.value());
+    changeInput(cuewright::kInputSrtFile, value.value());
 }
 
 void Instance::setTime(double seconds) {
     Value value{};
     value.type = kTimecodeType;
     value.u.timecode = Host::timecodeFor(seconds);
-    changeInput(2, value);
+    changeInput(cuewright::kInputTime, value);
 }
 
 void Instance::setInputValue(uint16_t index, const Value& value) {

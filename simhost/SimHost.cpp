@@ -535,8 +535,8 @@ void Host::clearOutput(ActorRef actor, uint32_t index) {
 }
 
 int32_t Host::defaultHelpIndex(uint8_t kind, uint16_t index) {
-    if (kind == kInputKind && index >= 1 && index <= 2) return index;
-    if (kind == kOutputKind && index >= 1 && index <= 3) return 2 + index;
+    if (kind == kInputKind && index >= 1 && index <= cuewright::kInputTotal) return index;
+    if (kind == kOutputKind && index >= 1 && index <= cuewright::kOutputTotal) return cuewright::kInputTotal + index;
     return 0;
 }
 void Host::setHelpIndex(uint8_t kind, uint16_t index, int32_t answer) { mState->helpAnswers[{kind, index}] = answer; }

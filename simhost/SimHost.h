@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "actor/Properties.h"
 #include "host/TolvaneHost.h"
 #include "simhost/ModuleLoader.h"
 
@@ -45,7 +46,7 @@ namespace simhost {
 enum PropertyKind : uint8_t {
     kActorKind = 0,
     kInputKind = 1,
-    kOutputKind = 2,
+    kOutputKind = cuewright::kOutputKind,
 };
 
 // The type tag this host gives timecode values. The payload of a timecode is
@@ -370,11 +371,11 @@ public:
     std::string parameterString();
 
     // The current values of the outputs and the writes made to them.
-    std::optional<std::string> text() const { return mHost.outputText(ref(), 1); }
-    std::optional<int64_t> count() const { return mHost.outputInteger(ref(), 2); }
-    std::optional<int64_t> error() const { return mHost.outputInteger(ref(), 3); }
+    std::optional<std::string> text() const { return mHost.outputText(ref(), cuewright::kOutputText); }
+    std::optional<int64_t> count() const { return mHost.outputInteger(ref(), cuewright::kOutputCount); }
+    std::optional<int64_t> error() const { return mHost.outputInteger(ref(), cuewright::kOutputError); }
     std::vector<OutputWrite> writes() const { return mHost.outputWrites(ref()); }
-    void presetText(const std::string& text) { mHost.presetOutput(ref(), 1, text); }
+    void presetText(const std::string& text) { mHost.presetOutput(ref(), cuewright::kOutputText, text); }
 
 private:
     void changeInput(uint16_t index, Value& newValue);

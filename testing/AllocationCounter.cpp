@@ -1,6 +1,12 @@
-#include "bench/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
+#if defined(_WIN32)
 #include <malloc.h>
+#define CUEWRIGHT_USABLE_SIZE _msize
+#else
+#include <malloc.h>
+#define CUEWRIGHT_USABLE_SIZE malloc_usable_size
+#endif
 
 #include <atomic>
 #include <cstddef>
@@ -9,26 +15,42 @@
 
 namespace {
 
-// The benchmark runs on one thread; plain loads and stores keep the count
-// cheap enough not to disturb the timings. Byte tracking (usable sizes) costs
+// The programs that count run on one thread; plain loads and stores keep the
+// count cheap enough not to disturb the benchmark's timings. Byte tracking (usable sizes) costs
 // more and is switched on only where it is needed.
 std::atomic<uint64_t> gAllocations{0};
+std::atomic<int64_t> gLiveBlocks{0};
+std::atomic<uint64_t> gFailAt{0};  // gAllocations value whose call fails; 0: none
 std::atomic<bool> gTrackBytes{false};
 std::atomic<int64_t> gLive{0};
 std::atomic<int64_t> gPeak{0};
 
 void* allocate(std::size_t size, std::size_t alignment, bool nothrow) {
     if (size == 0) size = 1;
+    const uint64_t failAt = gFailAt.load(std::memory_order_relaxed);
+    if (failAt != 0 && gAllocations.load(std::memory_order_relaxed) + 1 == failAt) {
+        gFailAt.store(0, std::memory_order_relaxed);
+        if (nothrow) return nullptr;
+        throw std::bad_alloc();
+    }
+#if defined(_WIN32)
+    // The C runtime has no aligned allocation that free() releases; the
+    // over-aligned forms keep the library's own pair there.
+    (void)alignment;
+    void* p = std::malloc(size);
+#else
     void* p = alignment <= alignof(std::max_align_t)
                   ? std::malloc(size)
                   : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+#endif
     if (p == nullptr) {
         if (nothrow) return nullptr;
         throw std::bad_alloc();
     }
     gAllocations.store(gAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    gLiveBlocks.store(gLiveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (gTrackBytes.load(std::memory_order_relaxed)) {
-        const int64_t live = gLive.load(std::memory_order_relaxed) + static_cast<int64_t>(malloc_usable_size(p));
+        const int64_t live = gLive.load(std::memory_order_relaxed) + static_cast<int64_t>(CUEWRIGHT_USABLE_SIZE(p));
         gLive.store(live, std::memory_order_relaxed);
         if (live > gPeak.load(std::memory_order_relaxed)) gPeak.store(live, std::memory_order_relaxed);
     }
@@ -37,8 +59,9 @@ void* allocate(std::size_t size, std::size_t alignment, bool nothrow) {
 
 void release(void* p) {
     if (p == nullptr) return;
+    gLiveBlocks.store(gLiveBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     if (gTrackBytes.load(std::memory_order_relaxed)) {
-        gLive.store(gLive.load(std::memory_order_relaxed) - static_cast<int64_t>(malloc_usable_size(p)),
+        gLive.store(gLive.load(std::memory_order_relaxed) - static_cast<int64_t>(CUEWRIGHT_USABLE_SIZE(p)),
                     std::memory_order_relaxed);
     }
     std::free(p);
@@ -49,6 +72,10 @@ void release(void* p) {
 namespace alloccount {
 
 uint64_t allocations() { return gAllocations.load(std::memory_order_relaxed); }
+int64_t liveBlocks() { return gLiveBlocks.load(std::memory_order_relaxed); }
+void failAllocation(uint64_t n) {
+    gFailAt.store(n == 0 ? 0 : gAllocations.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+}
 int64_t liveBytes() { return gLive.load(std::memory_order_relaxed); }
 int64_t peakBytes() { return gPeak.load(std::memory_order_relaxed); }
 void trackBytes(bool on) { gTrackBytes.store(on, std::memory_order_relaxed); }
@@ -60,6 +87,13 @@ void* operator new(std::size_t size) { return allocate(size, 0, false); }
 void* operator new[](std::size_t size) { return allocate(size, 0, false); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0, true); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0, true); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+#if !defined(_WIN32)
 void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a), false); }
 void* operator new[](std::size_t size, std::align_val_t a) {
     return allocate(size, static_cast<std::size_t>(a), false);
@@ -71,15 +105,10 @@ void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&
     return allocate(size, static_cast<std::size_t>(a), true);
 }
 
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete(void* p, std::align_val_t) noexcept { release(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+#endif

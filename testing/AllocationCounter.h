@@ -1,10 +1,11 @@
-// Counts the heap allocations of the whole benchmark process.
+// Counts the heap allocations of the whole process, and can make one fail.
 //
 // AllocationCounter.cpp replaces the global operator new and delete of the
-// benchmark executable. The executable exports them (ENABLE_EXPORTS), so the
-// module that the stand-in host opens resolves its own operator new to these
-// as well: the module's C++ allocations are counted too. Host-side C
-// allocations (malloc in MakeStringValue) are not.
+// program that links it (the benchmark, the parser's memory tests). An
+// executable that exports them (ENABLE_EXPORTS) makes the module that the
+// stand-in host opens resolve its own operator new to these as well: the
+// module's C++ allocations are counted too. Host-side C allocations (malloc
+// in MakeStringValue) are not.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,11 @@ namespace alloccount {
 
 // operator new calls so far.
 uint64_t allocations();
+// Blocks allocated through operator new and not yet freed.
+int64_t liveBlocks();
+// Makes the `n`th operator new call from now throw std::bad_alloc (or give
+// null, for the nothrow forms), once; 0 turns it off.
+void failAllocation(uint64_t n);
 // Byte tracking, off by default: while it is on, liveBytes() and
 // peakBytes() follow the usable sizes of the blocks allocated and freed.
 void trackBytes(bool on);

@@ -1,50 +1,37 @@
 // A private folder under the system's temporary folder, removed with all it
-// holds when the object goes away.
+// holds when the object goes away, and the one way the tests, benchmarks and
+// fuzz targets write a file.
 #pragma once
 
-#include <chrono>
-#include <cstdio>
+#include <cstddef>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <system_error>
+
+// Writes the bytes as they are (binary); throws std::runtime_error when the
+// file cannot be written completely.
+void WriteFile(const std::string& path, const void* bytes, size_t size);
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    WriteFile(path, bytes.data(), bytes.size());
+}
 
 class TempDir {
 public:
-    TempDir() {
-        const std::filesystem::path base = std::filesystem::temp_directory_path();
-        static unsigned counter = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-            const std::filesystem::path candidate =
-                base / ("cuewright-subtitles-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-            if (std::filesystem::create_directory(candidate)) {
-                path_ = candidate;
-                return;
-            }
-        }
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    TempDir();
+    ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    // Path of a file in the folder that does not exist.
-    std::string missing(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return mPath; }
+    // The folder as text, without a separator at the end.
+    std::string text() const { return mPath.string(); }
 
-    // Writes the bytes as they are (binary) and returns the file's path.
-    std::string write(const std::string& name, const std::string& bytes) const {
-        const std::string file = (path_ / name).string();
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        if (out == nullptr) throw std::runtime_error("cannot write " + file);
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + file);
-        return file;
-    }
+    // Path of a file in the folder that does not exist.
+    std::string missing(const std::string& name) const { return (mPath / name).string(); }
+
+    // Writes the bytes at `relative` inside the folder, creating the folders
+    // on the way, and returns the file's full path.
+    std::string write(const std::string& relative, const std::string& bytes) const;
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path mPath;
 };

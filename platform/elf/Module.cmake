@@ -1,11 +1,14 @@
-# The Linux stand-in for the macOS bundle: Cuewright.so, no "lib" prefix.
+# The Linux stand-in for the macOS bundle: <name>.so, no "lib" prefix.
 # Like the bundle, it leaves its non-static functions and tables visible; the
 # host looks up GetActorInfo alone.
-function(cuewright_configure_module target)
+#
+# cuewright_configure_module(<target> <product name> <description>)
+function(cuewright_configure_module target product description)
   set_target_properties(${target} PROPERTIES
     PREFIX ""
-    OUTPUT_NAME Cuewright
-    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+    OUTPUT_NAME ${target}
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
+    CUEWRIGHT_MODULE_FILE_NAME ${target}.so)
   # Every symbol must resolve at link time, except in a clang-sanitized
   # build: there the executable that loads the module provides the
   # sanitizer runtime.

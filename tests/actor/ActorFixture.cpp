@@ -62,34 +62,18 @@ void ActorTest::TearDown() {
         EXPECT_EQ(report.actorName, "Cuewright") << "in the report \"" << report.expression << "\" (line "
                                                  << report.line << ")";
     }
-    if (!mDirectory.empty()) {
-        std::error_code ignored;
-        fs::remove_all(mDirectory, ignored);
-    }
+    mFolder.reset();
 }
 
-std::string ActorTest::testDirectory() {
-    if (mDirectory.empty()) {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("cuewright_") + info->test_suite_name() + "_" + info->name();
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        }
-        fs::path directory = fs::path(::testing::TempDir()) / name;
-        fs::create_directories(directory);
-        mDirectory = directory.string();
-    }
-    return mDirectory;
+const TempDir& ActorTest::folder() {
+    if (!mFolder) mFolder = std::make_unique<TempDir>();
+    return *mFolder;
 }
 
 std::string ActorTest::writeFile(const std::string& name, const std::string& content) {
-    fs::path path = fs::path(testDirectory()) / name;
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    EXPECT_TRUE(out.good()) << "cannot write " << path.string();
-    return path.string();
+    return folder().write(name, content);
 }
 
-std::string ActorTest::missingFile() { return (fs::path(testDirectory()) / "missing.srt").string(); }
+std::string ActorTest::missingFile() { return folder().missing("missing.srt"); }
 
 }  // namespace actortest

@@ -18,6 +18,7 @@
 
 #include "actor/SubtitleActorData.h"
 #include "simhost/SimHost.h"
+#include "testing/TempDir.h"
 
 namespace actortest {
 
@@ -44,8 +45,10 @@ protected:
 
     const simhost::Module& module() const { return *sModule; }
 
-    // Writes `content` to a file in a directory of this test's own and
-    // returns its absolute path. The directory is removed after the test.
+    // This test's own folder, made on first use and removed after the test.
+    const TempDir& folder();
+    // Writes `content` to a file in that folder (creating the folders of a
+    // relative name on the way) and returns its absolute path.
     std::string writeFile(const std::string& name, const std::string& content);
     // An absolute path in that directory where no file exists.
     std::string missingFile();
@@ -53,11 +56,9 @@ protected:
     simhost::Host host;
 
 private:
-    std::string testDirectory();
-
     static std::unique_ptr<simhost::Module> sModule;
     static std::string sLoadError;
-    std::string mDirectory;
+    std::unique_ptr<TempDir> mFolder;
 };
 
 }  // namespace actortest

@@ -105,10 +105,6 @@ protected:
         EXPECT_EQ(host.liveReceivers(), 0u);
         EXPECT_EQ(Reports(host), expectedReports);
         ActorTest::TearDown();
-        if (!mDir.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(mDir, ignored);
-        }
     }
 
     // The instance of this test, created and activated on first use.
@@ -120,41 +116,20 @@ protected:
         return *mActor;
     }
 
-    // This test's own directory, created on first use.
-    const std::filesystem::path& dir() {
-        if (mDir.empty()) {
-            const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            std::string name = std::string("cuewright_") + info->test_suite_name() + "_" + info->name() + "_" +
-                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-            for (char& c : name) {
-                if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-            }
-            mDir = std::filesystem::temp_directory_path() / name;
-            std::filesystem::create_directories(mDir);
-        }
-        return mDir;
-    }
-    // dir() as text, without a separator at the end.
-    std::string dirText() { return dir().string(); }
+    // This test's own folder, as a path and as text without a separator at
+    // the end.
+    const std::filesystem::path& dir() { return folder().path(); }
+    std::string dirText() { return folder().text(); }
 
     // Writes `content` at `relative` inside dir(), creating the folders on the
     // way, and returns the file's full path.
-    std::string put(const std::string& relative, const std::string& content) {
-        std::filesystem::path path = dir() / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out << content;
-        out.close();
-        EXPECT_TRUE(out.good()) << "cannot write " << path.string();
-        return path.string();
-    }
+    std::string put(const std::string& relative, const std::string& content) { return writeFile(relative, content); }
 
     // Assertion reports the test expects; checked after the test.
     Reported expectedReports;
 
 private:
     std::unique_ptr<simhost::Instance> mActor;
-    std::filesystem::path mDir;
 };
 
 }  // namespace actortest

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "actor/TextCleanup.h"
+#include "check/SubRipDiagnostics.h"
 #include "subtitles/FileText.h"
-#include "subtitles/SubRipDiagnostics.h"
 #include "subtitles/SubRipScanner.h"
 #include "subtitles/SubtitleItem.h"
+#include "testing/TempDir.h"
 
 using namespace std::string_literals;
 using subrip::Deviation;
@@ -28,27 +29,14 @@ using subrip::Severity;
 
 namespace {
 
-// A file under the system's temporary folder, removed at the end.
+// A file in a folder of its own, removed at the end.
 class TempFile {
 public:
-    explicit TempFile(const std::string& bytes) {
-        static unsigned counter = 0;
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        mPath = (std::filesystem::temp_directory_path() /
-                 ("cuewright-check-" + std::to_string(stamp) + "-" + std::to_string(counter++) + ".srt"))
-                    .string();
-        std::FILE* out = std::fopen(mPath.c_str(), "wb");
-        if (out == nullptr) throw std::runtime_error("cannot write " + mPath);
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-    }
-    ~TempFile() {
-        std::error_code ignored;
-        std::filesystem::remove(mPath, ignored);
-    }
+    explicit TempFile(const std::string& bytes) : mPath(mFolder.write("check.srt", bytes)) {}
     const std::string& path() const { return mPath; }
 
 private:
+    TempDir mFolder;
     std::string mPath;
 };
 

@@ -9,7 +9,7 @@
 
 #include "subtitles/SubRipScanner.h"
 #include "subtitles/SubtitleItem.h"
-#include "tests/subtitles/RegexOracle.h"
+#include "testing/RegexOracle.h"
 
 using namespace std::string_literals;
 

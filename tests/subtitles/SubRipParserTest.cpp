@@ -7,7 +7,7 @@
 #include "subtitles/SubRipParser.h"
 #include "subtitles/SubRipScanner.h"
 #include "subtitles/SubtitleItem.h"
-#include "tests/subtitles/TempDir.h"
+#include "testing/TempDir.h"
 
 using namespace std::string_literals;
 

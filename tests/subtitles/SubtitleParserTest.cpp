@@ -13,8 +13,8 @@
 #include "subtitles/SubRipParser.h"
 #include "subtitles/SubtitleParser.h"
 #include "subtitles/SubtitleParserFactory.h"
-#include "tests/subtitles/RegexOracle.h"
-#include "tests/subtitles/TempDir.h"
+#include "testing/RegexOracle.h"
+#include "testing/TempDir.h"
 
 using namespace std::string_literals;
 
