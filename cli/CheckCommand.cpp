@@ -12,6 +12,7 @@
 #include "actor/Properties.h"
 #include "actor/TextCleanup.h"
 #include "cli/CheckReport.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 #include "cli/PlayThrough.h"
@@ -250,6 +251,14 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     }
     std::cout.flush();
     return report.exitStatus;
+}
+
+int CheckCommand(const Invocation& invocation) {
+    if (invocation.positional.size() != 1) return UsageError("check needs exactly one FILE");
+    CheckOptions check;
+    check.file = invocation.positional[0];
+    check.json = invocation.has("--json");
+    return Check(invocation.common, check);
 }
 
 }  // namespace cli

@@ -36,6 +36,15 @@ struct CheckOptions {
     bool json = false;
 };
 
+struct Invocation;
+
+// The commands as the command table runs them: each reads its own options
+// from the command line and calls the function below it.
+int PlayCommand(const Invocation& invocation);
+int AtCommand(const Invocation& invocation);
+int CheckCommand(const Invocation& invocation);
+int DescribeCommand(const Invocation& invocation);
+
 int Describe(const CommonOptions& common);
 // Diagnoses a SubRip file: what the actor publishes for it and every
 // problem that changes what the show displays.

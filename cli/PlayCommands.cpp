@@ -3,12 +3,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
 
 #include "actor/Properties.h"
 #include "cli/CapturedOutput.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "cli/TimeText.h"
@@ -22,9 +24,9 @@ namespace {
 
 const char* OutputName(uint32_t output) {
     switch (output) {
-        case 1: return "text";
-        case 2: return "count";
-        case 3: return "error";
+        case cuewright::kOutputText: return "text";
+        case cuewright::kOutputCount: return "count";
+        case cuewright::kOutputError: return "error";
         default: return "?";
     }
 }
@@ -159,6 +161,47 @@ int At(const CommonOptions& common, const std::string& file, const std::vector<d
         PrintCaption(session->text(), stamp.size() + 2);
     }
     return kExitOk;
+}
+
+int DescribeCommand(const Invocation& invocation) {
+    if (!invocation.positional.empty()) return UsageError("describe takes no file");
+    return Describe(invocation.common);
+}
+
+int PlayCommand(const Invocation& invocation) {
+    if (invocation.positional.size() != 1) return UsageError("play needs exactly one FILE");
+    PlayOptions play;
+    play.file = invocation.positional[0];
+    play.realtime = invocation.has("--realtime");
+    for (const auto& [name, value] : invocation.valued) {
+        if (name == "--fps") {
+            char* end = nullptr;
+            play.fps = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !(play.fps > 0) || !std::isfinite(play.fps)) {
+                return UsageError("--fps needs a positive number of frames per second");
+            }
+        } else {
+            double seconds = 0;
+            std::string problem;
+            if (!ReadTime(value, seconds, problem)) return UsageError(problem);
+            if (!std::isfinite(seconds)) return UsageError(name + " needs a finite time");
+            (name == "--from" ? play.from : play.to) = seconds;
+        }
+    }
+    if (play.from && play.to && *play.to < *play.from) return UsageError("--to lies before --from");
+    return Play(invocation.common, play);
+}
+
+int AtCommand(const Invocation& invocation) {
+    if (invocation.positional.size() < 2) return UsageError("at needs a FILE and at least one TIME");
+    std::vector<double> times;
+    for (size_t i = 1; i < invocation.positional.size(); ++i) {
+        double seconds = 0;
+        std::string problem;
+        if (!ReadTime(invocation.positional[i], seconds, problem)) return UsageError(problem);
+        times.push_back(seconds);
+    }
+    return At(invocation.common, invocation.positional[0], times);
 }
 
 }  // namespace cli

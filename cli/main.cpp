@@ -1,87 +1,134 @@
 // cuewright: watch the Cuewright actor play a subtitle file, through the
-// real module in the stand-in host.
-#include <cmath>
-#include <cstring>
+// real module in the stand-in host. Each command is one entry of the table
+// below and parses its own options.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ModuleLocation.h"
 #include "cli/TimeText.h"
 
+namespace cli {
+
+const std::vector<Command>& CommandTable() {
+    static const std::vector<Command> table = {
+        {"play",
+         "  play FILE.srt [--fps N] [--from TIME] [--to TIME] [--realtime]\n"
+         "        drive the 'time' input frame by frame (25 fps, from 0 to just past\n"
+         "        the last caption) and print every change at the outputs\n",
+         {"--fps", "--from", "--to"},
+         {"--realtime"},
+         PlayCommand},
+        {"at",
+         "  at FILE.srt TIME...\n"
+         "        print the text published for each time, in the order given\n",
+         {},
+         {},
+         AtCommand},
+        {"check",
+         "  check FILE.srt [--json]\n"
+         "        load the file as the actor does and print its count and error code,\n"
+         "        then every problem that changes what the show displays (encoding,\n"
+         "        timing lines the actor does not recognise, captions never shown,\n"
+         "        overlaps, ...), each with its line, what the actor does with it and\n"
+         "        how to fix it; --json prints the same as one JSON document\n",
+         {},
+         {"--json"},
+         CheckCommand},
+        {"describe",
+         "  describe\n"
+         "        print the actor's declaration: codes, properties, help texts\n",
+         {},
+         {},
+         DescribeCommand},
+    };
+    return table;
+}
+
 namespace {
 
-const char kUsage[] =
-    "usage: cuewright COMMAND [options]\n"
-    "\n"
-    "commands:\n"
-    "  play FILE.srt [--fps N] [--from TIME] [--to TIME] [--realtime]\n"
-    "        drive the 'time' input frame by frame (25 fps, from 0 to just past\n"
-    "        the last caption) and print every change at the outputs\n"
-    "  at FILE.srt TIME...\n"
-    "        print the text published for each time, in the order given\n"
-    "  check FILE.srt [--json]\n"
-    "        load the file as the actor does and print its count and error code,\n"
-    "        then every problem that changes what the show displays (encoding,\n"
-    "        timing lines the actor does not recognise, captions never shown,\n"
-    "        overlaps, ...), each with its line, what the actor does with it and\n"
-    "        how to fix it; --json prints the same as one JSON document\n"
-    "  describe\n"
-    "        print the actor's declaration: codes, properties, help texts\n"
-    "\n"
-    "options for every command:\n"
-    "  --folder DIR    the document folder a relative FILE is resolved against\n"
-    "                  (default: none, so the working directory)\n"
-    "  --module PATH   the module to load (default: the one built next to cuewright)\n"
-    "\n"
-    "TIME is seconds (12.5) or HH:MM:SS,mmm (00:00:12,500).\n"
-    "exit status: 0 when the command ran (the actor's own error codes are shown\n"
-    "by name), 64 for a bad command line, 69 when the module cannot be loaded.\n"
-    "check exits with 0 when the file loads and at most notes were found, 1 when\n"
-    "it loads with warnings or errors found, 2 when the actor publishes an error\n"
-    "code for it.\n";
-
-int UsageError(const std::string& message) {
-    std::cerr << "cuewright: " << message << "\n\n" << kUsage;
-    return cli::kExitUsage;
+std::string Usage() {
+    std::string usage = "usage: cuewright COMMAND [options]\n\ncommands:\n";
+    for (const Command& command : CommandTable()) usage += command.usage;
+    usage +=
+        "\n"
+        "options for every command:\n"
+        "  --folder DIR    the document folder a relative FILE is resolved against\n"
+        "                  (default: none, so the working directory)\n"
+        "  --module PATH   the module to load (default: the one built next to cuewright)\n"
+        "\n"
+        "TIME is seconds (12.5) or HH:MM:SS,mmm (00:00:12,500).\n"
+        "exit status: 0 when the command ran (the actor's own error codes are shown\n"
+        "by name), 64 for a bad command line, 69 when the module cannot be loaded.\n"
+        "check exits with 0 when the file loads and at most notes were found, 1 when\n"
+        "it loads with warnings or errors found, 2 when the actor publishes an error\n"
+        "code for it.\n";
+    return usage;
 }
 
-struct Arguments {
-    std::vector<std::string> positional;
-    std::vector<std::pair<std::string, std::string>> valued;  // --name value
-    std::vector<std::string> flags;                            // --name
-};
-
-bool IsValued(const std::string& name) {
-    return name == "--fps" || name == "--from" || name == "--to" || name == "--folder" || name == "--module";
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
-bool IsFlag(const std::string& name) { return name == "--realtime" || name == "--help" || name == "--json"; }
 
 // Options start with "--"; anything else, "-0.5" included, is positional.
-bool Split(int argc, char** argv, Arguments& out, std::string& problem) {
+// An option another command takes is named as such.
+bool Split(const Command& command, int argc, char** argv, Invocation& out, std::string& problem) {
     for (int i = 2; i < argc; ++i) {
-        std::string word = argv[i];
+        const std::string word = argv[i];
+        const bool common = word == "--folder" || word == "--module";
         if (word.rfind("--", 0) != 0) {
             out.positional.push_back(word);
-        } else if (IsFlag(word)) {
+        } else if (Contains(command.flags, word)) {
             out.flags.push_back(word);
-        } else if (IsValued(word)) {
+        } else if (common || Contains(command.valued, word)) {
             if (i + 1 >= argc) {
                 problem = word + " needs a value";
                 return false;
             }
-            out.valued.emplace_back(word, argv[++i]);
+            const std::string value = argv[++i];
+            if (word == "--folder") {
+                out.common.folder = value;
+            } else if (word == "--module") {
+                out.common.modulePath = value;
+            } else {
+                out.valued.emplace_back(word, value);
+            }
         } else {
             problem = "unknown option " + word;
+            for (const Command& other : CommandTable()) {
+                if (Contains(other.valued, word) || Contains(other.flags, word)) {
+                    problem = word + " applies to " + other.name + " only";
+                    break;
+                }
+            }
             return false;
         }
     }
     return true;
 }
 
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--help" || (i == 1 && (word == "-h" || word == "help"))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Invocation::has(const std::string& flag) const { return Contains(flags, flag); }
+
+int UsageError(const std::string& message) {
+    std::cerr << "cuewright: " << message << "\n\n" << Usage();
+    return kExitUsage;
+}
+
 bool ReadTime(const std::string& text, double& seconds, std::string& problem) {
-    std::optional<double> parsed = cli::ParseTime(text);
+    std::optional<double> parsed = ParseTime(text);
     if (!parsed) {
         problem = "cannot read the time '" + text + "' (use seconds, 12.5, or HH:MM:SS,mmm)";
         return false;
@@ -90,84 +137,22 @@ bool ReadTime(const std::string& text, double& seconds, std::string& problem) {
     return true;
 }
 
-}  // namespace
+}  // namespace cli
 
 int main(int argc, char** argv) {
-    if (argc < 2) return UsageError("no command given");
-    const std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << kUsage;
+    if (cli::AsksForHelp(argc, argv)) {
+        std::cout << cli::Usage();
         return cli::kExitOk;
     }
+    if (argc < 2) return cli::UsageError("no command given");
+    const std::string name = argv[1];
+    const auto& table = cli::CommandTable();
+    const auto command = std::find_if(table.begin(), table.end(), [&](const cli::Command& c) { return name == c.name; });
+    if (command == table.end()) return cli::UsageError("unknown command " + name);
 
-    Arguments args;
+    cli::Invocation invocation;
+    invocation.common.modulePath = cli::DefaultModulePath(argv[0]);
     std::string problem;
-    if (!Split(argc, argv, args, problem)) return UsageError(problem);
-    for (const std::string& flag : args.flags) {
-        if (flag == "--help") {
-            std::cout << kUsage;
-            return cli::kExitOk;
-        }
-    }
-
-    cli::CommonOptions common;
-    common.modulePath = cli::DefaultModulePath(argv[0]);
-    cli::PlayOptions play;
-    cli::CheckOptions check;
-    for (const auto& [name, value] : args.valued) {
-        if (name == "--module") {
-            common.modulePath = value;
-        } else if (name == "--folder") {
-            common.folder = value;
-        } else if (command != "play") {
-            return UsageError(name + " applies to play only");
-        } else if (name == "--fps") {
-            char* end = nullptr;
-            play.fps = std::strtod(value.c_str(), &end);
-            if (end == value.c_str() || *end != '\0' || !(play.fps > 0) || !std::isfinite(play.fps)) {
-                return UsageError("--fps needs a positive number of frames per second");
-            }
-        } else {
-            double seconds = 0;
-            if (!ReadTime(value, seconds, problem)) return UsageError(problem);
-            if (!std::isfinite(seconds)) return UsageError(name + " needs a finite time");
-            (name == "--from" ? play.from : play.to) = seconds;
-        }
-    }
-    for (const std::string& flag : args.flags) {
-        if (flag == "--realtime") {
-            if (command != "play") return UsageError("--realtime applies to play only");
-            play.realtime = true;
-        } else if (flag == "--json") {
-            if (command != "check") return UsageError("--json applies to check only");
-            check.json = true;
-        }
-    }
-
-    if (command == "describe") {
-        if (!args.positional.empty()) return UsageError("describe takes no file");
-        return cli::Describe(common);
-    }
-    if (command == "play") {
-        if (args.positional.size() != 1) return UsageError("play needs exactly one FILE");
-        play.file = args.positional[0];
-        if (play.from && play.to && *play.to < *play.from) return UsageError("--to lies before --from");
-        return cli::Play(common, play);
-    }
-    if (command == "check") {
-        if (args.positional.size() != 1) return UsageError("check needs exactly one FILE");
-        check.file = args.positional[0];
-        return cli::Check(common, check);
-    }
-    if (command == "at") {
-        if (args.positional.size() < 2) return UsageError("at needs a FILE and at least one TIME");
-        std::vector<double> times;
-        for (size_t i = 1; i < args.positional.size(); ++i) {
-            double seconds = 0;
-            if (!ReadTime(args.positional[i], seconds, problem)) return UsageError(problem);
-            times.push_back(seconds);
-        }
-        return cli::At(common, args.positional[0], times);
-    }
-    return UsageError("unknown command " + command);
+    if (!cli::Split(*command, argc, argv, invocation, problem)) return cli::UsageError(problem);
+    return command->run(invocation);
 }
