@@ -2,19 +2,23 @@
 # The whole test run, as CI does it: installs what a new machine lacks, then
 # builds from scratch and tests every flavour:
 #   1. native (Cuewright.so, the stand-in for the macOS bundle)
-#   2. the same suite under address and undefined-behaviour sanitizers
-#   3. Windows (Cuewright.dll, cross-built, the suite run under wine)
-#   4. each fuzz target for a bounded time (FUZZ_SECONDS, default 60)
+#   2. the same suite built with clang and libc++ (the macOS bundle's C++ library)
+#   3. the same suite under address and undefined-behaviour sanitizers
+#   4. Windows (Cuewright.dll, cross-built, the suite run under wine)
+#   5. each fuzz target for a bounded time (FUZZ_SECONDS, default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 step() { printf '\n== %s ==\n' "$*"; }
 started=$SECONDS
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh libc++-dev libc++abi-dev
 
 step "native (Cuewright.so)"
 bash scripts/test-native.sh
+
+step "libc++ (the macOS bundle's C++ library)"
+bash scripts/test-libcxx.sh
 
 step "sanitizers (address, undefined behaviour, leaks)"
 rm -rf build/sanitizers
