@@ -39,13 +39,14 @@ void ResolvePath(HostCallbacks* host, const SubtitleActorData* data, char (&reso
 }
 
 // A pipe or a device named as the file would keep the load, and the host,
-// waiting: it counts as a file that cannot be opened.
+// waiting: it counts as a file that cannot be opened. A folder passes here
+// (on POSIX systems it opens) and reads as an empty file. The path is looked
+// at once; should it change before the parser opens it, the parser refuses
+// what it then finds (code 4).
 bool CanOpenForReading(const char* path) {
-    if (platform::NamesStreamOrDevice(path)) return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
+    const platform::OpenedFile opened = platform::OpenForReading(path, platform::OpenMode::Binary);
+    if (opened.file != nullptr) std::fclose(opened.file);
+    return opened.kind == platform::FileKind::Regular || opened.kind == platform::FileKind::Folder;
 }
 
 void LoadFile(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, SubtitleActorData* data, const char* path) {

@@ -11,7 +11,6 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "cli/TimeText.h"
-#include "platform/Platform.h"
 #include "simhost/Describe.h"
 #include "subtitles/SubtitleParserFactory.h"
 
@@ -61,8 +60,7 @@ std::unique_ptr<Session> OpenSession(const CommonOptions& common) {
 // The end of the last caption of the file, as the parser reads it; nullopt
 // when the file does not parse.
 std::optional<double> LastCaptionEnd(const std::string& resolvedPath) {
-    // The actor refuses pipes and devices; reading one here could wait for ever.
-    if (platform::NamesStreamOrDevice(resolvedPath.c_str())) return std::nullopt;
+    // The parser refuses pipes, devices and files above its limit by itself.
     try {
         SubtitleParserFactory factory(resolvedPath);
         std::unique_ptr<SubtitleParser> parser;

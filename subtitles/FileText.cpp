@@ -94,18 +94,25 @@ std::size_t uniformLineEnds(char* data, std::size_t kept, std::size_t from, std:
 
 }  // namespace
 
-std::string readUniformText(std::FILE* file, std::size_t chunkSize) {
+std::string readUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit) {
     if (chunkSize == 0) chunkSize = 1;
     std::string text;
     std::size_t kept = 0;
+    std::uint64_t total = 0;
     bool afterCR = false;
     for (;;) {
+        // Never more than one byte past the limit, so that a file that does
+        // not end is noticed without holding more than the limit.
+        const std::uint64_t room = limit - total;
+        const std::size_t wanted = room < chunkSize ? static_cast<std::size_t>(room) + 1 : chunkSize;
         // The bytes are read straight into the result and compacted there:
         // the text never grows while its line ends are made uniform.
-        if (text.size() < kept + chunkSize) text.resize(kept + chunkSize);
-        const std::size_t got = std::fread(&text[kept], 1, chunkSize, file);
+        if (text.size() < kept + wanted) text.resize(kept + wanted);
+        const std::size_t got = std::fread(&text[kept], 1, wanted, file);
+        total += got;
+        if (total > limit) throw FileRefused("more than " + std::to_string(limit) + " bytes");
         kept = uniformLineEnds(&text[0], kept, kept, kept + got, afterCR);
-        if (got < chunkSize) break;  // end of file or read error
+        if (got < wanted) break;  // end of file or read error
     }
     text.resize(kept);
     if (kept != 0 && text[kept - 1] != '\n') text += '\n';
