@@ -127,5 +127,8 @@ void InvalidateOutput(TolvaneParameters* ioParams, ActorInfo* ioActorInfo) {
     host->mMakeStringValue("", &value);
     host->mSetOutputPropertyValue(ioActorInfo->mActorRef, 1, &value);
     host->mReleaseValue(&value);
-    data->mLastText->clear();
+    // The host may have deactivated the instance, which frees the remembered
+    // text, or disposed of it, from inside one of those calls.
+    data = ActorData(ioActorInfo);
+    if (data != nullptr && data->mLastText != nullptr) data->mLastText->clear();
 }
