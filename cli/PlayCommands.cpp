@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -116,8 +117,12 @@ int Play(const CommonOptions& common, const PlayOptions& options) {
     }
 
     const auto started = std::chrono::steady_clock::now();
-    const long long frames = static_cast<long long>(std::floor((to - from) * options.fps + 1e-9));
-    for (long long i = 0; i <= frames; ++i) {
+    // Not negative, as `to` is not before `from`. A count beyond 2^63 frames
+    // (times near the ends of the range at a high rate) would outlast any
+    // run: it stops there.
+    const double span = std::floor((to - from) * options.fps + 1e-9);
+    const uint64_t frames = span < 0x1p63 ? static_cast<uint64_t>(span) : uint64_t(1) << 63;
+    for (uint64_t i = 0; i <= frames; ++i) {
         const double t = from + static_cast<double>(i) / options.fps;
         if (options.realtime) {
             std::this_thread::sleep_until(started + std::chrono::duration<double>(t - from));

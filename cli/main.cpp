@@ -18,7 +18,8 @@ const char kUsage[] =
     "commands:\n"
     "  play FILE.srt [--fps N] [--from TIME] [--to TIME] [--realtime]\n"
     "        drive the 'time' input frame by frame (25 fps, from 0 to just past\n"
-    "        the last caption) and print every change at the outputs\n"
+    "        the last caption) and print every change at the outputs; N is at\n"
+    "        most 1000, and --to lies at or after --from (0 unless given)\n"
     "  at FILE.srt TIME...\n"
     "        print the text published for each time, in the order given\n"
     "  check FILE.srt [--json]\n"
@@ -124,13 +125,16 @@ int main(int argc, char** argv) {
         } else if (name == "--fps") {
             char* end = nullptr;
             play.fps = std::strtod(value.c_str(), &end);
-            if (end == value.c_str() || *end != '\0' || !(play.fps > 0) || !std::isfinite(play.fps)) {
-                return UsageError("--fps needs a positive number of frames per second");
+            if (end == value.c_str() || *end != '\0' || !(play.fps > 0 && play.fps <= cli::kMaxFps)) {
+                return UsageError("--fps needs a positive number of frames per second, at most 1000");
             }
         } else {
             double seconds = 0;
             if (!ReadTime(value, seconds, problem)) return UsageError(problem);
-            if (!std::isfinite(seconds)) return UsageError(name + " needs a finite time");
+            if (!cli::IsRepresentableTime(seconds)) {
+                return UsageError(name + " needs a time the module can represent (about " +
+                                  cli::FormatTime(cli::LargestRepresentableTime()) + " at most, either way)");
+            }
             (name == "--from" ? play.from : play.to) = seconds;
         }
     }
@@ -151,7 +155,9 @@ int main(int argc, char** argv) {
     if (command == "play") {
         if (args.positional.size() != 1) return UsageError("play needs exactly one FILE");
         play.file = args.positional[0];
-        if (play.from && play.to && *play.to < *play.from) return UsageError("--to lies before --from");
+        if (play.to && *play.to < play.from.value_or(0.0)) {
+            return UsageError(play.from ? "--to lies before --from" : "--to lies before 0, where play starts");
+        }
         return cli::Play(common, play);
     }
     if (command == "check") {
