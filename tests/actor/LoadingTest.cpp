@@ -527,6 +527,9 @@ TEST_P(HostileFile, IsAFailedLoadReadNoFurtherThanTheLimit) {
         case Hostile::EndlessRegularFile: {
             // Regular, of size 0, and 8 bytes for every page of the address
             // space: far more than any memory.
+#if defined(_WIN32)
+            GTEST_SKIP() << "no endless regular file here";
+#endif
             const fs::path endless = "/proc/self/pagemap";
             std::error_code error;
             if (!fs::is_regular_file(endless, error)) GTEST_SKIP() << "no endless regular file here";
