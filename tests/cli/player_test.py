@@ -160,9 +160,14 @@ class PlayerTest(unittest.TestCase):
         with open(path, "w", newline="\n") as f:
             f.write("1\n00:00:00,500 --> 00:00:01,000\nFirst\n\n2\n54:59:59,000 --> 55:00:00,000\nLast\n\n")
 
+        # Under the address sanitizer, freed blocks wait in its quarantine and
+        # would count as growth.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"
+
         def peak_bytes(to):
             child = subprocess.Popen([CUEWRIGHT, "play", path, "--fps", "1000", "--to", to],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
             _, status, usage = os.wait4(child.pid, 0)
             child.returncode = os.waitstatus_to_exitcode(status)
             self.assertEqual(child.returncode, 0)
