@@ -13,7 +13,8 @@
 
 namespace {
 
-enum : uint16_t { kInputSrtFile = 1, kInputTime = 2 };
+using cuewright::kInputSrtFile;
+using cuewright::kInputTime;
 
 constexpr size_t kResolvedPathSize = 1024;
 
@@ -38,18 +39,19 @@ void ResolvePath(HostCallbacks* host, const SubtitleActorData* data, char (&reso
 }
 
 // A pipe or a device named as the file would keep the load, and the host,
-// waiting: it counts as a file that cannot be opened.
+// waiting: it counts as a file that cannot be opened. A folder passes here
+// (on POSIX systems it opens) and reads as an empty file. The path is looked
+// at once; should it change before the parser opens it, the parser refuses
+// what it then finds (code 4).
 bool CanOpenForReading(const char* path) {
-    if (platform::NamesStreamOrDevice(path)) return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
+    const platform::OpenedFile opened = platform::OpenForReading(path, platform::OpenMode::Binary);
+    if (opened.file != nullptr) std::fclose(opened.file);
+    return opened.kind == platform::FileKind::Regular || opened.kind == platform::FileKind::Folder;
 }
 
 void LoadFile(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, SubtitleActorData* data, const char* path) {
     if (!CanOpenForReading(path)) {
-        data->mError = 1;
+        data->mError = cuewright::kErrorFileNotFound;
         InvalidateOutput(ioParams, ioActorInfo);
         return;
     }
@@ -58,7 +60,7 @@ void LoadFile(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, SubtitleActor
         std::unique_ptr<SubtitleParser> parser(factory.getParser());
         std::vector<SubtitleItem*> items = parser->getSubtitles();
         if (items.empty()) {
-            data->mError = 3;
+            data->mError = cuewright::kErrorNoCaptions;
             InvalidateOutput(ioParams, ioActorInfo);
             return;
         }
@@ -71,9 +73,9 @@ void LoadFile(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, SubtitleActor
         data->mCurrentIndex = 0;
         data->mCurrentItem = copy->front();
         data->mLastTime = -1.0f;
-        data->mError = 0;
+        data->mError = cuewright::kErrorNone;
     } catch (...) {
-        data->mError = 4;
+        data->mError = cuewright::kErrorReading;
         InvalidateOutput(ioParams, ioActorInfo);
     }
 }
@@ -123,7 +125,10 @@ void InvalidateOutput(TolvaneParameters* ioParams, ActorInfo* ioActorInfo) {
     Value value{};
     value.type = kStringType;
     host->mMakeStringValue("", &value);
-    host->mSetOutputPropertyValue(ioActorInfo->mActorRef, 1, &value);
+    host->mSetOutputPropertyValue(ioActorInfo->mActorRef, cuewright::kOutputText, &value);
     host->mReleaseValue(&value);
-    data->mLastText->clear();
+    // The host may have deactivated the instance, which frees the remembered
+    // text, or disposed of it, from inside one of those calls.
+    data = ActorData(ioActorInfo);
+    if (data != nullptr && data->mLastText != nullptr) data->mLastText->clear();
 }

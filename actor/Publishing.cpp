@@ -20,14 +20,8 @@ using cuewright::kOutputText;
 // double precision, truncated toward zero. NaN, and products whose truncated
 // value does not fit, give the smallest value.
 platform::MSec SecondsToMSec(float seconds) {
-    using Limits = std::numeric_limits<platform::MSec>;
     double product = static_cast<double>(seconds) * 1000.0;
-    // Truncation keeps the value in range exactly when min - 1 < product < max + 1.
-    // For 64 bits, min - 1 rounds to min itself, which only sends -2^63 down
-    // the fallback path: it gives the same value.
-    const double lowerBound = static_cast<double>(Limits::min()) - 1.0;
-    const double upperBound = -static_cast<double>(Limits::min());
-    if (!(product > lowerBound && product < upperBound)) return Limits::min();
+    if (!platform::TruncatesToMSec(product)) return std::numeric_limits<platform::MSec>::min();
     return static_cast<platform::MSec>(product);
 }
 

@@ -23,6 +23,9 @@ struct CommonOptions {
     std::optional<std::string> folder;  // the document folder
 };
 
+// The highest frame rate `play` accepts.
+inline constexpr double kMaxFps = 1000.0;
+
 struct PlayOptions {
     std::string file;
     double fps = 25.0;

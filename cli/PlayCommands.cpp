@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,7 +15,6 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "cli/TimeText.h"
-#include "platform/Platform.h"
 #include "simhost/Describe.h"
 #include "subtitles/SubtitleParserFactory.h"
 
@@ -64,8 +64,7 @@ std::unique_ptr<Session> OpenSession(const CommonOptions& common) {
 // The end of the last caption of the file, as the parser reads it; nullopt
 // when the file does not parse.
 std::optional<double> LastCaptionEnd(const std::string& resolvedPath) {
-    // The actor refuses pipes and devices; reading one here could wait for ever.
-    if (platform::NamesStreamOrDevice(resolvedPath.c_str())) return std::nullopt;
+    // The parser refuses pipes, devices and files above its limit by itself.
     try {
         SubtitleParserFactory factory(resolvedPath);
         std::unique_ptr<SubtitleParser> parser;
@@ -121,8 +120,12 @@ int Play(const CommonOptions& common, const PlayOptions& options) {
     }
 
     const auto started = std::chrono::steady_clock::now();
-    const long long frames = static_cast<long long>(std::floor((to - from) * options.fps + 1e-9));
-    for (long long i = 0; i <= frames; ++i) {
+    // Not negative, as `to` is not before `from`. A count beyond 2^63 frames
+    // (times near the ends of the range at a high rate) would outlast any
+    // run: it stops there.
+    const double span = std::floor((to - from) * options.fps + 1e-9);
+    const uint64_t frames = span < 0x1p63 ? static_cast<uint64_t>(span) : uint64_t(1) << 63;
+    for (uint64_t i = 0; i <= frames; ++i) {
         const double t = from + static_cast<double>(i) / options.fps;
         if (options.realtime) {
             std::this_thread::sleep_until(started + std::chrono::duration<double>(t - from));
@@ -177,18 +180,23 @@ int PlayCommand(const Invocation& invocation) {
         if (name == "--fps") {
             char* end = nullptr;
             play.fps = std::strtod(value.c_str(), &end);
-            if (end == value.c_str() || *end != '\0' || !(play.fps > 0) || !std::isfinite(play.fps)) {
-                return UsageError("--fps needs a positive number of frames per second");
+            if (end == value.c_str() || *end != '\0' || !(play.fps > 0 && play.fps <= kMaxFps)) {
+                return UsageError("--fps needs a positive number of frames per second, at most 1000");
             }
         } else {
             double seconds = 0;
             std::string problem;
             if (!ReadTime(value, seconds, problem)) return UsageError(problem);
-            if (!std::isfinite(seconds)) return UsageError(name + " needs a finite time");
+            if (!IsRepresentableTime(seconds)) {
+                return UsageError(name + " needs a time the module can represent (about " +
+                                  FormatTime(LargestRepresentableTime()) + " at most, either way)");
+            }
             (name == "--from" ? play.from : play.to) = seconds;
         }
     }
-    if (play.from && play.to && *play.to < *play.from) return UsageError("--to lies before --from");
+    if (play.to && *play.to < play.from.value_or(0.0)) {
+        return UsageError(play.from ? "--to lies before --from" : "--to lies before 0, where play starts");
+    }
     return Play(invocation.common, play);
 }
 

@@ -23,15 +23,15 @@ void Session::setTime(double seconds) { mInstance.setTime(seconds); }
 
 std::vector<OutputChange> Session::message() {
     mInstance.message();
-    // The host's log of writes only grows; look at what is new since the
-    // last message, for this instance.
-    const std::vector<simhost::OutputWrite>& writes = mHost.outputWrites();
+    // The writes logged since the last message (setFile may write too), for
+    // this instance. The log is then forgotten, so that it does not grow
+    // with the number of messages; the outputs' current values stay.
     std::vector<OutputChange> changes;
-    for (size_t i = mWritesSeen; i < writes.size(); ++i) {
-        if (writes[i].actor != mInstance.ref()) continue;
-        changes.push_back(OutputChange{writes[i].index, writes[i].text, writes[i].integer});
+    for (const simhost::OutputWrite& write : mHost.outputWrites()) {
+        if (write.actor != mInstance.ref()) continue;
+        changes.push_back(OutputChange{write.index, write.text, write.integer});
     }
-    mWritesSeen = writes.size();
+    mHost.clearLog();
     return changes;
 }
 

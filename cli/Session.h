@@ -28,7 +28,9 @@ public:
     // Sets the 'srt file' input; returns whatever the module printed.
     std::string setFile(const std::string& path);
     void setTime(double seconds);
-    // Delivers one message and returns the output writes it made, in order.
+    // Delivers one message and returns the output writes made since the last
+    // one, in order. The host's log is cleared on the way: memory stays flat
+    // however many messages a session delivers.
     std::vector<OutputChange> message();
 
     // The name the actor's own display callback gives an error code.
@@ -46,7 +48,6 @@ private:
     simhost::Module mModule;
     simhost::Instance mInstance;
     std::optional<std::string> mFolder;
-    size_t mWritesSeen = 0;
 };
 
 // The document folder as the host reports it: ending in a separator.

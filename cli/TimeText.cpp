@@ -1,9 +1,13 @@
 #include "cli/TimeText.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+
+#include "platform/Platform.h"
 
 namespace cli {
 
@@ -45,8 +49,22 @@ std::optional<double> ParseTime(const std::string& text) {
     errno = 0;
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    if (errno == ERANGE) {
+        // Underflow gives a value of at most the smallest normal double.
+        if (std::fabs(value) <= DBL_MIN) return 0.0;
+        return std::nullopt;
+    }
     return value;
+}
+
+bool IsRepresentableTime(double seconds) {
+    if (!(std::fabs(seconds) <= FLT_MAX)) return false;
+    return platform::TruncatesToMSec(static_cast<double>(static_cast<float>(seconds)) * 1000.0);
+}
+
+double LargestRepresentableTime() {
+    return static_cast<double>(std::numeric_limits<platform::MSec>::max()) / 1000.0;
 }
 
 std::string FormatTime(double seconds) {

@@ -18,7 +18,8 @@ const std::vector<Command>& CommandTable() {
         {"play",
          "  play FILE.srt [--fps N] [--from TIME] [--to TIME] [--realtime]\n"
          "        drive the 'time' input frame by frame (25 fps, from 0 to just past\n"
-         "        the last caption) and print every change at the outputs\n",
+         "        the last caption) and print every change at the outputs; N is at\n"
+         "        most 1000, and --to lies at or after --from (0 unless given)\n",
          {"--fps", "--from", "--to"},
          {"--realtime"},
          PlayCommand},

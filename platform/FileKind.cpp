@@ -1,10 +1,14 @@
 #include "platform/Platform.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+
+#include <string>
+#else
 #include <unistd.h>
 #endif
 
@@ -12,29 +16,86 @@ namespace platform {
 
 #if defined(_WIN32)
 
-bool NamesStreamOrDevice(const char* path) {
-    // Opened as the C runtime opens a file for reading; a folder does not
-    // open this way, as it does not with the runtime either.
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const DWORD type = GetFileType(handle);
-    CloseHandle(handle);
+namespace {
+
+bool HasByteAbove127(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (static_cast<unsigned char>(*text) > 127) return true;
+    }
+    return false;
+}
+
+// The path as UTF-16; empty when it is not valid UTF-8.
+std::wstring WidePath(const char* path) {
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &wide[0], length) != length) {
+        return std::wstring();
+    }
+    wide.resize(static_cast<std::size_t>(length) - 1);
+    return wide;
+}
+
+}  // namespace
+
+OpenedFile OpenForReading(const char* path, OpenMode mode) {
+    OpenedFile opened;
+    // The runtime's fopen opens the same way: no sharing denied. A folder
+    // does not open, as it does not with fopen either.
+    const int flags = _O_RDONLY | (mode == OpenMode::Text ? _O_TEXT : _O_BINARY);
+    int descriptor = _open(path, flags);
+    if (descriptor < 0 && HasByteAbove127(path)) {
+        const std::wstring wide = WidePath(path);
+        if (!wide.empty()) descriptor = _wopen(wide.c_str(), flags);
+    }
+    if (descriptor < 0) return opened;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
     // The console ("CON", also as "con.srt" on older systems), pipes and
     // serial ports are not files on a disk.
-    return type != FILE_TYPE_DISK;
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        _close(descriptor);
+        opened.kind = FileKind::StreamOrDevice;
+        return opened;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(handle, &size) && size.QuadPart > 0) opened.size = static_cast<std::uint64_t>(size.QuadPart);
+    opened.file = _fdopen(descriptor, mode == OpenMode::Text ? "r" : "rb");
+    if (opened.file == nullptr) {
+        _close(descriptor);
+        return opened;
+    }
+    opened.kind = FileKind::Regular;
+    return opened;
 }
 
 #else
 
-bool NamesStreamOrDevice(const char* path) {
-    // Without O_NONBLOCK, opening a named pipe waits for a writer.
+OpenedFile OpenForReading(const char* path, OpenMode /*mode*/) {
+    OpenedFile opened;
+    // O_NONBLOCK keeps the open of a named pipe from waiting for a writer.
+    // It changes nothing for the reads of a file or a folder, the only kinds
+    // that are read.
     const int descriptor = open(path, O_RDONLY | O_NONBLOCK);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return opened;
     struct stat status;
-    const bool known = fstat(descriptor, &status) == 0;
-    close(descriptor);
-    return known && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+    if (fstat(descriptor, &status) != 0) {
+        close(descriptor);
+        return opened;
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        close(descriptor);
+        opened.kind = FileKind::StreamOrDevice;
+        return opened;
+    }
+    opened.file = fdopen(descriptor, "r");
+    if (opened.file == nullptr) {
+        close(descriptor);
+        return opened;
+    }
+    opened.kind = S_ISREG(status.st_mode) ? FileKind::Regular : FileKind::Folder;
+    if (opened.kind == FileKind::Regular && status.st_size > 0) opened.size = static_cast<std::uint64_t>(status.st_size);
+    return opened;
 }
 
 #endif

@@ -3,14 +3,16 @@
 // The macOS bundle (and the Linux build that stands in for it) and the
 // Windows DLL differ in three behaviours: the separator between caption
 // lines, the test for an absolute path, and the width of a millisecond value
-// (the platform's `long`: 64-bit on macOS, 32-bit on Windows). Telling a
-// file from a pipe or a device takes each system's own calls
-// (FileKind.cpp).
+// (the platform's `long`: 64-bit on macOS, 32-bit on Windows). Opening a
+// file for reading without waiting, and telling a file from a pipe or a
+// device, take each system's own calls (FileKind.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -38,11 +40,49 @@ inline bool IsAbsolutePath(const char* path) {
 #endif
 }
 
-// True when the path opens as something other than a file or a folder: a
-// named pipe, a socket, a terminal or another device. Reading one can wait
-// for ever (a pipe without a writer, a terminal) or never end (an endless
-// device), so such a path is refused as one that cannot be opened. False
-// when the path does not open at all; the caller's own open then fails.
-bool NamesStreamOrDevice(const char* path);
+// Whether `milliseconds`, truncated toward zero, fits MSec: exactly when
+// min - 1 < milliseconds < max + 1. For 64 bits, min - 1 rounds to min
+// itself, which leaves out -2^63 alone, a value whose truncation does fit.
+inline bool TruncatesToMSec(double milliseconds) {
+    const double lowerBound = static_cast<double>(std::numeric_limits<MSec>::min()) - 1.0;
+    const double upperBound = -static_cast<double>(std::numeric_limits<MSec>::min());
+    return milliseconds > lowerBound && milliseconds < upperBound;
+}
+
+// What a path opens as, when opened for reading.
+enum class FileKind {
+    Unopenable,      // it does not open: missing, unreadable, or (on Windows) a folder
+    Regular,         // a file
+    Folder,          // a folder, which opens on POSIX systems; its first read fails
+    StreamOrDevice,  // a named pipe, a socket, a terminal or another device
+};
+
+enum class OpenMode {
+    Binary,
+    Text,  // the C runtime's text mode: on Windows CR LF is read as LF and 0x1A ends the text
+};
+
+struct OpenedFile {
+    FileKind kind = FileKind::Unopenable;
+    // Open, and the caller's to close, for a Regular file or a Folder only.
+    std::FILE* file = nullptr;
+    // Bytes, as the system tells them for the open file (64-bit on every
+    // platform); 0 when it does not know, as for some files that a kernel
+    // makes up as they are read.
+    std::uint64_t size = 0;
+};
+
+// Opens `path` for reading without ever waiting: a named pipe opened the
+// usual way waits for a writer. The kind is told from the descriptor that
+// was opened, so a path that is swapped for a pipe or a device after an
+// earlier look is still seen for what it is. A pipe or a device is closed
+// again and never read: reading one can wait for ever (a pipe without a
+// writer, a terminal) or never end (an endless device).
+//
+// On Windows the path is first given to the C runtime as it is, which reads
+// it in the ANSI code page; when that fails and the path is valid UTF-8 with
+// a byte above 127, it is tried once more as UTF-16 with the wide-character
+// open. A path that opened before opens the same file.
+OpenedFile OpenForReading(const char* path, OpenMode mode);
 
 }  // namespace platform

@@ -68,6 +68,8 @@ struct Host::State {
 
     std::vector<ReceiverRecord> receivers;
 
+    std::map<Service, std::function<void()>> duringNextCall;
+
     std::vector<AssertReport> assertions;
     std::vector<Service> calls;
     std::vector<size_t> unexpected;
@@ -116,6 +118,26 @@ struct HostServices {
         return state;
     }
 
+    // Runs what Host::duringNextCall left for the service when it goes, at
+    // the end of the service, whichever way it returns.
+    class RunsActionAfter {
+    public:
+        RunsActionAfter(Host::State& state, Service service) {
+            auto found = state.duringNextCall.find(service);
+            if (found == state.duringNextCall.end()) return;
+            mAction = std::move(found->second);
+            state.duringNextCall.erase(found);
+        }
+        ~RunsActionAfter() {
+            if (mAction) mAction();
+        }
+        RunsActionAfter(const RunsActionAfter&) = delete;
+        RunsActionAfter& operator=(const RunsActionAfter&) = delete;
+
+    private:
+        std::function<void()> mAction;
+    };
+
     static void unexpected(size_t offset) {
         if (gCurrentHost == nullptr) {
             std::fprintf(stderr, "simhost: service slot 0x%03zX called while no host is current\n", offset);
@@ -154,6 +176,7 @@ struct HostServices {
 
     static void SetOutputPropertyValue(ActorRef inActor, uint32_t inOutputIndex, Value* inValue) {
         Host::State& s = state(Service::SetOutputPropertyValue);
+        RunsActionAfter after(s, Service::SetOutputPropertyValue);
         std::string where = "SetOutputPropertyValue to output " + std::to_string(inOutputIndex);
         if (inValue == nullptr) {
             s.error(where + " with a null value");
@@ -287,6 +310,7 @@ struct HostServices {
 
     static void MakeStringValue(const char* inText, Value* ioValue) {
         Host::State& s = state(Service::MakeStringValue);
+        RunsActionAfter after(s, Service::MakeStringValue);
         if (ioValue == nullptr) {
             s.error("MakeStringValue with a null value");
             return;
@@ -313,6 +337,7 @@ struct HostServices {
 
     static void ReleaseValue(Value* ioValue) {
         Host::State& s = state(Service::ReleaseValue);
+        RunsActionAfter after(s, Service::ReleaseValue);
         if (ioValue == nullptr) {
             s.error("ReleaseValue of a null value");
             return;
@@ -621,6 +646,14 @@ std::optional<int32_t> Host::callReceiver(MessageReceiverHandle handle, uint32_t
     }
     if (receiver->function == nullptr) return std::nullopt;
     return receiver->function(&mState->parameters, message, 0, nullptr, 0, receiver->refCon);
+}
+
+void Host::duringNextCall(Service service, std::function<void()> action) {
+    if (service != Service::MakeStringValue && service != Service::SetOutputPropertyValue &&
+        service != Service::ReleaseValue) {
+        throw std::invalid_argument(std::string("simhost: duringNextCall is not offered for ") + serviceName(service));
+    }
+    mState->duringNextCall[service] = std::move(action);
 }
 
 const std::vector<AssertReport>& Host::assertions() const { return mState->assertions; }

@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -273,6 +274,14 @@ public:
     size_t liveReceivers(const ActorInfo* actorInfo) const;
     std::optional<int32_t> deliverMessage(ActorInfo* actorInfo, uint32_t message = kDefaultMessage);
     std::optional<int32_t> callReceiver(MessageReceiverHandle handle, uint32_t message = kDefaultMessage);
+
+    // A host that does more inside its own services: `action` runs once,
+    // inside the next call of `service`, after the service has done its work
+    // and before it returns to the module (deactivating the instance that
+    // called, for example). Offered for the services that write an output:
+    // MakeStringValue, SetOutputPropertyValue and ReleaseValue; any other
+    // throws std::invalid_argument.
+    void duringNextCall(Service service, std::function<void()> action);
 
     // What the module reported and called.
     const std::vector<AssertReport>& assertions() const;

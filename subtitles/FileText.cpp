@@ -92,20 +92,39 @@ std::size_t uniformLineEnds(char* data, std::size_t kept, std::size_t from, std:
     return kept;
 }
 
+// Texts up to this size grow as strings do, by doubling.
+constexpr std::size_t kSmallText = std::size_t(16) << 20;
+
 }  // namespace
 
-std::string readUniformText(std::FILE* file, std::size_t chunkSize) {
+std::string readUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit) {
     if (chunkSize == 0) chunkSize = 1;
     std::string text;
     std::size_t kept = 0;
+    std::uint64_t total = 0;
     bool afterCR = false;
     for (;;) {
+        // Never more than one byte past the limit, so that a file that does
+        // not end is noticed without holding more than the limit.
+        const std::uint64_t room = limit - total;
+        const std::size_t wanted = room < chunkSize ? static_cast<std::size_t>(room) + 1 : chunkSize;
         // The bytes are read straight into the result and compacted there:
         // the text never grows while its line ends are made uniform.
-        if (text.size() < kept + chunkSize) text.resize(kept + chunkSize);
-        const std::size_t got = std::fread(&text[kept], 1, chunkSize, file);
+        if (text.size() < kept + wanted) {
+            // Past a few megabytes (a file whose size was unknown or wrong),
+            // room up to the limit is taken at once: address space only,
+            // used as the text fills it, so that a long text is not copied
+            // again and the load holds no more than the limit.
+            if (kept + wanted > text.capacity() && kept + wanted > kSmallText) {
+                text.reserve(static_cast<std::size_t>(limit) + 2);
+            }
+            text.resize(kept + wanted);
+        }
+        const std::size_t got = std::fread(&text[kept], 1, wanted, file);
+        total += got;
+        if (total > limit) throw FileRefused("more than " + std::to_string(limit) + " bytes");
         kept = uniformLineEnds(&text[0], kept, kept, kept + got, afterCR);
-        if (got < chunkSize) break;  // end of file or read error
+        if (got < wanted) break;  // end of file or read error
     }
     text.resize(kept);
     if (kept != 0 && text[kept - 1] != '\n') text += '\n';

@@ -2,10 +2,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace filetext {
+
+// The most bytes a subtitle file may hold: 1 GiB. No subtitle file comes
+// near it (the largest in real use, captions that drive lighting cues, are
+// around 100 MB); anything larger is refused before it is read, and a file
+// whose size is unknown or wrong is refused once its reading passes it.
+inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 30;
+
+// Why a file was not read: it is larger than kMaxFileBytes, or it is not a
+// file (a pipe or a device put at its path).
+class FileRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Reads `file` from its current position to its end, `chunkSize` bytes per
 // read (at least 1), and returns its lines, each followed by one LF: every
@@ -13,7 +28,8 @@ namespace filetext {
 // an LF too, and one more LF is appended after all, so empty input gives
 // "\n". A CR at the end of one read and an LF at the start of the next are
 // one line end. Every other byte is kept. A read error ends the text as if
-// the file ended there. The file is left open.
-std::string readUniformText(std::FILE* file, std::size_t chunkSize);
+// the file ended there. Throws FileRefused, having read at most one byte
+// more, once more than `limit` bytes have come. The file is left open.
+std::string readUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit = kMaxFileBytes);
 
 }  // namespace filetext

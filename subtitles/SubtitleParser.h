@@ -22,7 +22,8 @@ public:
 
     // The whole file as text, every line end (LF, CR LF, lone CR) turned
     // into one LF, plus one final LF. An empty file gives "\n"; a file that
-    // cannot be opened gives "".
+    // cannot be opened gives "". Throws filetext::FileRefused for a pipe or
+    // a device, and for more than filetext::kMaxFileBytes bytes.
     std::string getFileData();
 
 protected:

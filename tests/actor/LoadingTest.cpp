@@ -11,16 +11,21 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
+#include <thread>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "SessionFixture.h"
+#include "subtitles/FileText.h"
 
 namespace actortest {
 namespace {
@@ -482,6 +487,183 @@ TEST_F(LoadingTest, DeviceIsRefusedLikeAMissingFile) {
     EXPECT_EQ(a.message(), 1);
 }
 #endif
+
+// --- Hostile files and hosts -----------------------------------------------
+
+// Files that must never be read to their end, each a failed load (code 4)
+// that empties the 'text' output: one larger than the most a subtitle file
+// may hold (sparse, so it costs no disk), and, where the system has one, a
+// regular file that never ends and tells no size.
+enum class Hostile { SparseOverLimit, EndlessRegularFile };
+
+struct HostileCase {
+    const char* name;
+    Hostile kind;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileFile : public LoadingTest, public ::testing::WithParamInterface<HostileCase> {};
+
+// The highest resident memory of this process so far, in bytes; 0 where it
+// cannot be told.
+uint64_t PeakResidentBytes() {
+#if defined(_WIN32)
+    return 0;
+#else
+    struct rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+#endif
+}
+
+TEST_P(HostileFile, IsAFailedLoadReadNoFurtherThanTheLimit) {
+    std::string path;
+    switch (GetParam().kind) {
+        case Hostile::SparseOverLimit:
+            path = put("huge.srt", kOneCaption);
+            fs::resize_file(path, filetext::kMaxFileBytes + 1);
+            break;
+        case Hostile::EndlessRegularFile: {
+            // Regular, of size 0, and 8 bytes for every page of the address
+            // space: far more than any memory.
+#if defined(_WIN32)
+            GTEST_SKIP() << "no endless regular file here";
+#endif
+            const fs::path endless = "/proc/self/pagemap";
+            std::error_code error;
+            if (!fs::is_regular_file(endless, error)) GTEST_SKIP() << "no endless regular file here";
+            path = (dir() / "endless.srt").string();
+            fs::create_symlink(endless, path);
+            break;
+        }
+    }
+    Instance& a = actor();
+    a.setFile(put("two.srt", kTwoCaptions));
+    a.setTime(1.5);
+    a.message();
+    ASSERT_EQ(a.text(), "Hello");
+    const uint64_t peakBefore = PeakResidentBytes();
+
+    a.setFile(path);
+
+    EXPECT_EQ(Record(a)->mError, 4);
+    EXPECT_EQ(a.text(), "");
+    EXPECT_EQ(a.message(), 4);
+    EXPECT_EQ(a.count(), 0);
+    // The text read so far is held until the limit is passed: the load may
+    // use about that much memory, and not the double a growing buffer would.
+    const uint64_t peakAfter = PeakResidentBytes();
+    if (peakAfter > peakBefore) {
+        EXPECT_LT(peakAfter - peakBefore, filetext::kMaxFileBytes + filetext::kMaxFileBytes / 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileFile,
+                         ::testing::Values(HostileCase{"SparseOverLimit", Hostile::SparseOverLimit},
+                                           HostileCase{"EndlessRegularFile", Hostile::EndlessRegularFile}),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// Another thread swaps a file and a named pipe onto the path as fast as it
+// can, while the path is loaded again and again. Each load finds the file
+// (0), sees the pipe before reading (1), or meets the pipe only when it
+// reads (4); it never waits for a writer. Should a load wait, the watchdog
+// fails the test and opens the pipe for writing until the load is over.
+TEST_F(LoadingTest, FileSwappedForAPipeNeverHoldsTheLoad) {
+    const std::string file = put("file.srt", kOneCaption);
+    const std::string pipe = (dir() / "pipe.srt").string();
+    const std::string swap = (dir() / "swap.srt").string();
+    const std::string path = (dir() / "racing.srt").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(link(file.c_str(), path.c_str()), 0);
+
+    std::atomic<bool> stop{false};
+    std::thread renamer([&] {
+        // rename() puts the other one at the path in one step.
+        for (bool toPipe = true; !stop; toPipe = !toPipe) {
+            if (link((toPipe ? pipe : file).c_str(), swap.c_str()) == 0) rename(swap.c_str(), path.c_str());
+        }
+    });
+    Instance& a = actor();
+    std::map<int, int> outcomes;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int loads = 0;
+    while (std::chrono::steady_clock::now() < end && loads < 20000) {
+        ++loads;
+        std::future<void> load = std::async(std::launch::async, [&] { a.setFile(path); });
+        if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "load " << loads << " waited for a writer";
+            while (load.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+                int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) close(writer);
+            }
+        }
+        ++outcomes[Record(a)->mError];
+    }
+    stop = true;
+    renamer.join();
+
+    for (const auto& [error, times] : outcomes) {
+        EXPECT_TRUE(error == 0 || error == 1 || error == 4) << "error " << error << " in " << times << " loads";
+    }
+    EXPECT_GT(outcomes[0], 0) << "the file was never found: the race was not run";
+    EXPECT_GT(outcomes[1] + outcomes[4], 0) << "the pipe was never found: the race was not run";
+}
+#endif
+
+// A path the host gives as UTF-8. On Windows the C runtime reads the bytes
+// in the ANSI code page and misses the file; the load then opens it by its
+// UTF-16 name.
+TEST_F(LoadingTest, Utf8PathWithNonAsciiCharactersOpensTheFileItNames) {
+    const std::string name = "caf\xc3\xa9_\xe6\x97\xa5\xe6\x9c\xac.srt";  // café_日本.srt
+    const fs::path file = dir() / fs::u8path(name);
+    std::ofstream(file, std::ios::binary) << kTwoCaptions;
+    ASSERT_TRUE(fs::exists(file));
+    Instance& a = actor();
+
+    a.setFile(dirText() + "/" + name);
+
+    EXPECT_EQ(a.message(), 0);
+    EXPECT_EQ(a.count(), 2);
+}
+
+// A host that deactivates the instance from inside one of its own services
+// while a failed load empties 'text': the deactivation frees the remembered
+// text, which the load must not touch afterwards. The instance then works
+// as any other once it is active again.
+class DeactivatedInsideService : public LoadingTest, public ::testing::WithParamInterface<Service> {};
+
+TEST_P(DeactivatedInsideService, DuringTheEmptyingOfTheText) {
+    Instance& a = actor();
+    const std::string two = put("two.srt", kTwoCaptions);
+    a.setFile(two);
+    a.setTime(1.5);
+    a.message();
+    ASSERT_EQ(a.text(), "Hello");
+    host.duringNextCall(GetParam(), [&a] { a.deactivate(); });
+
+    a.setFile((dir() / "missing.srt").string());
+
+    EXPECT_FALSE(a.active());
+    EXPECT_EQ(Record(a)->mLastText, nullptr);
+    EXPECT_EQ(host.liveReceivers(), 0u);
+    EXPECT_EQ(host.liveStringValues(), 0u);
+    EXPECT_EQ(a.text(), "");
+
+    a.activate();
+    a.setFile(two);
+    a.setTime(3.5);
+    EXPECT_EQ(a.message(), 0);
+    EXPECT_EQ(a.text(), "World");
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, DeactivatedInsideService,
+                         ::testing::Values(Service::MakeStringValue, Service::SetOutputPropertyValue,
+                                           Service::ReleaseValue),
+                         [](const ::testing::TestParamInfo<Service>& info) {
+                             return std::string(simhost::serviceName(info.param));
+                         });
 
 }  // namespace
 }  // namespace actortest

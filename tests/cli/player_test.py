@@ -113,6 +113,69 @@ class PlayerTest(unittest.TestCase):
                 self.assertEqual(code, expected_code, out + err)
                 self.assertIn(message, err)
 
+    def test_play_refuses_rates_and_times_beyond_its_bounds(self):
+        refused = [
+            (("--fps", "1e300"), "--fps needs a positive number of frames per second, at most 1000"),
+            (("--fps", "1000.5"), "--fps needs a positive number"),
+            (("--fps", "1e-400"), "--fps needs a positive number"),
+            (("--from", "-1e18", "--to", "1e18"), "--from needs a time the module can represent"),
+            (("--to", "1e18"), "--to needs a time the module can represent"),
+            (("--from", "inf"), "--from needs a time the module can represent"),
+            (("--to", "-3"), "--to lies before 0, where play starts"),
+            (("--from", "5", "--to", "3"), "--to lies before --from"),
+        ]
+        for args, message in refused:
+            with self.subTest(args=args):
+                code, out, err = run("play", "abc.srt", "--folder", self.folder, *args)
+                self.assertEqual(code, 64, out + err)
+                self.assertIn(message, err)
+                self.assertNotIn("text", out)
+        # At the bounds it plays: the highest rate, and a time far out that
+        # the module can still represent, where nothing shows.
+        accepted = [
+            (("--fps", "1000", "--from", "1.9995", "--to", "2.0005"), "00:00:02.000  text   B"),
+            (("--from", "9e15", "--to", "9e15"), "9e+15 s  count  3"),
+            (("--from", "-5", "--to", "-3"), "-00:00:05.000  count  3"),
+        ]
+        for args, line in accepted:
+            with self.subTest(args=args):
+                code, out, err = run("play", "abc.srt", "--folder", self.folder, *args)
+                self.assertEqual(code, 0, err)
+                self.assertIn(line, out.splitlines())
+
+    def test_at_reads_an_underflowing_time_as_zero(self):
+        code, out, err = run("at", "abc.srt", "1e-310", "-1e-320", "1.5", "--folder", self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertIn("00:00:00.000  (empty)", out.splitlines())
+        self.assertEqual(at_texts(out), ["(empty)", "(empty)", "A"])
+        code, out, err = run("at", "abc.srt", "1e400", "--folder", self.folder)
+        self.assertEqual(code, 64, out)
+
+    @unittest.skipUnless(hasattr(os, "wait4"), "needs the resource use of one child")
+    def test_play_memory_stays_flat_over_a_long_file(self):
+        # A 55-hour file played at the highest rate: ten times the frames must
+        # not take more memory. Were the host's log of calls kept, 2.7 million
+        # more frames would hold well over 100 MB.
+        path = os.path.join(self.folder, "long.srt")
+        with open(path, "w", newline="\n") as f:
+            f.write("1\n00:00:00,500 --> 00:00:01,000\nFirst\n\n2\n54:59:59,000 --> 55:00:00,000\nLast\n\n")
+
+        # Under the address sanitizer, freed blocks wait in its quarantine and
+        # would count as growth.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"
+
+        def peak_bytes(to):
+            child = subprocess.Popen([CUEWRIGHT, "play", path, "--fps", "1000", "--to", to],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)
+            self.assertEqual(child.returncode, 0)
+            return usage.ru_maxrss * (1 if sys.platform == "darwin" else 1024)  # bytes on macOS
+
+        short, long = peak_bytes("300"), peak_bytes("3000")
+        self.assertLess(long - short, 20 << 20, f"{short} bytes for 300 s, {long} bytes for 3000 s")
+
     def test_describe_shows_the_declaration(self):
         code, out, err = run("describe")
         self.assertEqual(code, 0, err)

@@ -219,4 +219,24 @@ TEST(ReadUniformTextTest, AgreesWithTheLineReaderForEveryChunkSize) {
     }
 }
 
+// Bytes are counted as they come, whatever the piece size: a file of
+// exactly `limit` bytes is read whole, one byte more is refused.
+TEST(ReadUniformTextTest, RefusesTheFirstByteBeyondTheLimit) {
+    TempDir dir;
+    const std::string name = dir.write("limit.srt", "12\r\n45\n7");
+    for (std::size_t chunk : {1, 2, 3, 8, 64}) {
+        for (std::uint64_t limit : {7, 8}) {
+            SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", limit " << limit);
+            std::FILE* file = std::fopen(name.c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            if (limit == 8) {
+                EXPECT_EQ(filetext::readUniformText(file, chunk, limit), "12\n45\n7\n\n");
+            } else {
+                EXPECT_THROW(filetext::readUniformText(file, chunk, limit), filetext::FileRefused);
+            }
+            std::fclose(file);
+        }
+    }
+}
+
 }  // namespace
