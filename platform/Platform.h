@@ -5,7 +5,7 @@
 // lines, the test for an absolute path, and the width of a millisecond value
 // (the platform's `long`: 64-bit on macOS, 32-bit on Windows). Opening a
 // file for reading without waiting, and telling a file from a pipe or a
-// device, take each system's own calls (FileKind.cpp).
+// device, take each system's own calls (OpenForReading.cpp).
 #pragma once
 
 #include <cstddef>
