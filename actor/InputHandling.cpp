@@ -3,6 +3,7 @@
 #include "actor/ActorCallbacks.h"
 #include "actor/SubtitleActorData.h"
 #include "actor/common/Loading.h"
+#include "actor/common/Outputs.h"
 
 namespace {
 
@@ -59,12 +60,6 @@ void HandlePropertyChangeValue(TolvaneParameters* ioParams, ActorInfo* ioActorIn
 
 void InvalidateOutput(TolvaneParameters* ioParams, ActorInfo* ioActorInfo) {
     SubtitleActorData* data = ActorData(ioActorInfo);
-    if (data == nullptr || data->mLastText == nullptr || data->mLastText->empty()) return;
-    HostCallbacks* host = Host(ioParams);
-    Value value{};
-    value.type = kStringType;
-    host->mMakeStringValue("", &value);
-    host->mSetOutputPropertyValue(ioActorInfo->mActorRef, 1, &value);
-    host->mReleaseValue(&value);
-    data->mLastText->clear();
+    if (data == nullptr) return;
+    cuewright::ClearText(Host(ioParams), ioActorInfo->mActorRef, cuewright::kOutputText, data->mLastText);
 }

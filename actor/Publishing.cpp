@@ -7,6 +7,7 @@
 #include "actor/Properties.h"
 #include "actor/SubtitleActorData.h"
 #include "actor/TextCleanup.h"
+#include "actor/common/Outputs.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleItem.h"
 
@@ -29,21 +30,6 @@ platform::MSec SecondsToMSec(float seconds) {
     const double upperBound = -static_cast<double>(Limits::min());
     if (!(product > lowerBound && product < upperBound)) return Limits::min();
     return static_cast<platform::MSec>(product);
-}
-
-void WriteInteger(HostCallbacks* host, ActorRef actor, uint32_t output, int64_t number) {
-    Value value{};
-    value.type = kIntegerType;
-    value.u.ivalue = number;
-    host->mSetOutputPropertyValue(actor, output, &value);
-}
-
-void WriteText(HostCallbacks* host, ActorRef actor, const std::string& text) {
-    Value value{};
-    value.type = kStringType;
-    host->mMakeStringValue(text.c_str(), &value);
-    host->mSetOutputPropertyValue(actor, kOutputText, &value);
-    host->mReleaseValue(&value);
 }
 
 // Moves the search position from the caption found last time, in one
@@ -73,7 +59,7 @@ void EvaluateTime(HostCallbacks* host, SubtitleActorData* data) {
     }
     std::string text = LookUpCaption(data, SecondsToMSec(data->mTime));
     if (data->mLastText == nullptr || *data->mLastText != text) {
-        WriteText(host, data->mActorInfo->mActorRef, text);
+        cuewright::WriteText(host, data->mActorInfo->mActorRef, kOutputText, text);
         if (data->mLastText != nullptr) {
             data->mLastText->swap(text);
         } else {
@@ -102,11 +88,11 @@ int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint
         }
     }
     if (static_cast<uint64_t>(data->mLastCount) != data->mSubtitleCount) {
-        WriteInteger(host, actor, kOutputCount, static_cast<int64_t>(data->mSubtitleCount));
+        cuewright::WriteInteger(host, actor, kOutputCount, static_cast<int64_t>(data->mSubtitleCount));
         data->mLastCount = static_cast<int64_t>(data->mSubtitleCount);
     }
     if (data->mLastError != data->mError) {
-        WriteInteger(host, actor, kOutputError, data->mError);
+        cuewright::WriteInteger(host, actor, kOutputError, data->mError);
         data->mLastError = data->mError;
     }
     return data->mError;

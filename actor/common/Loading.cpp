@@ -8,7 +8,7 @@
 #include "platform/Platform.h"
 #include "subtitles/SubtitleParserFactory.h"
 
-namespace cuewright {
+namespace cuewright CUEWRIGHT_INTERNAL {
 
 void StoreFilePath(HostCallbacks* host, const char* actorName, const Value* inNewValue,
                    char (&filePath)[kFilePathSize]) {

@@ -9,10 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "actor/common/Internal.h"
 #include "host/TolvaneHost.h"
 #include "subtitles/SubtitleParser.h"
 
-namespace cuewright {
+namespace cuewright CUEWRIGHT_INTERNAL {
 
 // The 'srt file' path as the record keeps it, with its NUL.
 constexpr size_t kFilePathSize = 512;
