@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "actor/Properties.h"
+#include "actor/common/ErrorNames.h"
 #include "host/TolvaneHost.h"
 
 // The actor's name, also the second argument of every AssertFailed report.
@@ -30,14 +31,9 @@ void InvalidateOutput(TolvaneParameters* ioParams, ActorInfo* ioActorInfo);
 int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t inMessage, uint16_t inSubMessage, uint8_t* inData,
                        uint32_t inDataSize, void* inRefCon);
 
-// Error display and icon (ErrorDisplay.cpp)
-extern const char* sErrorFlag[cuewright::kErrorCodeTotal];
+// Error display (ErrorDisplay.cpp); the icon's callbacks and the error
+// names are every actor's (actor/common/ErrorNames.h).
 bool PropertyValueToString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
                            uint16_t inPropertyIndex, Value* inValue, char* outString);
 bool PropertyStringToValue(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
                            uint16_t inPropertyIndex, const char* inString, Value* outValue);
-bool GetActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, int16_t* outFirst,
-                         int16_t* outSecond, int16_t* outThird, int16_t* outFourth);
-void DrawActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, void* inContext,
-                          int16_t inSelector, int16_t inSecondSelector, Rect* inArea, Rect* inSecondArea,
-                          uint8_t inFlag);

@@ -1,8 +1,8 @@
 // What the host's user interface learns about the actor: its properties and
 // their help texts.
-#include <cstring>
-
 #include "actor/ActorCallbacks.h"
+#include "actor/common/HelpText.h"
+#include "actor/common/InstanceRecord.h"
 
 const char kActorName[] = "Cuewright";
 
@@ -60,13 +60,6 @@ char* GetParameterString(TolvaneParameters* /*ioParams*/, ActorInfo* /*ioActorIn
 
 void GetHelpString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
                    uint16_t inPropertyIndex, char* outHelpString, uint32_t inMaxCharacters) {
-    // The host knows which table entry belongs to which property.
-    int32_t entry = ioParams->mCallbacks->mGetPropertyHelpIndex(ioActorInfo->mActorRef, inPropertyType,
-                                                                inPropertyIndex);
-    if (inMaxCharacters == 0) return;
-    // An index outside the table gets an empty text rather than a read of
-    // whatever lies beyond it.
-    const char* text = (entry >= 0 && entry < cuewright::kHelpEntryTotal) ? sHelpStrings[entry] : "";
-    std::strncpy(outHelpString, text, inMaxCharacters);
-    outHelpString[inMaxCharacters - 1] = '\0';
+    cuewright::CopyHelpText(Host(ioParams), ioActorInfo, inPropertyType, inPropertyIndex, outHelpString,
+                            inMaxCharacters, sHelpStrings, cuewright::kHelpEntryTotal);
 }

@@ -7,6 +7,7 @@
 #include "actor/Properties.h"
 #include "actor/SubtitleActorData.h"
 #include "actor/TextCleanup.h"
+#include "actor/common/Outputs.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleItem.h"
 
@@ -23,21 +24,6 @@ platform::MSec SecondsToMSec(float seconds) {
     double product = static_cast<double>(seconds) * 1000.0;
     if (!platform::TruncatesToMSec(product)) return std::numeric_limits<platform::MSec>::min();
     return static_cast<platform::MSec>(product);
-}
-
-void WriteInteger(HostCallbacks* host, ActorRef actor, uint32_t output, int64_t number) {
-    Value value{};
-    value.type = kIntegerType;
-    value.u.ivalue = number;
-    host->mSetOutputPropertyValue(actor, output, &value);
-}
-
-void WriteText(HostCallbacks* host, ActorRef actor, const std::string& text) {
-    Value value{};
-    value.type = kStringType;
-    host->mMakeStringValue(text.c_str(), &value);
-    host->mSetOutputPropertyValue(actor, kOutputText, &value);
-    host->mReleaseValue(&value);
 }
 
 // Moves the search position from the caption found last time, in one
@@ -67,7 +53,7 @@ void EvaluateTime(HostCallbacks* host, SubtitleActorData* data) {
     }
     std::string text = LookUpCaption(data, SecondsToMSec(data->mTime));
     if (data->mLastText == nullptr || *data->mLastText != text) {
-        WriteText(host, data->mActorInfo->mActorRef, text);
+        cuewright::WriteText(host, data->mActorInfo->mActorRef, kOutputText, text);
         if (data->mLastText != nullptr) {
             data->mLastText->swap(text);
         } else {
@@ -96,11 +82,11 @@ int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint
         }
     }
     if (static_cast<uint64_t>(data->mLastCount) != data->mSubtitleCount) {
-        WriteInteger(host, actor, kOutputCount, static_cast<int64_t>(data->mSubtitleCount));
+        cuewright::WriteInteger(host, actor, kOutputCount, static_cast<int64_t>(data->mSubtitleCount));
         data->mLastCount = static_cast<int64_t>(data->mSubtitleCount);
     }
     if (data->mLastError != data->mError) {
-        WriteInteger(host, actor, kOutputError, data->mError);
+        cuewright::WriteInteger(host, actor, kOutputError, data->mError);
         data->mLastError = data->mError;
     }
     return data->mError;

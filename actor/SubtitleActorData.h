@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "actor/common/InstanceRecord.h"
 #include "host/TolvaneHost.h"
 
 class SubtitleParser;
@@ -38,5 +39,3 @@ inline SubtitleActorData* ActorData(ActorInfo* actorInfo) {
 
 // Frees the parser with its items and the item vector; the count becomes 0.
 void ReleaseLoadedFile(SubtitleActorData* data);
-
-inline HostCallbacks* Host(TolvaneParameters* parameters) { return parameters->mCallbacks; }

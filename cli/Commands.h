@@ -1,6 +1,7 @@
 // The tool's commands. Each returns the process's exit status.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ int PlayCommand(const Invocation& invocation);
 int AtCommand(const Invocation& invocation);
 int CheckCommand(const Invocation& invocation);
 int DescribeCommand(const Invocation& invocation);
+int CueCommand(const Invocation& invocation);
+int CuesCommand(const Invocation& invocation);
 
 int Describe(const CommonOptions& common);
 // Diagnoses a SubRip file: what the actor publishes for it and every
@@ -54,5 +57,8 @@ int Describe(const CommonOptions& common);
 int Check(const CommonOptions& common, const CheckOptions& options);
 int Play(const CommonOptions& common, const PlayOptions& options);
 int At(const CommonOptions& common, const std::string& file, const std::vector<double>& times);
+// The cue actor: the outputs for each cue number in turn, and the cue sheet.
+int Cue(const CommonOptions& common, const std::string& file, const std::vector<int64_t>& cues);
+int Cues(const CommonOptions& common, const std::string& file, bool json);
 
 }  // namespace cli

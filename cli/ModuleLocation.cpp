@@ -42,18 +42,26 @@ bool Exists(const std::string& path) {
     return true;
 }
 
-}  // namespace
-
-std::string DefaultModulePath(const char* argv0) {
+std::string ModulePathFor(const char* argv0, const std::string& fileName) {
     std::string executable = ExecutablePath(argv0);
     size_t slash = executable.find_last_of("/\\");
     std::string folder = slash == std::string::npos ? std::string(".") : executable.substr(0, slash);
     // In the build tree the module is next to the tool; once installed, the
     // tool is in bin/ and the module in plugins/.
-    const std::string besideTool = folder + "/" CUEWRIGHT_MODULE_FILE_NAME;
-    const std::string installed = folder + "/../plugins/" CUEWRIGHT_MODULE_FILE_NAME;
+    const std::string besideTool = folder + "/" + fileName;
+    const std::string installed = folder + "/../plugins/" + fileName;
     if (Exists(besideTool) || !Exists(installed)) return besideTool;
     return installed;
+}
+
+}  // namespace
+
+std::string DefaultModulePath(const char* argv0) { return ModulePathFor(argv0, CUEWRIGHT_MODULE_FILE_NAME); }
+
+std::string CueModulePath(const std::string& modulePath) {
+    // The executable's path comes from the system, so argv[0] plays no part.
+    if (modulePath != DefaultModulePath(nullptr)) return modulePath;
+    return ModulePathFor(nullptr, CUEWRIGHT_CUE_MODULE_FILE_NAME);
 }
 
 }  // namespace cli

@@ -45,22 +45,6 @@ void PrintCaption(const std::string& text, size_t indent) {
     }
 }
 
-void PrintModuleMessages(const std::string& printed) {
-    if (printed.empty()) return;
-    std::string shown = printed;
-    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-    std::cout << "module printed: " << shown << '\n';
-}
-
-std::unique_ptr<Session> OpenSession(const CommonOptions& common) {
-    try {
-        return std::make_unique<Session>(common.modulePath, common.folder);
-    } catch (const std::exception& error) {
-        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << error.what() << '\n';
-        return nullptr;
-    }
-}
-
 // The end of the last caption of the file, as the parser reads it; nullopt
 // when the file does not parse.
 std::optional<double> LastCaptionEnd(const std::string& resolvedPath) {
@@ -82,14 +66,6 @@ std::optional<double> LastCaptionEnd(const std::string& resolvedPath) {
     }
 }
 
-void PrintLoad(Session& session, const std::string& file, const std::string& printed) {
-    std::cout << "file " << file;
-    std::string resolved = session.resolve(file);
-    if (resolved != file) std::cout << " (" << resolved << ")";
-    std::cout << '\n';
-    PrintModuleMessages(printed);
-}
-
 }  // namespace
 
 int Describe(const CommonOptions& common) {
@@ -105,7 +81,7 @@ int Describe(const CommonOptions& common) {
 }
 
 int Play(const CommonOptions& common, const PlayOptions& options) {
-    std::unique_ptr<Session> session = OpenSession(common);
+    std::unique_ptr<Session> session = OpenSession(common.modulePath, common.folder);
     if (!session) return kExitModuleMissing;
     std::string printed = session->setFile(options.file);
     PrintLoad(*session, options.file, printed);
@@ -149,7 +125,7 @@ int Play(const CommonOptions& common, const PlayOptions& options) {
 }
 
 int At(const CommonOptions& common, const std::string& file, const std::vector<double>& times) {
-    std::unique_ptr<Session> session = OpenSession(common);
+    std::unique_ptr<Session> session = OpenSession(common.modulePath, common.folder);
     if (!session) return kExitModuleMissing;
     std::string printed = session->setFile(file);
     PrintLoad(*session, file, printed);

@@ -1,5 +1,7 @@
 #include "cli/Session.h"
 
+#include <iostream>
+
 #include "actor/Properties.h"
 #include "cli/CapturedOutput.h"
 #include "platform/Platform.h"
@@ -20,6 +22,7 @@ std::string Session::setFile(const std::string& path) {
 }
 
 void Session::setTime(double seconds) { mInstance.setTime(seconds); }
+void Session::setInteger(uint16_t index, int64_t number) { mInstance.setInteger(index, number); }
 
 std::vector<OutputChange> Session::message() {
     mInstance.message();
@@ -35,23 +38,53 @@ std::vector<OutputChange> Session::message() {
     return changes;
 }
 
-std::string Session::errorName(int64_t code) {
+std::string Session::errorName(int64_t code, uint32_t errorOutput) {
     Value value{};
     value.type = kIntegerType;
     value.u.ivalue = code;
     std::optional<std::string> name;
     // The display callback prints a debug line of its own; keep it out.
-    CaptureStandardOutput([&] { name = mInstance.displayValue(simhost::kOutputKind, cuewright::kOutputError, value); });
+    CaptureStandardOutput([&] { name = mInstance.displayValue(simhost::kOutputKind, errorOutput, value); });
     return name ? *name : "no name";
 }
 
 std::string Session::text() const { return mInstance.text().value_or(""); }
 int64_t Session::count() const { return mInstance.count().value_or(0); }
 int64_t Session::error() const { return mInstance.error().value_or(0); }
+std::string Session::outputText(uint32_t index) const { return mInstance.outputText(index).value_or(""); }
+int64_t Session::outputNumber(uint32_t index) const { return mInstance.outputInteger(index).value_or(0); }
 
 std::string Session::resolve(const std::string& path) const {
     if (!mFolder || platform::IsAbsolutePath(path.c_str())) return path;
     return *mFolder + path;
+}
+
+namespace {
+
+void PrintModuleMessages(const std::string& printed) {
+    if (printed.empty()) return;
+    std::string shown = printed;
+    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    std::cout << "module printed: " << shown << '\n';
+}
+
+}  // namespace
+
+std::unique_ptr<Session> OpenSession(const std::string& modulePath, const std::optional<std::string>& folder) {
+    try {
+        return std::make_unique<Session>(modulePath, folder);
+    } catch (const std::exception& error) {
+        std::cerr << "cuewright: cannot load the module " << modulePath << ": " << error.what() << '\n';
+        return nullptr;
+    }
+}
+
+void PrintLoad(Session& session, const std::string& file, const std::string& printed) {
+    std::cout << "file " << file;
+    std::string resolved = session.resolve(file);
+    if (resolved != file) std::cout << " (" << resolved << ")";
+    std::cout << '\n';
+    PrintModuleMessages(printed);
 }
 
 std::string AsDocumentFolder(std::string folder) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,17 +29,24 @@ public:
     // Sets the 'srt file' input; returns whatever the module printed.
     std::string setFile(const std::string& path);
     void setTime(double seconds);
+    // An integer at input `index` (the cue actor's 'cue').
+    void setInteger(uint16_t index, int64_t number);
     // Delivers one message and returns the output writes made since the last
     // one, in order. The host's log is cleared on the way: memory stays flat
     // however many messages a session delivers.
     std::vector<OutputChange> message();
 
-    // The name the actor's own display callback gives an error code.
-    std::string errorName(int64_t code);
+    // The name the actor's own display callback gives an error code shown
+    // at `errorOutput` (Cuewright's 'error' unless told otherwise).
+    std::string errorName(int64_t code, uint32_t errorOutput = 3);
 
     std::string text() const;
     int64_t count() const;
     int64_t error() const;
+    // Output `index` of any actor: its text ("" when it holds none), or its
+    // integer (0 when it holds none).
+    std::string outputText(uint32_t index) const;
+    int64_t outputNumber(uint32_t index) const;
 
     // The path the host and the actor would open for `path`.
     std::string resolve(const std::string& path) const;
@@ -49,6 +57,14 @@ private:
     simhost::Instance mInstance;
     std::optional<std::string> mFolder;
 };
+
+// A session on the module, or null after telling the user on standard error
+// why the module cannot be loaded.
+std::unique_ptr<Session> OpenSession(const std::string& modulePath, const std::optional<std::string>& folder);
+
+// Prints the file loaded (and where it resolved to) and what the module
+// printed while loading it.
+void PrintLoad(Session& session, const std::string& file, const std::string& printed);
 
 // The document folder as the host reports it: ending in a separator.
 std::string AsDocumentFolder(std::string folder);

@@ -39,6 +39,20 @@ const std::vector<Command>& CommandTable() {
          {},
          {"--json"},
          CheckCommand},
+        {"cue",
+         "  cue FILE.srt N...\n"
+         "        load the file into the cue actor and print its outputs for each cue\n"
+         "        number, in the order given (0 shows nothing)\n",
+         {},
+         {},
+         CueCommand},
+        {"cues",
+         "  cues FILE.srt [--json]\n"
+         "        print the cue sheet: each cue's number, the file's index number and\n"
+         "        its text on one line; --json prints the same as one JSON document\n",
+         {},
+         {"--json"},
+         CuesCommand},
         {"describe",
          "  describe\n"
          "        print the actor's declaration: codes, properties, help texts\n",

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "simhost/Describe.h"
 #include "simhost/SimHost.h"
 #include "simhost/StoredValue.h"
 
@@ -17,6 +18,16 @@ struct Instance::StoredInput : StoredValue {};
 
 Instance::Instance(Host& host, const Module& module) : mHost(host), mInfo(host.newActorInfo()) {
     module.getActorInfo(mInfo, host.parameters());
+    // A host numbers the help entries from the actor's definition string.
+    if (mInfo->mGetParameterString != nullptr) {
+        if (const char* definitions = mInfo->mGetParameterString(host.parameters(), mInfo)) {
+            uint16_t inputs = 0;
+            for (const PropertyDefinition& property : parsePropertyDefinitions(definitions)) {
+                if (property.kind == kInputKind) ++inputs;
+            }
+            host.setInputTotal(mInfo->mActorRef, inputs);
+        }
+    }
     if (mInfo->mCreateActor == nullptr) {
         mHost.recordError("GetActorInfo left CreateActor null");
         return;
@@ -84,6 +95,13 @@ void Instance::setTime(double seconds) {
     value.type = kTimecodeType;
     value.u.timecode = Host::timecodeFor(seconds);
     changeInput(cuewright::kInputTime, value);
+}
+
+void Instance::setInteger(uint16_t index, int64_t number) {
+    Value value{};
+    value.type = kIntegerType;
+    value.u.ivalue = number;
+    changeInput(index, value);
 }
 
 void Instance::setInputValue(uint16_t index, const Value& value) {

@@ -24,6 +24,9 @@ struct ActorRecord {
     std::unique_ptr<ActorInfo> info;
     bool disposed = false;
     std::map<uint32_t, StoredValue> outputs;
+    // How many inputs the actor declares, once its definition string is
+    // known; help entries number the outputs after the inputs.
+    std::optional<uint16_t> inputTotal;
 };
 
 // Host string records handed out by MakeStringValue begin with this marker.
@@ -226,10 +229,13 @@ struct HostServices {
     static int32_t GetPropertyHelpIndex(ActorRef inActor, uint8_t inPropertyType, uint16_t inPropertyIndex) {
         Host::State& s = state(Service::GetPropertyHelpIndex);
         auto found = s.helpAnswers.find({inPropertyType, inPropertyIndex});
-        int32_t answer =
-            found != s.helpAnswers.end() ? found->second : Host::defaultHelpIndex(inPropertyType, inPropertyIndex);
+        ActorRecord* actor = s.find(inActor);
+        int32_t answer = found != s.helpAnswers.end() ? found->second
+                         : actor != nullptr && actor->inputTotal
+                             ? Host::defaultHelpIndex(inPropertyType, inPropertyIndex, *actor->inputTotal)
+                             : Host::defaultHelpIndex(inPropertyType, inPropertyIndex);
         s.helpQueries.push_back({inActor, inPropertyType, inPropertyIndex, answer});
-        if (s.find(inActor) == nullptr) s.error("GetPropertyHelpIndex of an unknown actor " + Describe(inActor));
+        if (actor == nullptr) s.error("GetPropertyHelpIndex of an unknown actor " + Describe(inActor));
         return answer;
     }
 
@@ -563,6 +569,14 @@ int32_t Host::defaultHelpIndex(uint8_t kind, uint16_t index) {
     if (kind == kInputKind && index >= 1 && index <= cuewright::kInputTotal) return index;
     if (kind == kOutputKind && index >= 1 && index <= cuewright::kOutputTotal) return cuewright::kInputTotal + index;
     return 0;
+}
+int32_t Host::defaultHelpIndex(uint8_t kind, uint16_t index, uint16_t inputTotal) {
+    if (kind == kInputKind && index >= 1 && index <= inputTotal) return index;
+    if (kind == kOutputKind && index >= 1) return inputTotal + index;
+    return 0;
+}
+void Host::setInputTotal(ActorRef actor, uint16_t inputTotal) {
+    if (ActorRecord* record = mState->find(actor)) record->inputTotal = inputTotal;
 }
 void Host::setHelpIndex(uint8_t kind, uint16_t index, int32_t answer) { mState->helpAnswers[{kind, index}] = answer; }
 const std::vector<HelpIndexQuery>& Host::helpIndexQueries() const { return mState->helpQueries; }

@@ -237,6 +237,12 @@ public:
     // inputs 1 and 2 give 1 and 2, outputs 1 to 3 give 3 to 5, anything else
     // 0. setHelpIndex overrides the answer for one kind and index.
     static int32_t defaultHelpIndex(uint8_t kind, uint16_t index);
+    // Any actor's numbering, as a host takes it from the actor's definition
+    // string: the actor 0, inputs 1 to inputTotal, then the outputs.
+    // setInputTotal makes it the answer for one actor (Instance does so
+    // from the definition string it reads at creation).
+    static int32_t defaultHelpIndex(uint8_t kind, uint16_t index, uint16_t inputTotal);
+    void setInputTotal(ActorRef actor, uint16_t inputTotal);
     void setHelpIndex(uint8_t kind, uint16_t index, int32_t answer);
     const std::vector<HelpIndexQuery>& helpIndexQueries() const;
 
@@ -355,6 +361,8 @@ public:
     void setFile(const std::string& path);
     void setTime(double seconds);
     void setInputValue(uint16_t index, const Value& value);
+    // An integer value (type tag 2) at input `index`.
+    void setInteger(uint16_t index, int64_t number);
 
     // A message to the instance's receivers (see Host::deliverMessage).
     std::optional<int32_t> message();
@@ -384,6 +392,9 @@ public:
     std::optional<int64_t> count() const { return mHost.outputInteger(ref(), cuewright::kOutputCount); }
     std::optional<int64_t> error() const { return mHost.outputInteger(ref(), cuewright::kOutputError); }
     std::vector<OutputWrite> writes() const { return mHost.outputWrites(ref()); }
+    // Output `index` of any actor: its text, or its integer payload.
+    std::optional<std::string> outputText(uint32_t index) const { return mHost.outputText(ref(), index); }
+    std::optional<int64_t> outputInteger(uint32_t index) const { return mHost.outputInteger(ref(), index); }
     void presetText(const std::string& text) { mHost.presetOutput(ref(), cuewright::kOutputText, text); }
 
 private:

@@ -1,4 +1,4 @@
-// Cuewright.dll as the host's loader meets it: an x86-64 DLL whose one
+// A module DLL (Cuewright.dll, CuewrightCue.dll) as the host's loader meets it: an x86-64 DLL whose one
 // export is GetActorInfo and which needs no DLL beyond those of Windows.
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,5 +1,6 @@
-// The version resource and the manifest of Cuewright.dll, read through the
-// same Windows functions that a file's properties page and the loader use.
+// The version resource and the manifest of a module DLL (Cuewright.dll,
+// CuewrightCue.dll), read through the same Windows functions that a file's
+// properties page and the loader use.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -109,10 +110,10 @@ TEST_F(VersionResource, StringTableValues) {
     } kCases[] = {
         {L"FileVersion", kVersion},
         {L"ProductVersion", kVersion},
-        {L"FileDescription", L"Cuewright plugin for Tolvane"},
-        {L"InternalName", L"Cuewright"},
-        {L"ProductName", L"Cuewright"},
-        {L"OriginalFilename", L"Cuewright.dll"},
+        {L"FileDescription", widen(CUEWRIGHT_MODULE_DESCRIPTION)},
+        {L"InternalName", widen(CUEWRIGHT_MODULE_PRODUCT)},
+        {L"ProductName", widen(CUEWRIGHT_MODULE_PRODUCT)},
+        {L"OriginalFilename", widen(CUEWRIGHT_MODULE_ORIGINAL_NAME)},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));

@@ -1,0 +1,12 @@
+// Marks the shared helpers of the actors as the module's own: they are
+// linked into each module but not added to the symbols it leaves visible,
+// so a module shows the host and the loader exactly the names of its own
+// callbacks and tables. (A Windows DLL exports only what is marked for
+// export anyway.)
+#pragma once
+
+#if defined(_WIN32)
+#define CUEWRIGHT_INTERNAL
+#else
+#define CUEWRIGHT_INTERNAL __attribute__((visibility("hidden")))
+#endif

@@ -1,0 +1,38 @@
+// Writing an actor's outputs and reading back what one holds, through the
+// host's services.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "actor/common/Internal.h"
+#include "host/TolvaneHost.h"
+
+namespace cuewright CUEWRIGHT_INTERNAL {
+
+// An integer value (type tag 2) at `output`.
+void WriteInteger(HostCallbacks* host, ActorRef actor, uint32_t output, int64_t number);
+
+// A host string value made from `text`, written to `output` and released at
+// once.
+void WriteText(HostCallbacks* host, ActorRef actor, uint32_t output, const std::string& text);
+
+// Empties a text output that shows something: writes the empty text and
+// empties the remembered text, which `rememberedText()` returns (null when
+// the record or the text is gone). Writes nothing when it is null (the
+// instance is not active) or already empty. The host may deactivate or
+// dispose of the instance from inside its own services, which frees the
+// remembered text, so it is looked up again after the write.
+template <class RememberedText>
+void ClearText(HostCallbacks* host, ActorRef actor, uint32_t output, RememberedText rememberedText) {
+    const std::string* before = rememberedText();
+    if (before == nullptr || before->empty()) return;
+    WriteText(host, actor, output, std::string());
+    if (std::string* after = rememberedText()) after->clear();
+}
+
+// A new heap copy of the text `output` holds now, as the host reports it
+// (empty when it holds no string). Null only when memory is exhausted.
+std::string* CopyOutputText(HostCallbacks* host, ActorRef actor, uint32_t output);
+
+}  // namespace cuewright

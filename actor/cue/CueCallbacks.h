@@ -1,0 +1,39 @@
+// The callbacks the cue actor hands to the host in ActorInfo, and its
+// message receiver. All take the host's fixed signatures (host/TolvaneHost.h).
+// The icon's callbacks are every actor's (actor/common/ErrorNames.h).
+#pragma once
+
+#include <cstdint>
+
+#include "actor/common/ErrorNames.h"
+#include "actor/cue/CueProperties.h"
+#include "host/TolvaneHost.h"
+
+namespace cuewright::cue {
+
+// The actor's name, also the second argument of every AssertFailed report.
+extern const char kActorName[];
+
+// Declaration and error display (CueDeclaration.cpp)
+char* GetParameterString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo);
+void GetHelpString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
+                   uint16_t inPropertyIndex, char* outHelpString, uint32_t inMaxCharacters);
+bool PropertyValueToString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
+                           uint16_t inPropertyIndex, Value* inValue, char* outString);
+bool PropertyStringToValue(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
+                           uint16_t inPropertyIndex, const char* inString, Value* outValue);
+
+// Lifecycle (CueLifecycle.cpp)
+void CreateActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo);
+void DisposeActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo);
+void ActivateActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inActivate);
+
+// Inputs and loading (CueInputs.cpp)
+void HandlePropertyChangeValue(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint16_t inPropertyIndex,
+                               Value* inOldValue, Value* inNewValue, uint8_t inFirstTime);
+
+// Publishing (CuePublishing.cpp)
+int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t inMessage, uint16_t inSubMessage, uint8_t* inData,
+                       uint32_t inDataSize, void* inRefCon);
+
+}  // namespace cuewright::cue

@@ -1,0 +1,123 @@
+// `cuewright cue` and `cuewright cues`: the cue actor, through the
+// CuewrightCue module in the stand-in host.
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "actor/cue/CueProperties.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/JsonWriter.h"
+#include "cli/ModuleLocation.h"
+#include "cli/Session.h"
+
+namespace cli {
+
+namespace cue = cuewright::cue;
+
+namespace {
+
+// A caption's lines joined by " / ", on one line of a cue sheet.
+std::string OneLine(const std::string& text) {
+    if (text.empty()) return "(empty)";
+    std::string joined;
+    for (const std::string& line : CaptionLines(text)) joined += (joined.empty() ? "" : " / ") + line;
+    return joined;
+}
+
+// Loads the file, delivers the first message and prints the count and code.
+std::unique_ptr<Session> LoadCues(const CommonOptions& common, const std::string& file, bool quiet) {
+    std::unique_ptr<Session> session = OpenSession(CueModulePath(common.modulePath), common.folder);
+    if (!session) return nullptr;
+    std::string printed = session->setFile(file);
+    session->message();
+    if (!quiet) {
+        PrintLoad(*session, file, printed);
+        const int64_t code = session->outputNumber(cue::kOutputError);
+        std::cout << "count " << session->outputNumber(cue::kOutputCount) << ", error " << code << " ("
+                  << session->errorName(code, cue::kOutputError) << ")\n";
+    }
+    return session;
+}
+
+}  // namespace
+
+int Cue(const CommonOptions& common, const std::string& file, const std::vector<int64_t>& cues) {
+    std::unique_ptr<Session> session = LoadCues(common, file, false);
+    if (!session) return kExitModuleMissing;
+    for (int64_t n : cues) {
+        session->setInteger(cue::kInputCue, n);
+        session->message();
+        std::cout << "cue " << n << "  number " << session->outputNumber(cue::kOutputNumber) << "\n"
+                  << "  text  " << OneLine(session->outputText(cue::kOutputText)) << "\n"
+                  << "  next  " << OneLine(session->outputText(cue::kOutputNextText)) << "\n";
+    }
+    return kExitOk;
+}
+
+int Cues(const CommonOptions& common, const std::string& file, bool json) {
+    std::unique_ptr<Session> session = LoadCues(common, file, json);
+    if (!session) return kExitModuleMissing;
+    const int64_t count = session->outputNumber(cue::kOutputCount);
+    std::string out;
+    JsonWriter writer(out);
+    if (json) {
+        writer.beginObject();
+        writer.key("file");
+        writer.value(file);
+        writer.key("count");
+        writer.value(count);
+        writer.key("error");
+        writer.value(session->outputNumber(cue::kOutputError));
+        writer.key("cues");
+        writer.beginArray();
+    }
+    for (int64_t n = 1; n <= count; ++n) {
+        session->setInteger(cue::kInputCue, n);
+        session->message();
+        const int64_t number = session->outputNumber(cue::kOutputNumber);
+        const std::string text = OneLine(session->outputText(cue::kOutputText));
+        if (json) {
+            writer.beginObject();
+            writer.key("cue");
+            writer.value(n);
+            writer.key("number");
+            writer.value(number);
+            writer.key("text");
+            writer.value(text);
+            writer.endObject();
+        } else {
+            std::cout << n << "\t" << number << "\t" << text << "\n";
+        }
+    }
+    if (json) {
+        writer.endArray();
+        writer.endObject();
+        std::cout << out << "\n";
+    }
+    return kExitOk;
+}
+
+int CueCommand(const Invocation& invocation) {
+    if (invocation.positional.size() < 2) return UsageError("cue needs a FILE and at least one cue number N");
+    std::vector<int64_t> cues;
+    for (size_t i = 1; i < invocation.positional.size(); ++i) {
+        const std::string& word = invocation.positional[i];
+        char* end = nullptr;
+        errno = 0;
+        const long long n = std::strtoll(word.c_str(), &end, 10);
+        if (end == word.c_str() || *end != '\0' || errno == ERANGE) {
+            return UsageError("cannot read the cue number '" + word + "' (use a whole number, 0 shows nothing)");
+        }
+        cues.push_back(n);
+    }
+    return Cue(invocation.common, invocation.positional[0], cues);
+}
+
+int CuesCommand(const Invocation& invocation) {
+    if (invocation.positional.size() != 1) return UsageError("cues needs exactly one FILE");
+    return Cues(invocation.common, invocation.positional[0], invocation.has("--json"));
+}
+
+}  // namespace cli
