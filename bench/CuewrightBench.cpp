@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -102,6 +103,8 @@ void generateFiles(const TempDir& dir, bool with100MB) {
         {"10MB", 10'000'000, LineEnd::LF},
     };
     if (with100MB) ordinary.push_back({"100MB", 100'000'000, LineEnd::CRLF});
+    // Last, so that the files before it keep their seeds.
+    ordinary.push_back({"20MB", 20'000'000, LineEnd::LF});
     uint64_t seed = 1;
     for (const Ordinary& o : ordinary) {
         BenchFile f;
@@ -222,6 +225,8 @@ struct ModuleRig {
 };
 
 std::unique_ptr<ModuleRig> gRig;
+// One loaded module per file size, for the jumps.
+std::map<std::string, std::unique_ptr<ModuleRig>> gJumpRigs;
 
 // The stand-in host records every call; forgetting the records every few
 // thousand messages keeps its memory flat (the vectors keep their capacity).
@@ -250,8 +255,7 @@ void messagePlayback(benchmark::State& state) {
     rig.host.clearLog();
 }
 
-void messageJumps(benchmark::State& state) {
-    ModuleRig& rig = *gRig;
+void messageJumps(benchmark::State& state, ModuleRig& rig) {
     benchgen::Rng rng(7);
     const uint32_t endMs = static_cast<uint32_t>(rig.lastEndMs + 1000);
     int64_t n = 0;
@@ -507,7 +511,17 @@ int main(int argc, char** argv) {
     gRig = std::make_unique<ModuleRig>(messageFile);
     benchmark::RegisterBenchmark("message/unchanged", messageUnchanged);
     benchmark::RegisterBenchmark("message/playback", messagePlayback);
-    benchmark::RegisterBenchmark("message/jumps", messageJumps);
+    // Jumps to random times, from a film (about 800 captions) to a file of
+    // lighting cues (about 785,000).
+    std::vector<std::string> jumpKeys;
+    for (const char* key : {"100KB", "1MB", "20MB", "100MB"}) {
+        if (!haveFile(key)) continue;
+        jumpKeys.push_back(key);
+        gJumpRigs[key] = std::make_unique<ModuleRig>(file(key));
+        ModuleRig* rig = gJumpRigs[key].get();
+        benchmark::RegisterBenchmark(("message/jumps/" + std::string(key)).c_str(),
+                                     [rig](benchmark::State& state) { messageJumps(state, *rig); });
+    }
 
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -515,6 +529,7 @@ int main(int argc, char** argv) {
     const AllocationFigures allocs = countAllocations(*gRig, messageFile);
     const std::size_t messageCaptions = messageFile.blocks;
     gRig.reset();
+    gJumpRigs.clear();
 
     std::optional<PeakFigures> peak;
     std::size_t peakBytesOfFile = 0;
@@ -599,17 +614,31 @@ int main(int argc, char** argv) {
                 messageFile.key.c_str(), messageCaptions);
     const auto unchanged = seconds("message/unchanged");
     const auto playback = seconds("message/playback");
-    const auto jumps = seconds("message/jumps");
     if (unchanged) std::printf("  unchanged time:           %9.2f ns/message\n", *unchanged * 1e9);
     if (playback) std::printf("  playback, +1/30 s:        %9.2f ns/message (new time at the input + message)\n",
                               *playback * 1e9);
-    if (jumps) std::printf("  random jumps:             %9.2f ns/message (new time at the input + message)\n",
-                           *jumps * 1e9);
     std::printf("  heap allocations (operator new, module and host):\n");
     std::printf("    unchanged time:         %6.2f per message\n", allocs.unchanged);
     std::printf("    new time, same caption: %6.2f per message (no host call: the module's own; shows they are "
                 "counted)\n", allocs.changedInside);
     std::printf("    playback, +1/30 s:      %6.2f per message\n", allocs.playback);
+
+    std::printf("  random jumps (new time at the input + message):\n");
+    std::printf("    %-8s %10s %12s %12s %12s\n", "file", "captions", "ns/message", "x smallest", "log n ratio");
+    std::optional<double> jumpWorst;
+    double jumpGrowth = 0, jumpLogGrowth = 0;
+    for (const std::string& key : jumpKeys) {
+        const auto jump = seconds("message/jumps/" + key);
+        const auto smallest = seconds("message/jumps/" + jumpKeys.front());
+        if (!jump || !smallest) continue;
+        const double captions = static_cast<double>(file(key).blocks);
+        const double logRatio = std::log2(captions) / std::log2(static_cast<double>(file(jumpKeys.front()).blocks));
+        std::printf("    %-8s %10.0f %12.2f %11.2fx %11.2fx\n", key.c_str(), captions, *jump * 1e9,
+                    *jump / *smallest, logRatio);
+        jumpWorst = std::max(jumpWorst.value_or(0.0), *jump);
+        jumpGrowth = *jump / *smallest;
+        jumpLogGrowth = logRatio;
+    }
 
     if (peak) {
         std::printf("\nPeak memory of loading the 100 MB file (fresh process, %zu captions):\n", peak->items);
@@ -663,7 +692,16 @@ int main(int argc, char** argv) {
                 format("%.2f ns, %.2f allocations", *unchanged * 1e9, allocs.unchanged),
                 *unchanged < 10e-9 && allocs.unchanged == 0.0);
     }
-    if (playback) verdict("playback message < 1 us", format("%.0f ns", *playback * 1e9), *playback < 1e-6);
+    if (playback) {
+        verdict("playback message <= 250 ns (before the seek: ~200)", format("%.0f ns", *playback * 1e9),
+                *playback <= 250e-9);
+    }
+    if (jumpWorst) {
+        verdict("random jump <= 0.5 us at every size", format("%.0f ns at worst", *jumpWorst * 1e9),
+                *jumpWorst <= 0.5e-6);
+        verdict("jump cost, smallest to largest, grows <= log n",
+                format("%.2fx against %.2fx", jumpGrowth, jumpLogGrowth), jumpGrowth <= jumpLogGrowth);
+    }
     if (peak) {
         const double times = peak->rssDeltaBytes / peakBytesOfFile;
         verdict("peak memory of the 100 MB load < 2.5x the file", format("%.2fx (resident set)", times), times < 2.5);
