@@ -224,24 +224,32 @@ struct ModuleRig {
     int32_t message() { return receiver(parameters, simhost::kDefaultMessage, 0, nullptr, 0, refCon); }
 };
 
+// The stand-in host allows one host at a time: one rig, loaded with the file
+// the running benchmark needs.
 std::unique_ptr<ModuleRig> gRig;
-// One loaded module per file size, for the jumps.
-std::map<std::string, std::unique_ptr<ModuleRig>> gJumpRigs;
+std::string gRigKey;
+
+ModuleRig& rigFor(const std::string& key) {
+    if (gRig == nullptr || gRigKey != key) {
+        gRig.reset();
+        gRig = std::make_unique<ModuleRig>(file(key));
+        gRigKey = key;
+    }
+    return *gRig;
+}
 
 // The stand-in host records every call; forgetting the records every few
 // thousand messages keeps its memory flat (the vectors keep their capacity).
 constexpr int64_t kClearEvery = 4096;
 
-void messageUnchanged(benchmark::State& state) {
-    ModuleRig& rig = *gRig;
+void messageUnchanged(benchmark::State& state, ModuleRig& rig) {
     rig.actor.setTime(12.0);
     rig.message();
     for (auto _ : state) benchmark::DoNotOptimize(rig.message());
     rig.host.clearLog();
 }
 
-void messagePlayback(benchmark::State& state) {
-    ModuleRig& rig = *gRig;
+void messagePlayback(benchmark::State& state, ModuleRig& rig) {
     const double end = rig.lastEndMs / 1000.0 + 1.0;
     double t = 0;
     int64_t n = 0;
@@ -508,28 +516,31 @@ int main(int argc, char** argv) {
     }
 
     const BenchFile& messageFile = file("1MB");
-    gRig = std::make_unique<ModuleRig>(messageFile);
-    benchmark::RegisterBenchmark("message/unchanged", messageUnchanged);
-    benchmark::RegisterBenchmark("message/playback", messagePlayback);
+    const std::string messageKey = messageFile.key;
+    benchmark::RegisterBenchmark("message/unchanged", [messageKey](benchmark::State& state) {
+        messageUnchanged(state, rigFor(messageKey));
+    });
+    benchmark::RegisterBenchmark("message/playback", [messageKey](benchmark::State& state) {
+        messagePlayback(state, rigFor(messageKey));
+    });
     // Jumps to random times, from a film (about 800 captions) to a file of
     // lighting cues (about 785,000).
     std::vector<std::string> jumpKeys;
     for (const char* key : {"100KB", "1MB", "20MB", "100MB"}) {
         if (!haveFile(key)) continue;
         jumpKeys.push_back(key);
-        gJumpRigs[key] = std::make_unique<ModuleRig>(file(key));
-        ModuleRig* rig = gJumpRigs[key].get();
-        benchmark::RegisterBenchmark(("message/jumps/" + std::string(key)).c_str(),
-                                     [rig](benchmark::State& state) { messageJumps(state, *rig); });
+        const std::string jumpKey = key;
+        benchmark::RegisterBenchmark(("message/jumps/" + jumpKey).c_str(), [jumpKey](benchmark::State& state) {
+            messageJumps(state, rigFor(jumpKey));
+        });
     }
 
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const AllocationFigures allocs = countAllocations(*gRig, messageFile);
+    const AllocationFigures allocs = countAllocations(rigFor(messageKey), messageFile);
     const std::size_t messageCaptions = messageFile.blocks;
     gRig.reset();
-    gJumpRigs.clear();
 
     std::optional<PeakFigures> peak;
     std::size_t peakBytesOfFile = 0;
