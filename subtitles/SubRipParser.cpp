@@ -30,4 +30,5 @@ SubRipParser::~SubRipParser() {
 void SubRipParser::parse(std::string) {
     const std::string text = getFileData();
     subrip::parseText(text, subtitles);
+    timeline = CaptionTimeline(subtitles);
 }
