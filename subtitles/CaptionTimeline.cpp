@@ -1,14 +1,6 @@
 #include "subtitles/CaptionTimeline.h"
 
 #include <algorithm>
-#include <limits>
-
-namespace {
-
-constexpr long kNoEnd = std::numeric_limits<long>::min();    // never after any t
-constexpr long kNoStart = std::numeric_limits<long>::max();  // the neutral minimum
-
-}  // namespace
 
 CaptionTimeline::CaptionTimeline() = default;
 
@@ -20,67 +12,69 @@ CaptionTimeline::CaptionTimeline(const std::vector<SubtitleItem*>& items) {
         starts[i] = items[i]->getStartTime();
         ends[i] = items[i]->getEndTime();
     }
-    const std::size_t blocks = (count + kBlock - 1) / kBlock;
-    while (leaves < blocks) leaves *= 2;
-    maxEnds.assign(2 * leaves, kNoEnd);
-    minStarts.assign(2 * leaves, kNoStart);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t leaf = leaves + i / kBlock;
-        maxEnds[leaf] = std::max(maxEnds[leaf], ends[i]);
-        minStarts[leaf] = std::min(minStarts[leaf], starts[i]);
-    }
-    for (std::size_t node = leaves - 1; node >= 1; --node) {
-        maxEnds[node] = std::max(maxEnds[2 * node], maxEnds[2 * node + 1]);
-        minStarts[node] = std::min(minStarts[2 * node], minStarts[2 * node + 1]);
+    // Each level a sixteenth of the one below: linear in all.
+    const std::vector<long>* lowerEnds = &ends;
+    const std::vector<long>* lowerStarts = &starts;
+    while (lowerEnds->size() > kFan) {
+        const std::size_t lowerSize = lowerEnds->size();
+        std::vector<long> levelEnds((lowerSize + kFan - 1) / kFan);
+        std::vector<long> levelStarts(levelEnds.size());
+        for (std::size_t e = 0; e < levelEnds.size(); ++e) {
+            const std::size_t first = e * kFan, stop = std::min(lowerSize, first + kFan);
+            levelEnds[e] = *std::max_element(lowerEnds->begin() + first, lowerEnds->begin() + stop);
+            levelStarts[e] = *std::min_element(lowerStarts->begin() + first, lowerStarts->begin() + stop);
+        }
+        maxEnds.push_back(std::move(levelEnds));
+        minStarts.push_back(std::move(levelStarts));
+        lowerEnds = &maxEnds.back();
+        lowerStarts = &minStarts.back();
     }
 }
 
 std::size_t CaptionTimeline::firstEndAfter(std::size_t from, long t) const {
-    const std::size_t count = ends.size();
-    const std::size_t block = from / kBlock;
-    for (std::size_t i = from, stop = std::min(count, (block + 1) * kBlock); i < stop; ++i) {
-        if (t < ends[i]) return i;
+    // Up: the rest of the group that holds p, then the groups after it one
+    // level higher, until an entry has an end after t.
+    std::size_t p = from;
+    std::size_t level = 0;
+    for (;;) {
+        const std::vector<long>& keys = level == 0 ? ends : maxEnds[level - 1];
+        const std::size_t stop = std::min(keys.size(), (p / kFan + 1) * kFan);
+        while (p < stop && !(t < keys[p])) ++p;
+        if (p < stop) break;
+        if (p == keys.size()) return ends.size() - 1;  // no entry after this group, at any level
+        p = p / kFan;  // p starts the next group: that group's entry one level up
+        ++level;
     }
-    if (block + 1 >= (count + kBlock - 1) / kBlock) return count - 1;
-
-    // From the next block rightwards: climb while the node is a right child,
-    // then try its right neighbour, until a subtree holds an end after t.
-    std::size_t node = leaves + block + 1;
-    while (!(t < maxEnds[node])) {
-        while (node & 1) node >>= 1;
-        if (node == 0) return count - 1;  // climbed past the root: no later block
-        ++node;
+    // Down: in each group below, its first entry with an end after t.
+    while (level > 0) {
+        --level;
+        const std::vector<long>& keys = level == 0 ? ends : maxEnds[level - 1];
+        p *= kFan;
+        while (!(t < keys[p])) ++p;
     }
-    while (node < leaves) {
-        node *= 2;
-        if (!(t < maxEnds[node])) ++node;
-    }
-    std::size_t i = (node - leaves) * kBlock;
-    while (!(t < ends[i])) ++i;
-    return i;
+    return p;
 }
 
 std::size_t CaptionTimeline::lastStartNotAfter(std::size_t from, long t) const {
-    const std::size_t block = from / kBlock;
-    for (std::size_t i = from + 1; i-- > block * kBlock;) {
-        if (starts[i] <= t) return i;
+    // Up: the rest of the group that holds p, downwards, then the groups
+    // before it one level higher, until an entry has a start not after t.
+    std::size_t p = from + 1;  // one past the next entry to read
+    std::size_t level = 0;
+    for (;;) {
+        const std::vector<long>& keys = level == 0 ? starts : minStarts[level - 1];
+        const std::size_t first = (p - 1) / kFan * kFan;
+        while (p > first && !(keys[p - 1] <= t)) --p;
+        if (p > first) break;
+        if (first == 0) return 0;  // no group before this one, at any level
+        p = first / kFan;          // one past the group before, one level up
+        ++level;
     }
-    if (block == 0) return 0;
-
-    // From the block before leftwards: climb while the node is a left child,
-    // then try its left neighbour, until a subtree holds a start not after t.
-    std::size_t node = leaves + block - 1;
-    while (!(minStarts[node] <= t)) {
-        while ((node & 1) == 0) node >>= 1;
-        if (node == 1) return 0;  // the root: no earlier block
-        --node;
+    // Down: in each group below, its last entry with a start not after t.
+    while (level > 0) {
+        --level;
+        const std::vector<long>& keys = level == 0 ? starts : minStarts[level - 1];
+        p *= kFan;
+        while (!(keys[p - 1] <= t)) --p;
     }
-    while (node < leaves) {
-        node = 2 * node + 1;
-        if (!(minStarts[node] <= t)) --node;
-    }
-    std::size_t i = (node - leaves + 1) * kBlock;
-    while (!(starts[--i] <= t)) {
-    }
-    return i;
+    return p - 1;
 }

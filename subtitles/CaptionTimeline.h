@@ -12,9 +12,11 @@
 // one side whose key passes a threshold", which a tree of range minima of
 // the starts and range maxima of the ends answers in O(log n).
 //
-// The tree's leaves are blocks of kBlock captions, scanned in memory order:
-// the index adds 4 bytes a caption with 64-bit times (2 with 32-bit ones) to
-// the 16 (8) of the two time arrays.
+// The tree has a fan-out of 16 and its levels are flat arrays: every 16
+// captions' extreme, every 16 of those, and so on. A search scans, in memory
+// order, the rest of one group a level on the way up and one group a level
+// on the way down. With 64-bit times the index adds about 1 byte a caption
+// to the 16 of the two time arrays (with 32-bit times, a half and 8).
 #pragma once
 
 #include <cstddef>
@@ -48,7 +50,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlock = 16;
+    static constexpr std::size_t kFan = 16;
 
     // The first caption from `from` (at most size()) up whose end is after
     // `t`; the last caption when no earlier one has.
@@ -59,10 +61,9 @@ private:
 
     std::vector<long> starts;
     std::vector<long> ends;
-    // Trees over the blocks, in heap order: node 1 is the root, node k has
-    // the children 2k and 2k + 1, and block b is node leaves + b. Leaves past
-    // the last block hold the value that never passes.
-    std::size_t leaves = 1;
-    std::vector<long> maxEnds;
-    std::vector<long> minStarts;
+    // Level k + 1 of the tree: entry e holds the extreme of entries
+    // 16e .. 16e + 15 of level k, level 0 being the captions. The top level
+    // has at most 16 entries.
+    std::vector<std::vector<long>> maxEnds;
+    std::vector<std::vector<long>> minStarts;
 };
