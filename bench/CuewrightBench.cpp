@@ -38,6 +38,7 @@
 #include "bench/AllocationCounter.h"
 #include "bench/SubRipGenerator.h"
 #include "simhost/SimHost.h"
+#include "subtitles/CaptionTimeline.h"
 #include "subtitles/SubtitleParserFactory.h"
 #include "tests/subtitles/RegexOracle.h"
 #include "tests/subtitles/TempDir.h"
@@ -193,6 +194,47 @@ struct CleanupInput {
     std::string text;
 };
 std::vector<CleanupInput> gCleanup;
+
+// --- The timeline on its own --------------------------------------------------
+
+// One loaded parser at a time, for the seek and the index build.
+std::unique_ptr<SubtitleParser> gParser;
+std::string gParserKey;
+
+SubtitleParser& parserFor(const std::string& key) {
+    if (gParser == nullptr || gParserKey != key) {
+        gParser.reset();
+        SubtitleParserFactory factory{file(key).path};
+        gParser.reset(factory.getParser());
+        gParserKey = key;
+    }
+    return *gParser;
+}
+
+// The seek alone, for random times from the last position: what a jump costs
+// the module before it publishes.
+void timelineSeek(benchmark::State& state, const std::string& key) {
+    const CaptionTimeline& timeline = parserFor(key).getTimeline();
+    benchgen::Rng rng(7);
+    const uint32_t endMs = static_cast<uint32_t>(file(key).lastEndMs + 1000);
+    std::size_t position = 0;
+    for (auto _ : state) {
+        position = timeline.seek(position, static_cast<long>(rng.below(endMs)));
+        benchmark::DoNotOptimize(position);
+    }
+}
+
+// Building the timeline from the loaded items, the part of the load that
+// the index adds.
+void timelineBuild(benchmark::State& state, const std::string& key) {
+    const std::vector<SubtitleItem*> items = parserFor(key).getSubtitles();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        CaptionTimeline timeline(items);
+        state.SetIterationTime(secondsSince(start));
+        benchmark::DoNotOptimize(timeline.size());
+    }
+}
 
 // --- The module in the stand-in host -----------------------------------------
 
@@ -517,6 +559,16 @@ int main(int argc, char** argv) {
 
     const BenchFile& messageFile = file("1MB");
     const std::string messageKey = messageFile.key;
+    for (const char* key : {"100KB", "1MB", "10MB", "20MB", "100MB"}) {
+        if (!haveFile(key)) continue;
+        const std::string timelineKey = key;
+        benchmark::RegisterBenchmark(("timeline/seek/" + timelineKey).c_str(),
+                                     [timelineKey](benchmark::State& state) { timelineSeek(state, timelineKey); });
+        benchmark::RegisterBenchmark(("timeline/build/" + timelineKey).c_str(),
+                                     [timelineKey](benchmark::State& state) { timelineBuild(state, timelineKey); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("message/unchanged", [messageKey](benchmark::State& state) {
         messageUnchanged(state, rigFor(messageKey));
     });
@@ -541,6 +593,7 @@ int main(int argc, char** argv) {
     const AllocationFigures allocs = countAllocations(rigFor(messageKey), messageFile);
     const std::size_t messageCaptions = messageFile.blocks;
     gRig.reset();
+    gParser.reset();
 
     std::optional<PeakFigures> peak;
     std::size_t peakBytesOfFile = 0;
@@ -651,6 +704,23 @@ int main(int argc, char** argv) {
         jumpLogGrowth = logRatio;
     }
 
+    std::printf("\nThe timeline on its own (the parser's, outside the module):\n");
+    std::printf("  %-8s %10s %14s %12s %14s %12s\n", "file", "captions", "seek ns/jump", "x smallest", "build ms",
+                "of the load");
+    std::vector<std::pair<std::string, double>> buildShares;
+    for (const BenchFile& f : gFiles) {
+        const auto seek = seconds("timeline/seek/" + f.key);
+        const auto build = seconds("timeline/build/" + f.key);
+        const auto smallest = seconds("timeline/seek/100KB");
+        const auto load = seconds("load/" + f.key);
+        if (!seek || !build || !smallest || !load) continue;
+        std::printf("  %-8s %10zu %14.2f %11.2fx %14.3f %11.1f%%\n", f.key.c_str(), f.blocks, *seek * 1e9,
+                    *seek / *smallest, *build * 1e3, 100.0 * *build / *load);
+        if (f.key == "10MB" || f.key == "100MB") buildShares.emplace_back(f.key, *load / (*load - *build));
+    }
+    std::printf("  (seek: from the last position to a random time; build: from the loaded items, which the load\n"
+                "   includes)\n");
+
     if (peak) {
         std::printf("\nPeak memory of loading the 100 MB file (fresh process, %zu captions):\n", peak->items);
         std::printf("  resident set growth (getrusage ru_maxrss): %7.1f MB = %.2fx the file\n",
@@ -706,6 +776,10 @@ int main(int argc, char** argv) {
     if (playback) {
         verdict("playback message <= 250 ns (before the seek: ~200)", format("%.0f ns", *playback * 1e9),
                 *playback <= 250e-9);
+    }
+    for (const auto& share : buildShares) {
+        verdict("load " + share.first + " with the index <= 1.1x without it", format("%.3fx", share.second),
+                share.second <= 1.1);
     }
     if (jumpWorst) {
         verdict("random jump <= 0.5 us at every size", format("%.0f ns at worst", *jumpWorst * 1e9),
