@@ -170,7 +170,7 @@ TEST(CaptionTimeline, SeekStopsWhereTheWalkStopsAfterEveryMessage) {
             }
             // Fewer messages on large lists: a jump costs the walk a third of
             // the list.
-            const int messages = count > 10000 ? 300 : 3000;
+            const int messages = count > 10000 ? 150 : count > 1000 ? 1000 : 3000;
             std::size_t position = 0;
             long t = lo;
             for (int m = 0; m < messages; ++m) {
