@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr std::size_t kPrefetchAhead = 64;
+
+}  // namespace
+
 CaptionTimeline::CaptionTimeline() = default;
 
 CaptionTimeline::CaptionTimeline(const std::vector<SubtitleItem*>& items) {
@@ -9,6 +15,11 @@ CaptionTimeline::CaptionTimeline(const std::vector<SubtitleItem*>& items) {
     starts.resize(count);
     ends.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
+#if defined(__GNUC__)
+        // On a large file every item is a cache miss of its own: asked for
+        // a few dozen items ahead, the misses overlap.
+        if (i + kPrefetchAhead < count) __builtin_prefetch(items[i + kPrefetchAhead]);
+#endif
         starts[i] = items[i]->getStartTime();
         ends[i] = items[i]->getEndTime();
     }
