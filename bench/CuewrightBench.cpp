@@ -774,7 +774,7 @@ int main(int argc, char** argv) {
                 *unchanged < 10e-9 && allocs.unchanged == 0.0);
     }
     if (playback) {
-        verdict("playback message <= 250 ns (before the seek: ~200)", format("%.0f ns", *playback * 1e9),
+        verdict("playback message <= 250 ns (before the seek: 214-281)", format("%.0f ns", *playback * 1e9),
                 *playback <= 250e-9);
     }
     for (const auto& share : buildShares) {
