@@ -16,7 +16,7 @@
 // captions' extreme, every 16 of those, and so on. A search scans, in memory
 // order, the rest of one group a level on the way up and one group a level
 // on the way down. With 64-bit times the index adds about 1 byte a caption
-// to the 16 of the two time arrays (with 32-bit times, a half and 8).
+// to the 16 of the two time arrays; with 32-bit times, half a byte to 8.
 #pragma once
 
 #include <cstddef>
