@@ -10,6 +10,7 @@
 #include "actor/common/Outputs.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleItem.h"
+#include "subtitles/SubtitleParser.h"
 
 namespace {
 
@@ -27,22 +28,20 @@ platform::MSec SecondsToMSec(float seconds) {
 }
 
 // Moves the search position from the caption found last time, in one
-// direction only, and returns the text to show for `t`.
+// direction only, and returns the text to show for `t`. An item's end is not
+// its own: at t == end the search moves on, so a caption that starts where
+// this one ends shows at once.
 std::string LookUpCaption(SubtitleActorData* data, platform::MSec t) {
-    const std::vector<SubtitleItem*>& items = *data->mSubtitles;
-    uint64_t index = data->mCurrentIndex;
-    SubtitleItem* item = data->mCurrentItem;
-    if (t < item->getStartTime()) {
-        while (index > 0 && t < item->getStartTime()) item = items[--index];
-    } else {
-        // An item's end is not its own: at t == end the search moves on, so a
-        // caption that starts where this one ends shows at once.
-        while (index < data->mSubtitleCount - 1 && t >= item->getEndTime()) item = items[++index];
-    }
+    // The parser's timeline holds the times of the items of mSubtitles, in
+    // the same order.
+    const CaptionTimeline& timeline = data->mParser->getTimeline();
+    const std::size_t index = timeline.seek(data->mCurrentIndex, t);
     data->mCurrentIndex = index;
-    data->mCurrentItem = item;
+    data->mCurrentItem = (*data->mSubtitles)[index];
 
-    if (item->getStartTime() <= t && t < item->getEndTime()) return RemoveTags(PrepareLineEndings(item->getText()));
+    if (timeline.startTime(index) <= t && t < timeline.endTime(index)) {
+        return RemoveTags(PrepareLineEndings(data->mCurrentItem->getText()));
+    }
     return std::string();
 }
 

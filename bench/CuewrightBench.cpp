@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include "testing/AllocationCounter.h"
 #include "bench/SubRipGenerator.h"
 #include "simhost/SimHost.h"
+#include "subtitles/CaptionTimeline.h"
 #include "subtitles/SubtitleParserFactory.h"
 #include "testing/RegexOracle.h"
 #include "testing/TempDir.h"
@@ -102,6 +104,8 @@ void generateFiles(const TempDir& dir, bool with100MB) {
         {"10MB", 10'000'000, LineEnd::LF},
     };
     if (with100MB) ordinary.push_back({"100MB", 100'000'000, LineEnd::CRLF});
+    // Last, so that the files before it keep their seeds.
+    ordinary.push_back({"20MB", 20'000'000, LineEnd::LF});
     uint64_t seed = 1;
     for (const Ordinary& o : ordinary) {
         BenchFile f;
@@ -191,6 +195,47 @@ struct CleanupInput {
 };
 std::vector<CleanupInput> gCleanup;
 
+// --- The timeline on its own --------------------------------------------------
+
+// One loaded parser at a time, for the seek and the index build.
+std::unique_ptr<SubtitleParser> gParser;
+std::string gParserKey;
+
+SubtitleParser& parserFor(const std::string& key) {
+    if (gParser == nullptr || gParserKey != key) {
+        gParser.reset();
+        SubtitleParserFactory factory{file(key).path};
+        gParser.reset(factory.getParser());
+        gParserKey = key;
+    }
+    return *gParser;
+}
+
+// The seek alone, for random times from the last position: what a jump costs
+// the module before it publishes.
+void timelineSeek(benchmark::State& state, const std::string& key) {
+    const CaptionTimeline& timeline = parserFor(key).getTimeline();
+    benchgen::Rng rng(7);
+    const uint32_t endMs = static_cast<uint32_t>(file(key).lastEndMs + 1000);
+    std::size_t position = 0;
+    for (auto _ : state) {
+        position = timeline.seek(position, static_cast<long>(rng.below(endMs)));
+        benchmark::DoNotOptimize(position);
+    }
+}
+
+// Building the timeline from the loaded items, the part of the load that
+// the index adds.
+void timelineBuild(benchmark::State& state, const std::string& key) {
+    const std::vector<SubtitleItem*> items = parserFor(key).getSubtitles();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        CaptionTimeline timeline(items);
+        state.SetIterationTime(secondsSince(start));
+        benchmark::DoNotOptimize(timeline.size());
+    }
+}
+
 // --- The module in the stand-in host -----------------------------------------
 
 struct ModuleRig {
@@ -221,22 +266,32 @@ struct ModuleRig {
     int32_t message() { return receiver(parameters, simhost::kDefaultMessage, 0, nullptr, 0, refCon); }
 };
 
+// The stand-in host allows one host at a time: one rig, loaded with the file
+// the running benchmark needs.
 std::unique_ptr<ModuleRig> gRig;
+std::string gRigKey;
+
+ModuleRig& rigFor(const std::string& key) {
+    if (gRig == nullptr || gRigKey != key) {
+        gRig.reset();
+        gRig = std::make_unique<ModuleRig>(file(key));
+        gRigKey = key;
+    }
+    return *gRig;
+}
 
 // The stand-in host records every call; forgetting the records every few
 // thousand messages keeps its memory flat (the vectors keep their capacity).
 constexpr int64_t kClearEvery = 4096;
 
-void messageUnchanged(benchmark::State& state) {
-    ModuleRig& rig = *gRig;
+void messageUnchanged(benchmark::State& state, ModuleRig& rig) {
     rig.actor.setTime(12.0);
     rig.message();
     for (auto _ : state) benchmark::DoNotOptimize(rig.message());
     rig.host.clearLog();
 }
 
-void messagePlayback(benchmark::State& state) {
-    ModuleRig& rig = *gRig;
+void messagePlayback(benchmark::State& state, ModuleRig& rig) {
     const double end = rig.lastEndMs / 1000.0 + 1.0;
     double t = 0;
     int64_t n = 0;
@@ -250,8 +305,7 @@ void messagePlayback(benchmark::State& state) {
     rig.host.clearLog();
 }
 
-void messageJumps(benchmark::State& state) {
-    ModuleRig& rig = *gRig;
+void messageJumps(benchmark::State& state, ModuleRig& rig) {
     benchgen::Rng rng(7);
     const uint32_t endMs = static_cast<uint32_t>(rig.lastEndMs + 1000);
     int64_t n = 0;
@@ -504,17 +558,42 @@ int main(int argc, char** argv) {
     }
 
     const BenchFile& messageFile = file("1MB");
-    gRig = std::make_unique<ModuleRig>(messageFile);
-    benchmark::RegisterBenchmark("message/unchanged", messageUnchanged);
-    benchmark::RegisterBenchmark("message/playback", messagePlayback);
-    benchmark::RegisterBenchmark("message/jumps", messageJumps);
+    const std::string messageKey = messageFile.key;
+    for (const char* key : {"100KB", "1MB", "10MB", "20MB", "100MB"}) {
+        if (!haveFile(key)) continue;
+        const std::string timelineKey = key;
+        benchmark::RegisterBenchmark(("timeline/seek/" + timelineKey).c_str(),
+                                     [timelineKey](benchmark::State& state) { timelineSeek(state, timelineKey); });
+        benchmark::RegisterBenchmark(("timeline/build/" + timelineKey).c_str(),
+                                     [timelineKey](benchmark::State& state) { timelineBuild(state, timelineKey); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("message/unchanged", [messageKey](benchmark::State& state) {
+        messageUnchanged(state, rigFor(messageKey));
+    });
+    benchmark::RegisterBenchmark("message/playback", [messageKey](benchmark::State& state) {
+        messagePlayback(state, rigFor(messageKey));
+    });
+    // Jumps to random times, from a film (about 800 captions) to a file of
+    // lighting cues (about 785,000).
+    std::vector<std::string> jumpKeys;
+    for (const char* key : {"100KB", "1MB", "20MB", "100MB"}) {
+        if (!haveFile(key)) continue;
+        jumpKeys.push_back(key);
+        const std::string jumpKey = key;
+        benchmark::RegisterBenchmark(("message/jumps/" + jumpKey).c_str(), [jumpKey](benchmark::State& state) {
+            messageJumps(state, rigFor(jumpKey));
+        });
+    }
 
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const AllocationFigures allocs = countAllocations(*gRig, messageFile);
+    const AllocationFigures allocs = countAllocations(rigFor(messageKey), messageFile);
     const std::size_t messageCaptions = messageFile.blocks;
     gRig.reset();
+    gParser.reset();
 
     std::optional<PeakFigures> peak;
     std::size_t peakBytesOfFile = 0;
@@ -599,17 +678,48 @@ int main(int argc, char** argv) {
                 messageFile.key.c_str(), messageCaptions);
     const auto unchanged = seconds("message/unchanged");
     const auto playback = seconds("message/playback");
-    const auto jumps = seconds("message/jumps");
     if (unchanged) std::printf("  unchanged time:           %9.2f ns/message\n", *unchanged * 1e9);
     if (playback) std::printf("  playback, +1/30 s:        %9.2f ns/message (new time at the input + message)\n",
                               *playback * 1e9);
-    if (jumps) std::printf("  random jumps:             %9.2f ns/message (new time at the input + message)\n",
-                           *jumps * 1e9);
     std::printf("  heap allocations (operator new, module and host):\n");
     std::printf("    unchanged time:         %6.2f per message\n", allocs.unchanged);
     std::printf("    new time, same caption: %6.2f per message (no host call: the module's own; shows they are "
                 "counted)\n", allocs.changedInside);
     std::printf("    playback, +1/30 s:      %6.2f per message\n", allocs.playback);
+
+    std::printf("  random jumps (new time at the input + message):\n");
+    std::printf("    %-8s %10s %12s %12s %12s\n", "file", "captions", "ns/message", "x smallest", "log n ratio");
+    std::optional<double> jumpWorst;
+    double jumpGrowth = 0, jumpLogGrowth = 0;
+    for (const std::string& key : jumpKeys) {
+        const auto jump = seconds("message/jumps/" + key);
+        const auto smallest = seconds("message/jumps/" + jumpKeys.front());
+        if (!jump || !smallest) continue;
+        const double captions = static_cast<double>(file(key).blocks);
+        const double logRatio = std::log2(captions) / std::log2(static_cast<double>(file(jumpKeys.front()).blocks));
+        std::printf("    %-8s %10.0f %12.2f %11.2fx %11.2fx\n", key.c_str(), captions, *jump * 1e9,
+                    *jump / *smallest, logRatio);
+        jumpWorst = std::max(jumpWorst.value_or(0.0), *jump);
+        jumpGrowth = *jump / *smallest;
+        jumpLogGrowth = logRatio;
+    }
+
+    std::printf("\nThe timeline on its own (the parser's, outside the module):\n");
+    std::printf("  %-8s %10s %14s %12s %14s %12s\n", "file", "captions", "seek ns/jump", "x smallest", "build ms",
+                "of the load");
+    std::vector<std::pair<std::string, double>> buildShares;
+    for (const BenchFile& f : gFiles) {
+        const auto seek = seconds("timeline/seek/" + f.key);
+        const auto build = seconds("timeline/build/" + f.key);
+        const auto smallest = seconds("timeline/seek/100KB");
+        const auto load = seconds("load/" + f.key);
+        if (!seek || !build || !smallest || !load) continue;
+        std::printf("  %-8s %10zu %14.2f %11.2fx %14.3f %11.1f%%\n", f.key.c_str(), f.blocks, *seek * 1e9,
+                    *seek / *smallest, *build * 1e3, 100.0 * *build / *load);
+        if (f.key == "10MB" || f.key == "100MB") buildShares.emplace_back(f.key, *load / (*load - *build));
+    }
+    std::printf("  (seek: from the last position to a random time; build: from the loaded items, which the load\n"
+                "   includes)\n");
 
     if (peak) {
         std::printf("\nPeak memory of loading the 100 MB file (fresh process, %zu captions):\n", peak->items);
@@ -663,7 +773,20 @@ int main(int argc, char** argv) {
                 format("%.2f ns, %.2f allocations", *unchanged * 1e9, allocs.unchanged),
                 *unchanged < 10e-9 && allocs.unchanged == 0.0);
     }
-    if (playback) verdict("playback message < 1 us", format("%.0f ns", *playback * 1e9), *playback < 1e-6);
+    if (playback) {
+        verdict("playback message <= 250 ns (before the seek: 214-281)", format("%.0f ns", *playback * 1e9),
+                *playback <= 250e-9);
+    }
+    for (const auto& share : buildShares) {
+        verdict("load " + share.first + " with the index <= 1.1x without it", format("%.3fx", share.second),
+                share.second <= 1.1);
+    }
+    if (jumpWorst) {
+        verdict("random jump <= 0.5 us at every size", format("%.0f ns at worst", *jumpWorst * 1e9),
+                *jumpWorst <= 0.5e-6);
+        verdict("jump cost, smallest to largest, grows <= log n",
+                format("%.2fx against %.2fx", jumpGrowth, jumpLogGrowth), jumpGrowth <= jumpLogGrowth);
+    }
     if (peak) {
         const double times = peak->rssDeltaBytes / peakBytesOfFile;
         verdict("peak memory of the 100 MB load < 2.5x the file", format("%.2fx (resident set)", times), times < 2.5);

@@ -28,6 +28,11 @@ SubRipParser::~SubRipParser() {
 // The text always comes from the file named by fileName; the argument is
 // not used.
 void SubRipParser::parse(std::string) {
-    const std::string text = getFileData();
-    subrip::parseText(text, subtitles);
+    {
+        const std::string text = getFileData();
+        subrip::parseText(text, subtitles);
+    }
+    // Built once the text is released, so the load's peak memory stays the
+    // text and the items.
+    timeline = CaptionTimeline(subtitles);
 }

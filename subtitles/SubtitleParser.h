@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "subtitles/CaptionTimeline.h"
 #include "subtitles/SubtitleItem.h"
 
 class SubtitleParser {
@@ -26,7 +27,12 @@ public:
     // a device, and for more than filetext::kMaxFileBytes bytes.
     std::string getFileData();
 
+    // The times of the items, in their order, with the search index; built
+    // by the concrete parser once its items are complete.
+    const CaptionTimeline& getTimeline() const { return timeline; }
+
 protected:
     std::vector<SubtitleItem*> subtitles;
     std::string fileName;
+    CaptionTimeline timeline;
 };
