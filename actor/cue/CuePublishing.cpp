@@ -67,7 +67,9 @@ void EmptyOutputs(HostCallbacks* host, ActorInfo* actorInfo) {
         CueActorData* now = CueData(actorInfo);
         return now != nullptr ? now->mLastNextText : nullptr;
     });
-    if (CueActorData* now = CueData(actorInfo)) PublishNumber(host, actor, now, 0);
+    // A record without its remembered text belongs to an inactive instance.
+    CueActorData* now = CueData(actorInfo);
+    if (now != nullptr && now->mLastText != nullptr) PublishNumber(host, actor, now, 0);
 }
 
 int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint16_t /*inSubMessage*/,

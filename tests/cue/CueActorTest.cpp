@@ -353,6 +353,28 @@ TEST_F(CueTest, FailedLoadEmptiesTheOutputsAtOnceAndTheCodeFollows) {
     }
 }
 
+// A host that deactivates the instance from inside one of the services the
+// failed load's emptying calls: nothing freed is touched, nothing leaks
+// (checked after the test), and the instance works again once reactivated.
+TEST_F(CueTest, DeactivatedInsideTheEmptyingOfAFailedLoad) {
+    for (const simhost::Service service :
+         {simhost::Service::MakeStringValue, simhost::Service::SetOutputPropertyValue, simhost::Service::ReleaseValue}) {
+        SCOPED_TRACE(simhost::serviceName(service));
+        loaded();
+        cueTo(1);
+        ASSERT_EQ(Outputs(actor()).text, "Places.");
+        host.duringNextCall(service, [this] { actor().deactivate(); });
+        actor().setFile(folder.missing("gone.srt"));
+        EXPECT_FALSE(actor().active());
+        EXPECT_EQ(host.liveStringValues(), 0u);
+
+        actor().activate();
+        loaded();
+        cueTo(2);
+        EXPECT_EQ(Outputs(actor()).number, 20);
+    }
+}
+
 // --- Lifecycle ------------------------------------------------------------------
 
 TEST_F(CueTest, ActivationStartsFromWhatTheOutputsShow) {
