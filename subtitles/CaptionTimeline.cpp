@@ -24,12 +24,12 @@ CaptionTimeline::CaptionTimeline(const std::vector<SubtitleItem*>& items) {
         ends[i] = items[i]->getEndTime();
     }
     // Each level a sixteenth of the one below: linear in all.
-    const std::vector<long>* lowerEnds = &ends;
-    const std::vector<long>* lowerStarts = &starts;
+    const std::vector<platform::MSec>* lowerEnds = &ends;
+    const std::vector<platform::MSec>* lowerStarts = &starts;
     while (lowerEnds->size() > kFan) {
         const std::size_t lowerSize = lowerEnds->size();
-        std::vector<long> levelEnds((lowerSize + kFan - 1) / kFan);
-        std::vector<long> levelStarts(levelEnds.size());
+        std::vector<platform::MSec> levelEnds((lowerSize + kFan - 1) / kFan);
+        std::vector<platform::MSec> levelStarts(levelEnds.size());
         for (std::size_t e = 0; e < levelEnds.size(); ++e) {
             const std::size_t first = e * kFan, stop = std::min(lowerSize, first + kFan);
             levelEnds[e] = *std::max_element(lowerEnds->begin() + first, lowerEnds->begin() + stop);
@@ -42,13 +42,13 @@ CaptionTimeline::CaptionTimeline(const std::vector<SubtitleItem*>& items) {
     }
 }
 
-std::size_t CaptionTimeline::firstEndAfter(std::size_t from, long t) const {
+std::size_t CaptionTimeline::firstEndAfter(std::size_t from, platform::MSec t) const {
     // Up: the rest of the group that holds p, then the groups after it one
     // level higher, until an entry has an end after t.
     std::size_t p = from;
     std::size_t level = 0;
     for (;;) {
-        const std::vector<long>& keys = level == 0 ? ends : maxEnds[level - 1];
+        const std::vector<platform::MSec>& keys = level == 0 ? ends : maxEnds[level - 1];
         const std::size_t stop = std::min(keys.size(), (p / kFan + 1) * kFan);
         while (p < stop && !(t < keys[p])) ++p;
         if (p < stop) break;
@@ -59,20 +59,20 @@ std::size_t CaptionTimeline::firstEndAfter(std::size_t from, long t) const {
     // Down: in each group below, its first entry with an end after t.
     while (level > 0) {
         --level;
-        const std::vector<long>& keys = level == 0 ? ends : maxEnds[level - 1];
+        const std::vector<platform::MSec>& keys = level == 0 ? ends : maxEnds[level - 1];
         p *= kFan;
         while (!(t < keys[p])) ++p;
     }
     return p;
 }
 
-std::size_t CaptionTimeline::lastStartNotAfter(std::size_t from, long t) const {
+std::size_t CaptionTimeline::lastStartNotAfter(std::size_t from, platform::MSec t) const {
     // Up: the rest of the group that holds p, downwards, then the groups
     // before it one level higher, until an entry has a start not after t.
     std::size_t p = from + 1;  // one past the next entry to read
     std::size_t level = 0;
     for (;;) {
-        const std::vector<long>& keys = level == 0 ? starts : minStarts[level - 1];
+        const std::vector<platform::MSec>& keys = level == 0 ? starts : minStarts[level - 1];
         const std::size_t first = (p - 1) / kFan * kFan;
         while (p > first && !(keys[p - 1] <= t)) --p;
         if (p > first) break;
@@ -83,7 +83,7 @@ std::size_t CaptionTimeline::lastStartNotAfter(std::size_t from, long t) const {
     // Down: in each group below, its last entry with a start not after t.
     while (level > 0) {
         --level;
-        const std::vector<long>& keys = level == 0 ? starts : minStarts[level - 1];
+        const std::vector<platform::MSec>& keys = level == 0 ? starts : minStarts[level - 1];
         p *= kFan;
         while (!(keys[p - 1] <= t)) --p;
     }

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/Platform.h"
+
 #include "subtitles/SubtitleItem.h"
 
 class CaptionTimeline {
@@ -33,12 +35,12 @@ public:
     explicit CaptionTimeline(const std::vector<SubtitleItem*>& items);
 
     std::size_t size() const { return starts.size(); }
-    long startTime(std::size_t i) const { return starts[i]; }
-    long endTime(std::size_t i) const { return ends[i]; }
+    platform::MSec startTime(std::size_t i) const { return starts[i]; }
+    platform::MSec endTime(std::size_t i) const { return ends[i]; }
 
     // Where the walk from `position` (below size()) stops for `t`. Playing
     // forward the walk takes one or two steps: those are tried first.
-    std::size_t seek(std::size_t position, long t) const {
+    std::size_t seek(std::size_t position, platform::MSec t) const {
         if (t < starts[position]) {
             if (position <= 1 || starts[position - 1] <= t) return position == 0 ? 0 : position - 1;
             return lastStartNotAfter(position - 2, t);
@@ -54,16 +56,16 @@ private:
 
     // The first caption from `from` (at most size()) up whose end is after
     // `t`; the last caption when no earlier one has.
-    std::size_t firstEndAfter(std::size_t from, long t) const;
+    std::size_t firstEndAfter(std::size_t from, platform::MSec t) const;
     // The first caption from `from` down whose start is not after `t`; the
     // first caption when no later one has.
-    std::size_t lastStartNotAfter(std::size_t from, long t) const;
+    std::size_t lastStartNotAfter(std::size_t from, platform::MSec t) const;
 
-    std::vector<long> starts;
-    std::vector<long> ends;
+    std::vector<platform::MSec> starts;
+    std::vector<platform::MSec> ends;
     // Level k + 1 of the tree: entry e holds the extreme of entries
     // 16e .. 16e + 15 of level k, level 0 being the captions. The top level
     // has at most 16 entries.
-    std::vector<std::vector<long>> maxEnds;
-    std::vector<std::vector<long>> minStarts;
+    std::vector<std::vector<platform::MSec>> maxEnds;
+    std::vector<std::vector<platform::MSec>> minStarts;
 };

@@ -102,7 +102,7 @@ inline long twoDigitStampMSec(const char* p) {
     const uint32_t minutes = digitValue(p[3]) * 10u + digitValue(p[4]);
     const uint32_t seconds = digitValue(p[6]) * 10u + digitValue(p[7]);
     const uint32_t millis = digitValue(p[9]) * 100u + digitValue(p[10]) * 10u + digitValue(p[11]);
-    return static_cast<long>(hours * 3600000u + minutes * 60000u + seconds * 1000u + millis);
+    return static_cast<platform::MSec>(hours * 3600000u + minutes * 60000u + seconds * 1000u + millis);
 }
 
 // The first digit of the run of digits that ends just before `last + 1`,
@@ -196,7 +196,7 @@ bool findStamp(std::string_view text, std::size_t from, Stamp& stamp) {
 // 1193 give -167,296 and hours 4294967296 count as 0. That value is widened
 // with its sign to the platform's long, so the result is the same on every
 // platform and no step overflows a signed type.
-long stampMSec(std::string_view text) {
+platform::MSec stampMSec(std::string_view text) {
     // A text that begins with a stamp of two-digit hours, as each stamp cut
     // from a timing line does: that stamp is the first.
     if (text.size() >= kStampLength && hasShape(text.data(), kTimingShape, kStampLength)) {
@@ -214,7 +214,7 @@ long stampMSec(std::string_view text) {
     const uint32_t total = hours * 3600000u + minutes * 60000u + seconds * 1000u + millis;
     const int32_t value = total <= 0x7FFFFFFFu ? static_cast<int32_t>(total)
                                                : -static_cast<int32_t>(~total) - 1;
-    return static_cast<long>(value);
+    return static_cast<platform::MSec>(value);
 }
 
 }  // namespace subrip

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Platform.h"
+
 class SubtitleItem;
 
 namespace subrip {
@@ -89,6 +91,6 @@ bool findStamp(std::string_view text, std::size_t from, Stamp& stamp);
 // Milliseconds of the first stamp in the text, or 0 when it holds none.
 // Hours are not limited in length; see the definition for how values past
 // the 32-bit range are formed.
-long stampMSec(std::string_view text);
+platform::MSec stampMSec(std::string_view text);
 
 }  // namespace subrip

@@ -13,21 +13,21 @@ SubtitleItem::SubtitleItem(std::string startStamp, std::string endStamp, std::st
 
 SubtitleItem::~SubtitleItem() = default;
 
-long SubtitleItem::getStartTime() const { return startTime; }
+platform::MSec SubtitleItem::getStartTime() const { return startTime; }
 
-long SubtitleItem::getEndTime() const { return endTime; }
+platform::MSec SubtitleItem::getEndTime() const { return endTime; }
 
 std::string SubtitleItem::getText() const { return text; }
 
-void SubtitleItem::setStartTime(long value) { startTime = value; }
+void SubtitleItem::setStartTime(platform::MSec value) { startTime = value; }
 
-void SubtitleItem::setEndTime(long value) { endTime = value; }
+void SubtitleItem::setEndTime(platform::MSec value) { endTime = value; }
 
 void SubtitleItem::setText(std::string value) { text = std::move(value); }
 
 // Reads only its argument: the first "h...h:mm:ss,mmm" in it, hours of any
 // length, minutes and seconds up to 99 at face value; 0 when there is none.
-long SubtitleItem::timeMSec(std::string stamp) { return subrip::stampMSec(stamp); }
+platform::MSec SubtitleItem::timeMSec(std::string stamp) { return subrip::stampMSec(stamp); }
 
 SubtitleWord::SubtitleWord() = default;
 

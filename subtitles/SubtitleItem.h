@@ -15,20 +15,20 @@ public:
     SubtitleItem(std::string startStamp, std::string endStamp, std::string captionText);
     ~SubtitleItem();
 
-    long getStartTime() const;
-    long getEndTime() const;
+    platform::MSec getStartTime() const;
+    platform::MSec getEndTime() const;
     std::string getText() const;
 
-    void setStartTime(long startTime);
-    void setEndTime(long endTime);
+    void setStartTime(platform::MSec startTime);
+    void setEndTime(platform::MSec endTime);
     void setText(std::string text);
 
     // Milliseconds of the first stamp hours:mm:ss,mmm found in the string.
-    long timeMSec(std::string stamp);
+    platform::MSec timeMSec(std::string stamp);
 
 private:
-    long startTime;
-    long endTime;
+    platform::MSec startTime;
+    platform::MSec endTime;
     std::string text;
 };
 
