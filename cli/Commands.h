@@ -51,7 +51,7 @@ int DescribeCommand(const Invocation& invocation);
 int CueCommand(const Invocation& invocation);
 int CuesCommand(const Invocation& invocation);
 
-int Describe(const CommonOptions& common);
+int PrintDeclaration(const CommonOptions& common);
 // Diagnoses a SubRip file: what the actor publishes for it and every
 // problem that changes what the show displays.
 int Check(const CommonOptions& common, const CheckOptions& options);

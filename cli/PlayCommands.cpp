@@ -15,7 +15,7 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "cli/TimeText.h"
-#include "simhost/Describe.h"
+#include "simhost/Declaration.h"
 #include "subtitles/SubtitleParserFactory.h"
 
 namespace cli {
@@ -68,11 +68,11 @@ std::optional<double> LastCaptionEnd(const std::string& resolvedPath) {
 
 }  // namespace
 
-int Describe(const CommonOptions& common) {
+int PrintDeclaration(const CommonOptions& common) {
     try {
         simhost::Host host;
         simhost::Module module(common.modulePath);
-        std::cout << simhost::describeActor(module);
+        std::cout << simhost::DeclarationText(module);
         return kExitOk;
     } catch (const std::exception& error) {
         std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << error.what() << '\n';
@@ -144,7 +144,7 @@ int At(const CommonOptions& common, const std::string& file, const std::vector<d
 
 int DescribeCommand(const Invocation& invocation) {
     if (!invocation.positional.empty()) return UsageError("describe takes no file");
-    return Describe(invocation.common);
+    return PrintDeclaration(invocation.common);
 }
 
 int PlayCommand(const Invocation& invocation) {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "simhost/Describe.h"
+#include "simhost/Declaration.h"
 #include "simhost/SimHost.h"
 #include "simhost/StoredValue.h"
 
@@ -22,7 +22,7 @@ Instance::Instance(Host& host, const Module& module) : mHost(host), mInfo(host.n
     if (mInfo->mGetParameterString != nullptr) {
         if (const char* definitions = mInfo->mGetParameterString(host.parameters(), mInfo)) {
             uint16_t inputs = 0;
-            for (const PropertyDefinition& property : parsePropertyDefinitions(definitions)) {
+            for (const PropertyDefinition& property : ParsePropertyDefinitions(definitions)) {
                 if (property.kind == kInputKind) ++inputs;
             }
             host.setInputTotal(mInfo->mActorRef, inputs);

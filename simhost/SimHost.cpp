@@ -32,7 +32,7 @@ struct ActorRecord {
 // Host string records handed out by MakeStringValue begin with this marker.
 constexpr char kStringMarker[8] = {'s', 'i', 'm', 'h', 'o', 's', 't', '\0'};
 
-std::string Describe(ActorRef actor) {
+std::string PrintDeclaration(ActorRef actor) {
     char text[32];
     std::snprintf(text, sizeof text, "%p", static_cast<void*>(actor));
     return text;
@@ -202,7 +202,7 @@ struct HostServices {
         s.writes.push_back(write);
         ActorRecord* actor = s.find(inActor);
         if (actor == nullptr) {
-            s.error(where + " of an unknown actor " + Describe(inActor));
+            s.error(where + " of an unknown actor " + PrintDeclaration(inActor));
             return;
         }
         if (actor->disposed) s.error(where + " of a disposed instance");
@@ -219,7 +219,7 @@ struct HostServices {
         Host::State& s = state(Service::GetPropertyValue);
         ActorRecord* actor = s.find(inActor);
         if (actor == nullptr) {
-            s.error("GetPropertyValue of an unknown actor " + Describe(inActor));
+            s.error("GetPropertyValue of an unknown actor " + PrintDeclaration(inActor));
             return nullptr;
         }
         auto found = actor->outputs.find(inOutputIndex);
@@ -235,7 +235,7 @@ struct HostServices {
                              ? Host::defaultHelpIndex(inPropertyType, inPropertyIndex, *actor->inputTotal)
                              : Host::defaultHelpIndex(inPropertyType, inPropertyIndex);
         s.helpQueries.push_back({inActor, inPropertyType, inPropertyIndex, answer});
-        if (actor == nullptr) s.error("GetPropertyHelpIndex of an unknown actor " + Describe(inActor));
+        if (actor == nullptr) s.error("GetPropertyHelpIndex of an unknown actor " + PrintDeclaration(inActor));
         return answer;
     }
 
@@ -362,7 +362,7 @@ struct HostServices {
 
     static bool GetDocumentFolderPath(ActorRef inActor, int32_t inBufferSize, char* outPath) {
         Host::State& s = state(Service::GetDocumentFolderPath);
-        if (s.find(inActor) == nullptr) s.error("GetDocumentFolderPath of an unknown actor " + Describe(inActor));
+        if (s.find(inActor) == nullptr) s.error("GetDocumentFolderPath of an unknown actor " + PrintDeclaration(inActor));
         bool answered = false;
         if (s.folder && inBufferSize > 0 && outPath != nullptr) {
             size_t length = std::min(s.folder->size(), size_t(inBufferSize) - 1);

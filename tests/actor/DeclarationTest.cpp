@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ActorFixture.h"
-#include "simhost/Describe.h"
+#include "simhost/Declaration.h"
 
 namespace actortest {
 namespace {
@@ -151,7 +151,7 @@ TEST_F(DeclarationTest, ParameterStringIsTheExactDefinitionText) {
 
 TEST_F(DeclarationTest, DefinitionRecordsReadAsTheActorsProperties) {
     Instance actor(host, module());
-    std::vector<simhost::PropertyDefinition> properties = simhost::parsePropertyDefinitions(actor.parameterString());
+    std::vector<simhost::PropertyDefinition> properties = simhost::ParsePropertyDefinitions(actor.parameterString());
     ASSERT_EQ(properties.size(), 5u);
 
     struct Expected {
@@ -270,7 +270,7 @@ TEST_F(DeclarationTest, HelpBufferSizes) {
 }
 
 TEST_F(DeclarationTest, DescriptionNamesCodesPropertiesAndHelp) {
-    std::string text = simhost::describeActor(host, module());
+    std::string text = simhost::DeclarationText(host, module());
     for (const char* part : {"Cuewright", "'cntl' (0x636E746C)", "'Cuew' (0x43756577)", "256", "128",
                              "input 2: time  id 'time'  type timecode  display timecode  min *  max *  default "
                              "00:00:00:00  further * * 1",

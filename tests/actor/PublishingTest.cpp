@@ -101,7 +101,7 @@ TEST_P(CaptionWalk, ShowsTheCaptionForEachTime) {
         if (step.text != shown) {
             ExpectWrites(texts, {TextWrite(step.text)});
         } else {
-            EXPECT_TRUE(texts.empty()) << "an unchanged text is written again:\n" << DescribeWrites(texts);
+            EXPECT_TRUE(texts.empty()) << "an unchanged text is written again:\n" << WritesText(texts);
         }
         EXPECT_EQ(a.text().value_or(""), step.text);
         EXPECT_EQ(host.liveStringValues(), 0u);

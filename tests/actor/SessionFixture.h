@@ -46,7 +46,7 @@ inline simhost::OutputWrite IntegerWrite(uint32_t index, int64_t value) {
 }
 inline simhost::OutputWrite TextWrite(const std::string& text) { return {nullptr, 1, kStringType, 0, text}; }
 
-inline std::string DescribeWrites(const std::vector<simhost::OutputWrite>& writes) {
+inline std::string WritesText(const std::vector<simhost::OutputWrite>& writes) {
     std::string text;
     for (const simhost::OutputWrite& write : writes) {
         text += "  output " + std::to_string(write.index) + ", type " + std::to_string(write.type) + ": " +
@@ -59,7 +59,7 @@ inline std::string DescribeWrites(const std::vector<simhost::OutputWrite>& write
 // instance's own in every write that Instance::writes returns).
 inline void ExpectWrites(const std::vector<simhost::OutputWrite>& actual,
                          const std::vector<simhost::OutputWrite>& expected) {
-    ASSERT_EQ(actual.size(), expected.size()) << "written:\n" << DescribeWrites(actual);
+    ASSERT_EQ(actual.size(), expected.size()) << "written:\n" << WritesText(actual);
     for (size_t i = 0; i < actual.size(); ++i) {
         SCOPED_TRACE("write " + std::to_string(i));
         EXPECT_EQ(actual[i].index, expected[i].index);

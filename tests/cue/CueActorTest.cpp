@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "actor/cue/CueProperties.h"
-#include "simhost/Describe.h"
+#include "simhost/Declaration.h"
 #include "simhost/SimHost.h"
 #include "testing/TempDir.h"
 
@@ -138,7 +138,7 @@ TEST_F(CueTest, DeclaresItsOwnActorWithCuewrightsRecordsForFileCountAndError) {
               "OUTPROP\terror\t\terro\tint\t\t\tpropdef\t\t\t\t0\t\t4\t\t0\r");
 
     // Read back as the host reads it: the numbers the actor's callbacks use.
-    const std::vector<simhost::PropertyDefinition> properties = simhost::parsePropertyDefinitions(definitions);
+    const std::vector<simhost::PropertyDefinition> properties = simhost::ParsePropertyDefinitions(definitions);
     struct Expected {
         uint8_t kind;
         uint16_t index;

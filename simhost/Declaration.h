@@ -24,17 +24,17 @@ struct PropertyDefinition {
     std::vector<std::string> further;
 };
 
-std::vector<PropertyDefinition> parsePropertyDefinitions(const std::string& definitions);
+std::vector<PropertyDefinition> ParsePropertyDefinitions(const std::string& definitions);
 
 // "'cntl' (0x636E746C)": a four-character code, first character in the most
 // significant byte; bytes outside printable ASCII show as '.'.
-std::string fourCharText(uint32_t code);
+std::string FourCharText(uint32_t code);
 
 // The declaration of the module's actor, read through GetActorInfo,
 // GetParameterString and GetHelpString (with the host's help index). Creates
 // no instance. The one-argument form uses the current host, or a host of its
 // own when none is current.
-std::string describeActor(Host& host, const Module& module);
-std::string describeActor(const Module& module);
+std::string DeclarationText(Host& host, const Module& module);
+std::string DeclarationText(const Module& module);
 
 }  // namespace simhost

@@ -1,4 +1,4 @@
-#include "simhost/Describe.h"
+#include "simhost/Declaration.h"
 
 #include <cstdio>
 #include <sstream>
@@ -57,7 +57,7 @@ void Indented(std::ostringstream& out, const std::string& text, const char* inde
 
 }  // namespace
 
-std::vector<PropertyDefinition> parsePropertyDefinitions(const std::string& definitions) {
+std::vector<PropertyDefinition> ParsePropertyDefinitions(const std::string& definitions) {
     std::vector<PropertyDefinition> properties;
     uint16_t inputs = 0;
     uint16_t outputs = 0;
@@ -94,7 +94,7 @@ std::vector<PropertyDefinition> parsePropertyDefinitions(const std::string& defi
     return properties;
 }
 
-std::string fourCharText(uint32_t code) {
+std::string FourCharText(uint32_t code) {
     std::string chars;
     for (int shift = 24; shift >= 0; shift -= 8) {
         char c = static_cast<char>((code >> shift) & 0xFF);
@@ -105,21 +105,21 @@ std::string fourCharText(uint32_t code) {
     return "'" + chars + "' (" + hex + ")";
 }
 
-std::string describeActor(Host& host, const Module& module) {
+std::string DeclarationText(Host& host, const Module& module) {
     ActorInfo* info = host.newActorInfo();
     module.getActorInfo(info, host.parameters());
 
     std::ostringstream out;
     out << "actor " << (info->mName != nullptr ? info->mName : "(no name)") << " from " << module.path() << '\n';
-    out << "  class code   " << fourCharText(info->mClass) << '\n';
-    out << "  identifier   " << fourCharText(info->mID) << '\n';
+    out << "  class code   " << FourCharText(info->mClass) << '\n';
+    out << "  identifier   " << FourCharText(info->mID) << '\n';
     out << "  at offset 12 " << info->mVersion << '\n';
     out << "  at offset 16 " << info->mFlags << '\n';
 
     std::vector<PropertyDefinition> properties;
     if (info->mGetParameterString != nullptr) {
         const char* definitions = info->mGetParameterString(host.parameters(), info);
-        if (definitions != nullptr) properties = parsePropertyDefinitions(definitions);
+        if (definitions != nullptr) properties = ParsePropertyDefinitions(definitions);
     }
     out << "properties\n";
     for (const PropertyDefinition& p : properties) {
@@ -150,10 +150,10 @@ std::string describeActor(Host& host, const Module& module) {
     return out.str();
 }
 
-std::string describeActor(const Module& module) {
-    if (Host* host = Host::current()) return describeActor(*host, module);
+std::string DeclarationText(const Module& module) {
+    if (Host* host = Host::current()) return DeclarationText(*host, module);
     Host host;
-    return describeActor(host, module);
+    return DeclarationText(host, module);
 }
 
 }  // namespace simhost
