@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actor/Properties.h"
 #include "simhost/SimHost.h"
 
 namespace cli {
@@ -38,7 +39,7 @@ public:
 
     // The name the actor's own display callback gives an error code shown
     // at `errorOutput` (Cuewright's 'error' unless told otherwise).
-    std::string errorName(int64_t code, uint32_t errorOutput = 3);
+    std::string errorName(int64_t code, uint32_t errorOutput = cuewright::kOutputError);
 
     std::string text() const;
     int64_t count() const;
