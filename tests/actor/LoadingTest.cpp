@@ -85,6 +85,7 @@ struct Resolution {
     const char* file;    // where the file is put, relative to {D}; null: nowhere
     bool fromDirectory;  // the working directory is {D} during the load
     int error;           // 0: the file was found and loaded
+    bool folderRefused = false;  // the host writes the folder into the buffer but answers no
 };
 
 void PrintTo(const Resolution& c, std::ostream* os) { *os << c.name; }
@@ -96,6 +97,7 @@ TEST_P(PathResolution, LeadsToTheExpectedFile) {
     const std::string d = dirText();
     if (c.file != nullptr) put(c.file, kOneCaption);
     if (c.folder != nullptr) host.setDocumentFolder(Replace(c.folder, "{D}", d));
+    host.setDocumentFolderAnswer(!c.folderRefused);
     const std::string input = Replace(c.input, "{D}", d);
 
     {
@@ -126,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         Resolution{"NoSeparatorInserted", "{D}\\pre", "fix.srt", "prefix.srt", false, 0},
         Resolution{"MissingRelativeFile", "{D}\\", "Subs\\none.srt", "Subs\\a.srt", false, 1},
         Resolution{"NoFolderAbsolute", nullptr, "{D}\\abs.srt", "abs.srt", false, 0},
-        Resolution{"NoFolderRelativeToWorkingDirectory", nullptr, "Subs\\a.srt", "Subs\\a.srt", true, 0}
+        Resolution{"NoFolderRelativeToWorkingDirectory", nullptr, "Subs\\a.srt", "Subs\\a.srt", true, 0},
+        // The answer counts, not what the buffer holds: joined to that
+        // folder the path would lead nowhere.
+        Resolution{"FolderWrittenButRefused", "{D}\\nodir\\", "Subs\\a.srt", "Subs\\a.srt", true, 0, true}
 #else
         Resolution{"RelativeJoinedToFolder", "{D}/", "Sub/a.srt", "Sub/a.srt", false, 0},
         Resolution{"NoSeparatorInserted", "{D}/pre", "fix.srt", "prefix.srt", false, 0},
@@ -138,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         Resolution{"DriveLetterPathIsRelative", "{D}/", "C:\\Subs\\a.srt", "C:\\Subs\\a.srt", false, 0},
         Resolution{"MissingRelativeFile", "{D}/", "Sub/none.srt", "Sub/a.srt", false, 1},
         Resolution{"NoFolderAbsolute", nullptr, "{D}/abs.srt", "abs.srt", false, 0},
-        Resolution{"NoFolderRelativeToWorkingDirectory", nullptr, "Sub/a.srt", "Sub/a.srt", true, 0}
+        Resolution{"NoFolderRelativeToWorkingDirectory", nullptr, "Sub/a.srt", "Sub/a.srt", true, 0},
+        // The answer counts, not what the buffer holds: joined to that
+        // folder the path would lead nowhere.
+        Resolution{"FolderWrittenButRefused", "{D}/nodir/", "Sub/a.srt", "Sub/a.srt", true, 0, true}
 #endif
         ),
     [](const ::testing::TestParamInfo<Resolution>& info) { return std::string(info.param.name); });
