@@ -68,6 +68,7 @@ std::vector<BlockCase> malformedCases() {
         {"DotBeforeMilliseconds", "2\n00:00:03.000 --> 00:00:04,000\nB\n\n"},
         {"ShortArrow", "2\n00:00:03,000 -> 00:00:04,000\nB\n\n"},
         {"TwoSpacesBeforeArrow", "2\n00:00:03,000  --> 00:00:04,000\nB\n\n"},
+        {"TabAfterArrow", "2\n00:00:03,000 -->\t00:00:04,000\nB\n\n"},
         {"MissingEndStamp", "2\n00:00:03,000 --> \nB\n\n"},
         {"IndexWithSpace", "2 \n00:00:03,000 --> 00:00:04,000\nB\n\n"},
         {"TwoDigitMilliseconds", "2\n00:00:03,000 --> 00:00:04,00\nB\n\n"},
