@@ -347,7 +347,10 @@ TEST_F(LoadingTest, FailedLoadOnAnInactiveInstanceWritesNothing) {
 
 // --- What the inputs ignore ------------------------------------------------
 
-TEST_F(LoadingTest, NonStringValueAtTheFileInputLeavesTheCaptionsLoaded) {
+// Values that no input takes: at 'srt file' anything but a string record;
+// at inputs other than 'srt file' and 'time', anything. None calls the host
+// or changes the file, the captions or the time held.
+TEST_F(LoadingTest, IgnoredInputValuesChangeNothing) {
     const std::string path = put("two.srt", kTwoCaptions);
     Instance& a = actor();
     a.setFile(path);
@@ -361,41 +364,37 @@ TEST_F(LoadingTest, NonStringValueAtTheFileInputLeavesTheCaptionsLoaded) {
     Value timecode{};
     timecode.type = simhost::kTimecodeType;
     timecode.u.timecode = Host::timecodeFor(3.5);
-    const std::vector<std::pair<const char*, Value>> values = {
-        {"integer", IntegerValue(7)}, {"string without record", stringWithoutRecord}, {"timecode", timecode}};
-    for (const auto& [what, value] : values) {
-        SCOPED_TRACE(what);
+    RawString otherPath((dir() / "missing.srt").string());
+    const Value timePayload = IntegerValue(static_cast<int64_t>(Host::timecodeFor(3.5)));
+    const struct {
+        const char* what;
+        uint16_t index;
+        Value value;
+    } ignored[] = {
+        {"integer at 'srt file'", 1, IntegerValue(7)},
+        {"string without record at 'srt file'", 1, stringWithoutRecord},
+        {"timecode at 'srt file'", 1, timecode},
+        {"path at input 0", 0, otherPath.value()},
+        {"time at input 0", 0, timePayload},
+        {"path at input 3", 3, otherPath.value()},
+        {"time at input 3", 3, timePayload},
+        {"path at input 9", 9, otherPath.value()},
+        {"time at input 9", 9, timePayload},
+    };
+    for (const auto& c : ignored) {
+        SCOPED_TRACE(c.what);
         host.clearLog();
-        a.setInputValue(1, value);
+        a.setInputValue(c.index, c.value);
         EXPECT_TRUE(host.serviceCalls().empty());
         EXPECT_EQ(Record(a)->mSubtitleCount, 2u);
         EXPECT_STREQ(Record(a)->mFilePath, path.c_str());
+        EXPECT_EQ(Record(a)->mTime, 1.5f);
     }
 
     a.setTime(3.5);
     a.message();
     EXPECT_EQ(a.text(), "World");
     EXPECT_EQ(a.error(), 0);
-}
-
-TEST_F(LoadingTest, InputsOtherThanFileAndTimeAreIgnored) {
-    const std::string path = put("two.srt", kTwoCaptions);
-    Instance& a = actor();
-    a.setFile(path);
-    a.setTime(1.5);
-    RawString other((dir() / "missing.srt").string());
-    host.clearLog();
-
-    for (uint16_t index : {0, 3, 9}) {
-        SCOPED_TRACE(index);
-        a.setInputValue(index, other.value());
-        a.setInputValue(index, IntegerValue(static_cast<int64_t>(Host::timecodeFor(3.5))));
-    }
-
-    EXPECT_TRUE(host.serviceCalls().empty());
-    EXPECT_STREQ(Record(a)->mFilePath, path.c_str());
-    EXPECT_EQ(Record(a)->mSubtitleCount, 2u);
-    EXPECT_EQ(Record(a)->mTime, 1.5f);
 }
 
 // A time is converted by the host and stored; nothing reaches the outputs
@@ -477,6 +476,36 @@ TEST_F(LoadingTest, NamedPipeIsRefusedWithoutWaiting) {
     }
     EXPECT_EQ(Record(a)->mError, 1);
     EXPECT_EQ(a.message(), 1);
+}
+
+// --- Files left open ----------------------------------------------------------
+
+// The descriptor the next open gets: the lowest free one.
+int LowestFreeDescriptor() {
+    const int fd = open("/dev/null", O_RDONLY);
+    if (fd >= 0) close(fd);
+    return fd;
+}
+
+// Every file a load opens is closed again: the one read for parsing, and
+// the one opened to see whether the path can be read (a name refused after
+// that).
+TEST_F(LoadingTest, LoadLeavesNoFileOpen) {
+    const std::string good = put("two.srt", kTwoCaptions);
+    const std::string refusedName = put("episode.vtt", kTwoCaptions);
+    Instance& a = actor();
+    const int before = LowestFreeDescriptor();
+    ASSERT_GE(before, 0);
+
+    a.setFile(good);
+    EXPECT_EQ(Record(a)->mSubtitleCount, 2u);
+    EXPECT_EQ(LowestFreeDescriptor(), before) << "after a load";
+
+    ::testing::internal::CaptureStdout();
+    a.setFile(refusedName);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Record(a)->mError, 4);
+    EXPECT_EQ(LowestFreeDescriptor(), before) << "after a name refused";
 }
 
 TEST_F(LoadingTest, DeviceIsRefusedLikeAMissingFile) {
