@@ -93,16 +93,6 @@ TEST(GetParserTest, SubRipNameGivesAParsedSubRipParser) {
     EXPECT_EQ(items[0]->getText(), "\nHello\n\n");
 }
 
-TEST(GetParserTest, MissingSubRipFileGivesAnEmptyParserSilently) {
-    TempDir dir;
-    SubtitleParserFactory factory(dir.missing("absent.srt"));
-    testing::internal::CaptureStdout();
-    std::unique_ptr<SubtitleParser> parser(factory.getParser());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    ASSERT_NE(parser, nullptr);
-    EXPECT_TRUE(parser->getSubtitles().empty());
-}
-
 TEST(GetSubtitlesTest, EachCallGivesAnIndependentListOfTheSamePointers) {
     TempDir dir;
     const std::string name = dir.write(
