@@ -60,24 +60,25 @@ long StampMSec(const std::string& text, size_t at) {
 }
 
 std::string ExpectedFileText(const uint8_t* data, size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
 #if defined(_WIN32)
-    // Text mode ends the file at the first Ctrl-Z.
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0x1A) {
-            size = i;
-            break;
-        }
+    // Text mode ends the file at the first Ctrl-Z and makes each CR LF an LF
+    // before the reader sees the bytes.
+    bytes = bytes.substr(0, bytes.find('\x1a'));
+    std::string joined;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) joined += bytes[i];
     }
+    bytes.swap(joined);
 #endif
     std::string text;
-    text.reserve(size + 1);
-    for (size_t i = 0; i < size; ++i) {
-        const char c = static_cast<char>(data[i]);
-        if (c == '\r') {
+    text.reserve(bytes.size() + 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
             text += '\n';
-            if (i + 1 < size && data[i + 1] == '\n') ++i;
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
         } else {
-            text += c;
+            text += bytes[i];
         }
     }
     if (!text.empty() && text.back() != '\n') text += '\n';

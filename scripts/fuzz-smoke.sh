@@ -8,9 +8,8 @@
 #   FUZZ_SECONDS  how long each target runs (default 60)
 #   FUZZ_FORK     run each target in this many processes at once (libFuzzer's
 #                 -fork; default 0: one process)
-#   FUZZ_MERGE=1  afterwards, replace fuzz/corpus/<target> by the smallest
-#                 set of inputs, from it and from what the run found, that
-#                 covers as much as both (libFuzzer's -merge=1)
+#   FUZZ_MERGE=1  afterwards, add to fuzz/corpus/<target> the inputs of the
+#                 run that cover what it does not (libFuzzer's -merge=1)
 #
 # For each target it prints the runs, the rate and the edges covered. Inputs
 # the engine finds go to build/fuzz/corpus/<target> (the committed corpus is
@@ -76,7 +75,9 @@ for target in "${targets[@]}"; do
     elapsed=$(( $(date +%s) - started ))
     read -r runs edges <<<"$(last_status "$log")" || true
     runs=${runs:-0}
-    rate=$(( elapsed > 0 ? runs / elapsed : runs ))
+    # The engine's own figure where it gives one (not in fork mode).
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    [ -n "$rate" ] || rate=$(( elapsed > 0 ? runs / elapsed : runs ))
     line="$target $result: $runs runs, $rate/s, ${edges:-?} edges covered"
     echo "fuzz-smoke: $line"
     summary+=("$line")
@@ -84,14 +85,13 @@ for target in "${targets[@]}"; do
         echo "fuzz-smoke: $target FAILED; input saved in $artifacts/" >&2
         tail -n 60 "$log" >&2
     elif [ "$merge" = 1 ]; then
-        merged=build/fuzz/merged/$target
-        rm -rf "$merged" && mkdir -p "$merged"
-        "$binary" -merge=1 $(target_options "$target") "$merged" "fuzz/corpus/$target" "$corpus" \
+        # Into the committed corpus: it keeps every input it has and gains
+        # those of the run that cover something it does not.
+        before=$(ls "fuzz/corpus/$target" | wc -l)
+        "$binary" -merge=1 $(target_options "$target") "fuzz/corpus/$target" "$corpus" \
             >"build/fuzz/logs/$target.merge.log" 2>&1
-        rm -f fuzz/corpus/"$target"/*
-        cp "$merged"/* "fuzz/corpus/$target/"
-        echo "fuzz-smoke: $target corpus merged: $(ls "fuzz/corpus/$target" | wc -l) inputs," \
-            "$(du -sk "fuzz/corpus/$target" | cut -f1) KB"
+        echo "fuzz-smoke: $target corpus: $before inputs, now $(ls "fuzz/corpus/$target" | wc -l)" \
+            "($(cat "fuzz/corpus/$target"/* | wc -c) bytes)"
     fi
 done
 echo "fuzz-smoke: summary"
