@@ -31,21 +31,21 @@ namespace {
 constexpr char kTimingShape[] = "dd:dd:dd,ddd --> dd:dd:dd,ddd";
 constexpr size_t kTimingLength = sizeof(kTimingShape) - 1;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isTimingLineAt(const std::string& text, size_t at) {
+bool IsTimingLineAt(const std::string& text, size_t at) {
     if (at > text.size() || text.size() - at < kTimingLength) return false;
     for (size_t k = 0; k < kTimingLength; ++k) {
         const char c = text[at + k];
-        if (kTimingShape[k] == 'd' ? !isDigit(c) : c != kTimingShape[k]) return false;
+        if (kTimingShape[k] == 'd' ? !IsDigit(c) : c != kTimingShape[k]) return false;
     }
     return true;
 }
 
 // A block's timing line starts at `at`: an LF before it and a digit before
 // that, at or after `from`.
-bool isBlockTimingAt(const std::string& text, size_t at, size_t from) {
-    return at >= from + 2 && text[at - 1] == '\n' && isDigit(text[at - 2]) && isTimingLineAt(text, at);
+bool IsBlockTimingAt(const std::string& text, size_t at, size_t from) {
+    return at >= from + 2 && text[at - 1] == '\n' && IsDigit(text[at - 2]) && IsTimingLineAt(text, at);
 }
 
 long Digits(const std::string& text, size_t at, size_t count) {
@@ -91,7 +91,7 @@ std::string ExpectedFileText(const uint8_t* data, size_t size) {
 // or after `from`) and a timing line after it.
 void CheckNoBlockIn(const std::string& text, size_t from, size_t to, const char* where) {
     for (size_t at = from + 2; at <= to; ++at) {
-        FUZZ_CHECK(!isBlockTimingAt(text, at, from), "a block at byte " + std::to_string(at) + " hides in " + where);
+        FUZZ_CHECK(!IsBlockTimingAt(text, at, from), "a block at byte " + std::to_string(at) + " hides in " + where);
     }
 }
 
@@ -122,14 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Its timing line: the first one after `from` with an LF and a
         // digit before it.
         size_t timing = from + 2;
-        while (timing + kTimingLength <= text.size() && !isBlockTimingAt(text, timing, from)) ++timing;
+        while (timing + kTimingLength <= text.size() && !IsBlockTimingAt(text, timing, from)) ++timing;
         FUZZ_CHECK(timing + kTimingLength <= text.size(), "no block for " + where());
         if (k > 0) {
             // The previous text ends where this block's index digits start:
             // at the first digit of their run, or at the search start.
             bool indexFromThere = previousEnd < timing - 1;
-            for (size_t i = previousEnd; i + 1 < timing; ++i) indexFromThere = indexFromThere && isDigit(text[i]);
-            FUZZ_CHECK(indexFromThere && (previousEnd == from || !isDigit(text[previousEnd - 1])),
+            for (size_t i = previousEnd; i + 1 < timing; ++i) indexFromThere = indexFromThere && IsDigit(text[i]);
+            FUZZ_CHECK(indexFromThere && (previousEnd == from || !IsDigit(text[previousEnd - 1])),
                        "item " + std::to_string(k - 1) + "'s text does not end at the next block's index");
         }
         const SubtitleItem& item = *items[k];
