@@ -6,9 +6,16 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Platform.h"
-
 namespace cleanupmodel {
+
+// The separator between caption lines, spelled out rather than taken from
+// the product's own constant, so that a wrong constant fails the comparison.
+#if defined(_WIN32)
+inline constexpr char kLineSeparator[] = "\r\n";
+#else
+inline constexpr char kLineSeparator[] = "\r";
+#endif
+inline constexpr size_t kLineSeparatorLength = sizeof(kLineSeparator) - 1;
 
 // The text up to its first NUL.
 inline std::string untilNul(const std::string& text) { return text.substr(0, text.find('\0')); }
@@ -23,7 +30,7 @@ inline std::string prepareLineEndings(const std::string& input) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\n') continue;
         if (haveStart && i > start) {
-            if (!first) result += platform::kLineSeparator;
+            if (!first) result += kLineSeparator;
             result += text.substr(start, i - start);
             first = false;
         }

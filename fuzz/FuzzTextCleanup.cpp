@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(lines == cleanupmodel::prepareLineEndings(input), "PrepareLineEndings differs from the model");
     FUZZ_CHECK(lines.find('\0') == std::string::npos, "NUL in the PrepareLineEndings result");
     // Each separator stands for at least one LF of the input.
-    FUZZ_CHECK(lines.size() <= prefix.size() + lineFeeds * (platform::kLineSeparatorLength - 1),
+    FUZZ_CHECK(lines.size() <= prefix.size() + lineFeeds * (cleanupmodel::kLineSeparatorLength - 1),
                "PrepareLineEndings result too long");
 
     const std::string stripped = RemoveTags(input);

@@ -60,6 +60,7 @@ struct Host::State {
     std::vector<HelpIndexQuery> helpQueries;
 
     std::optional<std::string> folder;
+    bool folderAnswer = true;
     std::vector<FolderQuery> folderQueries;
 
     std::vector<TimecodeQuery> timecodeQueries;
@@ -373,7 +374,7 @@ struct HostServices {
             s.error("GetDocumentFolderPath with no room in the buffer");
         }
         s.folderQueries.push_back({inActor, inBufferSize, answered});
-        return answered;
+        return answered && s.folderAnswer;
     }
 
     static void TimecodeToSeconds(ActorInfo* inActorInfo, int32_t inZero, uint64_t inTimecode, int32_t* outIgnored,
@@ -582,6 +583,7 @@ void Host::setHelpIndex(uint8_t kind, uint16_t index, int32_t answer) { mState->
 const std::vector<HelpIndexQuery>& Host::helpIndexQueries() const { return mState->helpQueries; }
 
 void Host::setDocumentFolder(std::optional<std::string> folder) { mState->folder = std::move(folder); }
+void Host::setDocumentFolderAnswer(bool answer) { mState->folderAnswer = answer; }
 const std::vector<FolderQuery>& Host::folderQueries() const { return mState->folderQueries; }
 
 uint64_t Host::timecodeFor(double seconds) {

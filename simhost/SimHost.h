@@ -250,6 +250,10 @@ public:
     // writes the folder exactly as given (end it with a separator), cut to fit
     // the buffer with its NUL.
     void setDocumentFolder(std::optional<std::string> folder);
+    // With false, GetDocumentFolderPath still writes the folder set (if any)
+    // into the buffer but answers false, as a host may: the answer, not the
+    // buffer, says whether there is a folder. True by default.
+    void setDocumentFolderAnswer(bool answer);
     const std::vector<FolderQuery>& folderQueries() const;
 
     // TimecodeToSeconds: the payload is the bit pattern of a double, and the

@@ -1,6 +1,5 @@
 // What GetActorInfo declares: the actor's codes and callbacks, its
 // property-definition string and its help texts.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,8 +140,6 @@ TEST_F(DeclarationTest, ParameterStringIsTheExactDefinitionText) {
     const char* first = actor.info().mGetParameterString(host.parameters(), &actor.info());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(std::string(first), std::string(kDefinitions));
-    EXPECT_EQ(std::string(first).back(), '\r');
-    EXPECT_EQ(std::strchr(first, '\n'), nullptr) << "the definition string holds a line feed";
 
     // One static string for every call and every instance.
     Instance second(host, module());

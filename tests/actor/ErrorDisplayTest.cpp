@@ -107,23 +107,27 @@ TEST_P(ErrorCodeFromText, ConvertsOnlyTheFirstThreeCodes) {
     const Parse& c = GetParam();
     const std::string text = c.text;
 
+    Instance& a = actor();
+    host.clearLog();
     // parseValue reports a host error if a declined conversion changed the value.
-    std::optional<Value> value = actor().parseValue(kOutputKind, 3, text);
+    std::optional<Value> value = a.parseValue(kOutputKind, 3, text);
 
     ASSERT_EQ(value.has_value(), c.code.has_value());
     if (value) {
         EXPECT_EQ(value->type, kIntegerType);
         EXPECT_EQ(value->u.ivalue, *c.code);
     }
-    // Texts other than a single digit are looked up among the first three names.
+    // The digits 0 to 2 convert without asking the host; every other text is
+    // looked up once among the first three names.
     const bool digit = text.size() == 1 && text[0] >= '0' && text[0] <= '2';
-    for (const simhost::FindStringQuery& query : host.findStringQueries()) {
+    if (digit) {
+        EXPECT_TRUE(host.findStringQueries().empty()) << "a digit needs no name look-up";
+    } else {
+        ASSERT_EQ(host.findStringQueries().size(), 1u);
+        const simhost::FindStringQuery& query = host.findStringQueries()[0];
         EXPECT_EQ(query.count, 3);
         EXPECT_EQ(query.list, kFirstThreeNames);
         EXPECT_EQ(query.text, text);
-    }
-    if (!digit) {
-        EXPECT_EQ(host.findStringQueries().size(), 1u);
     }
 }
 

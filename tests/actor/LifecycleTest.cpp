@@ -286,7 +286,10 @@ TEST_F(LifecycleTest, InstanceWithoutARecordIsLeftAlone) {
 }
 
 // Activation of an instance that still has a receiver: the report, then the
-// old receiver goes before the new one comes, so exactly one stays.
+// old receiver goes before the new one comes, so exactly one stays. The
+// second activation replaces the remembered text of the first: this is the
+// test whose run under the sanitizer build's leak checker fails if that
+// text is not freed.
 TEST_F(LifecycleTest, ActivatingTwiceReportsAndKeepsOneReceiver) {
     Instance actor(host, module());
     actor.presetText("Hello");
@@ -313,7 +316,9 @@ TEST_F(LifecycleTest, ActivatingTwiceReportsAndKeepsOneReceiver) {
 }
 
 // A file set while inactive is loaded; the activation that follows forgets
-// it and frees it (the sanitizer build checks the freeing itself).
+// it and frees it. The freeing itself only the sanitizer build's leak checker
+// sees: this is the test whose run there fails if the parser (with its
+// items) or the item vector is not freed on activation.
 TEST_F(LifecycleTest, ActivationFreesAFileLoadedWhileInactive) {
     const std::string file = writeFile("two.srt", kTwoCaptions);
     for (bool wasActiveBefore : {false, true}) {
@@ -345,8 +350,9 @@ TEST_F(LifecycleTest, ActivationFreesAFileLoadedWhileInactive) {
     }
 }
 
-// One whole session through every callback: only the fifteen services are
-// called, and once the instance is gone the host holds nothing of it.
+// One whole session through every callback: once the instance is gone the
+// host holds nothing of it. (That only the fifteen services are called, the
+// fixture checks after every test.)
 TEST_F(LifecycleTest, WholeSessionUsesOnlyTheServicesAndLeavesNothingBehind) {
     const std::string file = writeFile("two.srt", kTwoCaptions);
     {
@@ -372,7 +378,6 @@ TEST_F(LifecycleTest, WholeSessionUsesOnlyTheServicesAndLeavesNothingBehind) {
         actor.deactivate();
         actor.dispose();
     }
-    EXPECT_TRUE(host.unexpectedCalls().empty());
     EXPECT_TRUE(host.assertions().empty());
     EXPECT_EQ(host.liveReceivers(), 0u);
     EXPECT_EQ(host.memory().liveBlocks, 0u);

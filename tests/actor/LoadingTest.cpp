@@ -90,6 +90,7 @@ struct Resolution {
     const char* file;    // where the file is put, relative to {D}; null: nowhere
     bool fromDirectory;  // the working directory is {D} during the load
     int error;           // 0: the file was found and loaded
+    bool folderRefused = false;  // the host writes the folder into the buffer but answers no
 };
 
 void PrintTo(const Resolution& c, std::ostream* os) { *os << c.name; }
@@ -101,6 +102,7 @@ TEST_P(PathResolution, LeadsToTheExpectedFile) {
     const std::string d = dirText();
     if (c.file != nullptr) put(c.file, kOneCaption);
     if (c.folder != nullptr) host.setDocumentFolder(Replace(c.folder, "{D}", d));
+    host.setDocumentFolderAnswer(!c.folderRefused);
     const std::string input = Replace(c.input, "{D}", d);
 
     {
@@ -131,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
         Resolution{"NoSeparatorInserted", "{D}\\pre", "fix.srt", "prefix.srt", false, 0},
         Resolution{"MissingRelativeFile", "{D}\\", "Subs\\none.srt", "Subs\\a.srt", false, 1},
         Resolution{"NoFolderAbsolute", nullptr, "{D}\\abs.srt", "abs.srt", false, 0},
-        Resolution{"NoFolderRelativeToWorkingDirectory", nullptr, "Subs\\a.srt", "Subs\\a.srt", true, 0}
+        Resolution{"NoFolderRelativeToWorkingDirectory", nullptr, "Subs\\a.srt", "Subs\\a.srt", true, 0},
+        // The answer counts, not what the buffer holds: joined to that
+        // folder the path would lead nowhere.
+        Resolution{"FolderWrittenButRefused", "{D}\\nodir\\", "Subs\\a.srt", "Subs\\a.srt", true, 0, true}
 #else
         Resolution{"RelativeJoinedToFolder", "{D}/", "Sub/a.srt", "Sub/a.srt", false, 0},
         Resolution{"NoSeparatorInserted", "{D}/pre", "fix.srt", "prefix.srt", false, 0},
@@ -143,7 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         Resolution{"DriveLetterPathIsRelative", "{D}/", "C:\\Subs\\a.srt", "C:\\Subs\\a.srt", false, 0},
         Resolution{"MissingRelativeFile", "{D}/", "Sub/none.srt", "Sub/a.srt", false, 1},
         Resolution{"NoFolderAbsolute", nullptr, "{D}/abs.srt", "abs.srt", false, 0},
-        Resolution{"NoFolderRelativeToWorkingDirectory", nullptr, "Sub/a.srt", "Sub/a.srt", true, 0}
+        Resolution{"NoFolderRelativeToWorkingDirectory", nullptr, "Sub/a.srt", "Sub/a.srt", true, 0},
+        // The answer counts, not what the buffer holds: joined to that
+        // folder the path would lead nowhere.
+        Resolution{"FolderWrittenButRefused", "{D}/nodir/", "Sub/a.srt", "Sub/a.srt", true, 0, true}
 #endif
         ),
     [](const ::testing::TestParamInfo<Resolution>& info) { return std::string(info.param.name); });
@@ -344,7 +352,10 @@ TEST_F(LoadingTest, FailedLoadOnAnInactiveInstanceWritesNothing) {
 
 // --- What the inputs ignore ------------------------------------------------
 
-TEST_F(LoadingTest, NonStringValueAtTheFileInputLeavesTheCaptionsLoaded) {
+// Values that no input takes: at 'srt file' anything but a string record;
+// at inputs other than 'srt file' and 'time', anything. None calls the host
+// or changes the file, the captions or the time held.
+TEST_F(LoadingTest, IgnoredInputValuesChangeNothing) {
     const std::string path = put("two.srt", kTwoCaptions);
     Instance& a = actor();
     a.setFile(path);
@@ -358,41 +369,37 @@ TEST_F(LoadingTest, NonStringValueAtTheFileInputLeavesTheCaptionsLoaded) {
     Value timecode{};
     timecode.type = simhost::kTimecodeType;
     timecode.u.timecode = Host::timecodeFor(3.5);
-    const std::vector<std::pair<const char*, Value>> values = {
-        {"integer", IntegerValue(7)}, {"string without record", stringWithoutRecord}, {"timecode", timecode}};
-    for (const auto& [what, value] : values) {
-        SCOPED_TRACE(what);
+    RawString otherPath((dir() / "missing.srt").string());
+    const Value timePayload = IntegerValue(static_cast<int64_t>(Host::timecodeFor(3.5)));
+    const struct {
+        const char* what;
+        uint16_t index;
+        Value value;
+    } ignored[] = {
+        {"integer at 'srt file'", 1, IntegerValue(7)},
+        {"string without record at 'srt file'", 1, stringWithoutRecord},
+        {"timecode at 'srt file'", 1, timecode},
+        {"path at input 0", 0, otherPath.value()},
+        {"time at input 0", 0, timePayload},
+        {"path at input 3", 3, otherPath.value()},
+        {"time at input 3", 3, timePayload},
+        {"path at input 9", 9, otherPath.value()},
+        {"time at input 9", 9, timePayload},
+    };
+    for (const auto& c : ignored) {
+        SCOPED_TRACE(c.what);
         host.clearLog();
-        a.setInputValue(1, value);
+        a.setInputValue(c.index, c.value);
         EXPECT_TRUE(host.serviceCalls().empty());
         EXPECT_EQ(Record(a)->mSubtitleCount, 2u);
         EXPECT_STREQ(Record(a)->mFilePath, path.c_str());
+        EXPECT_EQ(Record(a)->mTime, 1.5f);
     }
 
     a.setTime(3.5);
     a.message();
     EXPECT_EQ(a.text(), "World");
     EXPECT_EQ(a.error(), 0);
-}
-
-TEST_F(LoadingTest, InputsOtherThanFileAndTimeAreIgnored) {
-    const std::string path = put("two.srt", kTwoCaptions);
-    Instance& a = actor();
-    a.setFile(path);
-    a.setTime(1.5);
-    RawString other((dir() / "missing.srt").string());
-    host.clearLog();
-
-    for (uint16_t index : {0, 3, 9}) {
-        SCOPED_TRACE(index);
-        a.setInputValue(index, other.value());
-        a.setInputValue(index, IntegerValue(static_cast<int64_t>(Host::timecodeFor(3.5))));
-    }
-
-    EXPECT_TRUE(host.serviceCalls().empty());
-    EXPECT_STREQ(Record(a)->mFilePath, path.c_str());
-    EXPECT_EQ(Record(a)->mSubtitleCount, 2u);
-    EXPECT_EQ(Record(a)->mTime, 1.5f);
 }
 
 // A time is converted by the host and stored; nothing reaches the outputs
@@ -474,6 +481,36 @@ TEST_F(LoadingTest, NamedPipeIsRefusedWithoutWaiting) {
     }
     EXPECT_EQ(Record(a)->mError, 1);
     EXPECT_EQ(a.message(), 1);
+}
+
+// --- Files left open ----------------------------------------------------------
+
+// The descriptor the next open gets: the lowest free one.
+int LowestFreeDescriptor() {
+    const int fd = open("/dev/null", O_RDONLY);
+    if (fd >= 0) close(fd);
+    return fd;
+}
+
+// Every file a load opens is closed again: the one read for parsing, and
+// the one opened to see whether the path can be read (a name refused after
+// that).
+TEST_F(LoadingTest, LoadLeavesNoFileOpen) {
+    const std::string good = put("two.srt", kTwoCaptions);
+    const std::string refusedName = put("episode.vtt", kTwoCaptions);
+    Instance& a = actor();
+    const int before = LowestFreeDescriptor();
+    ASSERT_GE(before, 0);
+
+    a.setFile(good);
+    EXPECT_EQ(Record(a)->mSubtitleCount, 2u);
+    EXPECT_EQ(LowestFreeDescriptor(), before) << "after a load";
+
+    ::testing::internal::CaptureStdout();
+    a.setFile(refusedName);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Record(a)->mError, 4);
+    EXPECT_EQ(LowestFreeDescriptor(), before) << "after a name refused";
 }
 
 TEST_F(LoadingTest, DeviceIsRefusedLikeAMissingFile) {

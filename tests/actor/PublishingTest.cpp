@@ -24,6 +24,13 @@ const char kOverlap[] =
     "1\n00:00:01,000 --> 00:00:03,000\nP\n\n"
     "2\n00:00:02,000 --> 00:00:04,000\nQ\n\n";
 
+// X ends before it starts: from A, the search decides its direction by X's
+// start, not its end, and only a time past that start sends it on to C.
+const char kEndBeforeStart[] =
+    "1\n00:00:01,000 --> 00:00:01,500\nA\n\n"
+    "2\n00:00:05,000 --> 00:00:02,000\nX\n\n"
+    "3\n00:00:02,500 --> 00:00:06,000\nC\n\n";
+
 const char kFrom699[] = "1\n00:00:00,699 --> 00:00:00,800\nEarly\n\n";
 // Q takes the single millisecond 699, R starts at 700.
 const char kQR[] =
@@ -134,6 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         // At P's end Q, which covers that time, shows at once.
         Walk{"OverlapForwardAtTheEarlierEnd", kOverlap, {{2.5, "P"}, {3.0, "Q"}}},
         Walk{"OverlapBackwardKeepsTheLater", kOverlap, {{3.5, "Q"}, {2.5, "Q"}, {1.5, "P"}}},
+        // 1.8 s leaves the search on X; 3.0 s lies before X's start, so the
+        // search goes back to A (deciding by X's end would go on to C).
+        Walk{"DirectionByTheStartOfACaptionEndingBeforeIt", kEndBeforeStart, {{1.8, ""}, {3.0, ""}, {5.5, "C"}}},
         // 0.7 as a float lies just below 0.7: 699 ms, truncated.
         Walk{"PointSevenIs699Milliseconds", kFrom699, {{0.7, "Early"}}},
         // Rounding 0.7 s to 700 ms would show R here; 0.7005 s is 700 ms.

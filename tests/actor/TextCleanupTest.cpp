@@ -2,16 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
 #include <string>
 
 #include "actor/TextCleanup.h"
-#include "platform/Platform.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-const std::string kSep = platform::kLineSeparator;
+// The separator between caption lines, spelled out rather than taken from
+// the product's own constant, so that a wrong constant fails here.
+#if defined(_WIN32)
+const std::string kSep = "\r\n";
+#else
+const std::string kSep = "\r";
+#endif
 
 struct CleanupCase {
     const char* name;
@@ -71,39 +77,45 @@ INSTANTIATE_TEST_SUITE_P(
                     CleanupCase{"empty", "", ""}),
     CaseName);
 
-TEST(SkipTagTest, MovesCursorAndCountTogetherOrNotAtAll) {
-    const std::string text = "<i>x";
-    const char* cursor = text.c_str();
-    size_t remaining = text.size();
-    EXPECT_FALSE(SkipTag("b", &cursor, &remaining));
-    EXPECT_EQ(cursor, text.c_str());
-    EXPECT_EQ(remaining, text.size());
+// SkipTag on its own: RemoveTags cuts its text at the first NUL before it
+// calls it, so only these rows see what SkipTag does with a NUL or with a
+// count that ends before the bytes do.
+struct SkipTagCase {
+    const char* name;
+    const char* tagName;
+    std::string bytes;
+    size_t remaining;  // the count SkipTag is given
+    bool skipped;
+    size_t moved;  // how far cursor and count move
+};
 
-    EXPECT_TRUE(SkipTag("i", &cursor, &remaining));
-    EXPECT_EQ(cursor, text.c_str() + 3);
-    EXPECT_EQ(remaining, 1u);
+void PrintTo(const SkipTagCase& c, std::ostream* os) { *os << c.name; }
+
+class SkipTagTest : public testing::TestWithParam<SkipTagCase> {};
+
+TEST_P(SkipTagTest, MovesCursorAndCountTogetherOrNotAtAll) {
+    const SkipTagCase& c = GetParam();
+    const char* cursor = c.bytes.c_str();
+    size_t remaining = c.remaining;
+    EXPECT_EQ(SkipTag(c.tagName, &cursor, &remaining), c.skipped);
+    EXPECT_EQ(cursor - c.bytes.c_str(), static_cast<std::ptrdiff_t>(c.moved));
+    EXPECT_EQ(remaining, c.remaining - c.moved);
 }
 
-TEST(SkipTagTest, StopsAtTheCountEvenWithoutNul) {
-    // Only the first five bytes belong to the text; the closer beyond them
-    // must not be found.
-    const char buffer[] = "<b xy>z";
-    const char* cursor = buffer;
-    size_t remaining = 5;
-    EXPECT_TRUE(SkipTag("b", &cursor, &remaining));
-    EXPECT_EQ(cursor, buffer + 5);
-    EXPECT_EQ(remaining, 0u);
-}
-
-TEST(SkipTagTest, RefusesTooShortRemainders) {
-    const char* text = "<b>";
-    const char* cursor = text;
-    size_t remaining = 1;
-    EXPECT_FALSE(SkipTag("b", &cursor, &remaining));
-    remaining = 2;  // "<b" with nothing after the name
-    EXPECT_FALSE(SkipTag("b", &cursor, &remaining));
-    EXPECT_EQ(cursor, text);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkipTagTest,
+    testing::Values(SkipTagCase{"other name", "b", "<i>x", 4, false, 0},
+                    SkipTagCase{"angle tag", "i", "<i>x", 4, true, 3},
+                    SkipTagCase{"brace tag", "b", "{b}x", 4, true, 3},
+                    SkipTagCase{"stops at the count without a NUL", "b", "<b xy>z", 5, true, 5},
+                    SkipTagCase{"stops at a NUL inside the count", "b", "<b x"s + '\0' + "y>z", 8, true, 4},
+                    SkipTagCase{"opener alone", "b", "<b>", 1, false, 0},
+                    SkipTagCase{"name with nothing after it", "b", "<b>", 2, false, 0}),
+    [](const testing::TestParamInfo<SkipTagCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
 
 TEST(CleanupTest, PublishedFormOfATypicalCaption) {
     const std::string raw = "\n<i>Where are you going,</i>\n<font color=\"#ffff00\">Anna?</font>\n\n";

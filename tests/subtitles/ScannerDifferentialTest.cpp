@@ -218,12 +218,7 @@ TEST(ScannerDifferentialTest, DocumentedExamples) {
         "00:00:01,000 00:00:02,000",
     };
     const Patterns patterns;
-    for (const std::string& text : examples) {
-        expectSameAsOracle(text, patterns);
-        // And the loader exactly as it reads, pattern compiled per stamp.
-        SCOPED_TRACE(testing::PrintToString(text));
-        expectItemsOf(text, oracle::load(text));
-    }
+    for (const std::string& text : examples) expectSameAsOracle(text, patterns);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "subtitles/SubRipParser.h"
 #include "subtitles/SubRipScanner.h"
 #include "subtitles/SubtitleItem.h"
+#include "subtitles/SubtitleParserFactory.h"
 #include "testing/TempDir.h"
 
 using namespace std::string_literals;
@@ -68,6 +69,7 @@ std::vector<BlockCase> malformedCases() {
         {"DotBeforeMilliseconds", "2\n00:00:03.000 --> 00:00:04,000\nB\n\n"},
         {"ShortArrow", "2\n00:00:03,000 -> 00:00:04,000\nB\n\n"},
         {"TwoSpacesBeforeArrow", "2\n00:00:03,000  --> 00:00:04,000\nB\n\n"},
+        {"TabAfterArrow", "2\n00:00:03,000 -->\t00:00:04,000\nB\n\n"},
         {"MissingEndStamp", "2\n00:00:03,000 --> \nB\n\n"},
         {"IndexWithSpace", "2 \n00:00:03,000 --> 00:00:04,000\nB\n\n"},
         {"TwoDigitMilliseconds", "2\n00:00:03,000 --> 00:00:04,00\nB\n\n"},
@@ -154,6 +156,8 @@ TEST(SubRipParserTest, FileEndingAfterTimingLineGivesLastItemOfTwoLineFeeds) {
     }
 }
 
+// Through the factory, as the actor loads: a SubRip name always gives a
+// parser, empty for these, and nothing is printed or thrown.
 TEST(SubRipParserTest, FileWithoutBlocksGivesNoItemsSilently) {
     TempDir dir;
     const std::string files[] = {
@@ -163,16 +167,33 @@ TEST(SubRipParserTest, FileWithoutBlocksGivesNoItemsSilently) {
     };
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
+        SubtitleParserFactory factory(name);
         testing::internal::CaptureStdout();
-        SubRipParser parser(name);
+        std::unique_ptr<SubtitleParser> parser(factory.getParser());
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_TRUE(parser.getSubtitles().empty());
+        ASSERT_NE(parser, nullptr);
+        EXPECT_TRUE(parser->getSubtitles().empty());
     }
 }
 
-TEST(SubRipParserTest, DefaultParserHasNoItems) {
-    SubRipParser parser;
-    EXPECT_TRUE(parser.getSubtitles().empty());
+// A parser made without a name, named afterwards: only parse reads, and it
+// reads the file the parser is named after, whatever its argument names.
+class NamedLater : public SubRipParser {
+public:
+    void name(std::string fileName) { this->fileName = std::move(fileName); }
+};
+
+TEST(SubRipParserTest, DefaultParserReadsOnlyWhenParsedByItsOwnName) {
+    TempDir dir;
+    const std::string file = dir.write("a.srt", "1\n" + kTiming1 + "\nA\n");
+    NamedLater parser;
+    parser.parse(file);
+    EXPECT_TRUE(parser.getSubtitles().empty()) << "parse read the file named by its argument";
+
+    parser.name(file);
+    EXPECT_TRUE(parser.getSubtitles().empty()) << "getSubtitles read the file";
+    parser.parse("");
+    expectItems(parser.getSubtitles(), {{1000, 2000, "\nA\n\n"}});
 }
 
 // --- long runs of digits (far beyond what a backtracking engine survives) ---

@@ -93,16 +93,6 @@ TEST(GetParserTest, SubRipNameGivesAParsedSubRipParser) {
     EXPECT_EQ(items[0]->getText(), "\nHello\n\n");
 }
 
-TEST(GetParserTest, MissingSubRipFileGivesAnEmptyParserSilently) {
-    TempDir dir;
-    SubtitleParserFactory factory(dir.missing("absent.srt"));
-    testing::internal::CaptureStdout();
-    std::unique_ptr<SubtitleParser> parser(factory.getParser());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    ASSERT_NE(parser, nullptr);
-    EXPECT_TRUE(parser->getSubtitles().empty());
-}
-
 TEST(GetSubtitlesTest, EachCallGivesAnIndependentListOfTheSamePointers) {
     TempDir dir;
     const std::string name = dir.write(
@@ -137,13 +127,19 @@ TEST(GetFileDataTest, MakesLineEndsUniformAndAddsOneLineFeed) {
         {"LfCrIsTwoLineEnds", "A\n\rB", "A\n\nB\n\n"},
         {"NulAndHighBytes", "A\0\xff\x80 B\n"s, "A\0\xff\x80 B\n\n"s},
         {"ByteOrderMarkKept", "\xef\xbb\xbf" "1\n", "\xef\xbb\xbf" "1\n\n"},
+        // Fifteen bytes after the first dropped byte: one short of a
+        // sixteen-byte step, which would take a byte from past the end.
+        {"FifteenBytesAfterCrLf", "A\r\n123456789012345", "A\n123456789012345\n\n"},
 #if defined(_WIN32)
         // The C runtime's text mode joins CR LF first and ends at Ctrl-Z.
         {"CrCrLf", "A\r\r\nB", "A\nB\n\n"},
         {"CtrlZEndsText", "A\x1a" "B", "A\n\n"},
+        // What reaches the reader is "A\r\n" and fifteen bytes.
+        {"FifteenBytesAfterCrCrLf", "A\r\r\n123456789012345", "A\n123456789012345\n\n"},
 #else
         {"CrCrLf", "A\r\r\nB", "A\n\nB\n\n"},
         {"CtrlZIsAByte", "A\x1a" "B", "A\x1a" "B\n\n"},
+        {"FifteenBytesAfterCrCrLf", "A\r\r\n123456789012345", "A\n\n123456789012345\n\n"},
 #endif
     };
     TempDir dir;
