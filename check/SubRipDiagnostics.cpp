@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "subtitles/FileText.h"
+
 #include "subtitles/SubtitleItem.h"
 #include "subtitles/SubtitleParser.h"
 
@@ -353,6 +355,7 @@ public:
 
     void run() {
         mOut.captions = collectCaptions(mText, mLines);
+        mOut.accountedFor.assign(mOut.captions.size(), false);
         encoding();
         nearMisses();
         textBeforeFirst();
@@ -374,7 +377,33 @@ private:
 
     void add(Finding f) {
         if (f.lastLine < f.line) f.lastLine = f.line;
+        if (f.caption != 0 && namesTimesOrText(f.kind)) {
+            mOut.accountedFor[f.caption - 1] = true;
+            if (f.other != 0) mOut.accountedFor[f.other - 1] = true;
+            for (std::size_t position : f.captions) mOut.accountedFor[position - 1] = true;
+        }
+        std::size_t& kept = mKept[static_cast<std::size_t>(f.kind)];
+        if (mIn.keepPerKind != 0 && kept >= mIn.keepPerKind) {
+            countBeyond(f.kind, f.severity);
+            return;
+        }
+        ++kept;
         mOut.findings.push_back(std::move(f));
+    }
+
+    static bool namesTimesOrText(Kind kind) {
+        return kind == Kind::EndNotAfterStart || kind == Kind::StartBeforePrevious || kind == Kind::Overlap ||
+               kind == Kind::EmptyCaption || kind == Kind::NulInCaption;
+    }
+
+    void countBeyond(Kind kind, Severity severity) {
+        for (Beyond& b : mOut.beyond) {
+            if (b.kind == kind && b.severity == severity) {
+                ++b.count;
+                return;
+            }
+        }
+        mOut.beyond.push_back(Beyond{kind, severity, 1});
     }
 
     // The captions that the given file lines fall in.
@@ -557,11 +586,7 @@ private:
             // The block: from its index line to the last line before a blank
             // line or the next block.
             f.blockLine = hasIndexLine ? line - 1 : line;
-            f.lastLine = line;
-            for (std::size_t next = line + 1; next <= mLines.lineCount(); ++next) {
-                if (isBlankText(mLines.lineText(next)) || holdsIndex(next)) break;
-                f.lastLine = next;
-            }
+            f.lastLine = blockStop(line) - 1;
             if (captions().empty()) {
                 f.fate = Fate::NothingLoads;
             } else if (const std::size_t holder = captionHolding(captions(), begin)) {
@@ -570,16 +595,32 @@ private:
             } else {
                 f.fate = Fate::DroppedBeforeFirst;
             }
-            mNearMissBlocks.emplace_back(f.blockLine, f.lastLine);
+            // Near misses come in line order, so the blocks' first lines
+            // rise; each entry keeps the furthest last line so far.
+            const std::size_t reach = mNearMissBlocks.empty() ? 0 : mNearMissBlocks.back().second;
+            mNearMissBlocks.emplace_back(f.blockLine, std::max(reach, f.lastLine));
             add(std::move(f));
         }
     }
 
-    bool inNearMissBlock(std::size_t line) const {
-        for (const auto& [first, last] : mNearMissBlocks) {
-            if (line >= first && line <= last) return true;
+    // The first line after `line` that is blank or holds a caption's index
+    // (past the last line when there is none). Asked with rising lines, the
+    // scan only moves forward.
+    std::size_t blockStop(std::size_t line) {
+        if (mStopScan <= line) {
+            mStopScan = line + 1;
+            while (mStopScan <= mLines.lineCount() && !isBlankText(mLines.lineText(mStopScan)) && !holdsIndex(mStopScan)) {
+                ++mStopScan;
+            }
         }
-        return false;
+        return mStopScan;
+    }
+
+    bool inNearMissBlock(std::size_t line) const {
+        // The last block that starts at or before the line.
+        auto it = std::upper_bound(mNearMissBlocks.begin(), mNearMissBlocks.end(), line,
+                                   [](std::size_t l, const std::pair<std::size_t, std::size_t>& b) { return l < b.first; });
+        return it != mNearMissBlocks.begin() && line <= (it - 1)->second;
     }
 
     void textBeforeFirst() {
@@ -716,33 +757,52 @@ private:
             f.excerpt = std::string(mLines.lineText(cs[k].timingLine));
             add(std::move(f));
         }
-        // Every pair of captions whose intervals share time: sweep in order of
-        // start, keeping the captions that have not ended yet.
+        overlapRuns();
+    }
+
+    // Runs of captions that overlap: in order of start, a caption that starts
+    // before every caption so far has ended joins the run. A caption that
+    // joins shares time with the one of the run that ends last, from its
+    // start to the earlier of the two ends, so the run's shared time is
+    // found without looking at pairs.
+    void overlapRuns() {
+        const std::vector<Caption>& cs = captions();
         std::vector<std::size_t> order;
         for (std::size_t k = 0; k < cs.size(); ++k) {
             if (cs[k].end > cs[k].start) order.push_back(k);
         }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cs[a].start < cs[b].start; });
-        std::vector<std::size_t> open;
-        std::vector<std::pair<std::size_t, std::size_t>> pairs;
-        for (std::size_t k : order) {
-            open.erase(std::remove_if(open.begin(), open.end(), [&](std::size_t o) { return cs[o].end <= cs[k].start; }),
-                       open.end());
-            for (std::size_t o : open) pairs.emplace_back(std::min(o, k), std::max(o, k));
-            open.push_back(k);
-        }
-        std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-            return a.second != b.second ? a.second < b.second : a.first < b.first;
-        });
-        for (const auto& [i, j] : pairs) {
-            Finding f = finding(Kind::Overlap, Severity::Warning);
-            f.line = cs[j].timingLine;
-            f.caption = cs[i].position;
-            f.other = cs[j].position;
-            f.from = std::max(cs[i].start, cs[j].start);
-            f.to = std::min(cs[i].end, cs[j].end);
-            f.excerpt = std::string(mLines.lineText(cs[j].timingLine));
-            add(std::move(f));
+        std::size_t first = 0;
+        while (first < order.size()) {
+            const Caption& head = cs[order[first]];
+            long runEnd = head.end;
+            long sharedFrom = 0, sharedTo = 0;
+            bool same = true;
+            std::size_t next = first + 1;
+            for (; next < order.size() && cs[order[next]].start < runEnd; ++next) {
+                const Caption& c = cs[order[next]];
+                if (next == first + 1) sharedFrom = c.start;
+                sharedTo = std::max(sharedTo, std::min(c.end, runEnd));
+                runEnd = std::max(runEnd, c.end);
+                same = same && c.start == head.start && c.end == head.end;
+            }
+            if (next - first > 1) {
+                Finding f = finding(Kind::Overlap, Severity::Warning);
+                for (std::size_t i = first; i < next; ++i) f.captions.push_back(cs[order[i]].position);
+                std::sort(f.captions.begin(), f.captions.end());
+                f.caption = f.captions.front();
+                f.other = f.captions.back();
+                f.line = cs[f.caption - 1].timingLine;
+                f.lastLine = cs[f.other - 1].timingLine;
+                f.from = sharedFrom;
+                f.to = sharedTo;
+                f.spanFrom = head.start;
+                f.spanTo = runEnd;
+                f.sameTimes = same;
+                f.excerpt = std::string(mLines.lineText(f.line));
+                add(std::move(f));
+            }
+            first = next;
         }
     }
 
@@ -773,7 +833,9 @@ private:
     std::string_view mText;
     Diagnosis& mOut;
     LineMap mLines;
-    std::vector<std::pair<std::size_t, std::size_t>> mNearMissBlocks;
+    std::vector<std::pair<std::size_t, std::size_t>> mNearMissBlocks;  // first line, furthest last line so far
+    std::size_t mStopScan = 0;
+    std::size_t mKept[static_cast<std::size_t>(Kind::NulInCaption) + 1] = {};
 };
 
 // A parser that only reads: the text comes from the base's own reader.
@@ -874,16 +936,71 @@ Diagnosis diagnose(const DiagnosisInput& input) {
 
 std::string loaderText(const std::string& path) { return TextReader(path).getFileData(); }
 
-bool fileBytes(const std::string& path, std::string& bytes) {
+namespace {
+
+// The size of an open file in 64 bits, -1 when it has none (a pipe, a
+// device); the position is back at the start.
+std::int64_t FileSize(std::FILE* file) {
+#if defined(_WIN32)
+    if (_fseeki64(file, 0, SEEK_END) != 0) return -1;
+    const std::int64_t size = _ftelli64(file);
+    _fseeki64(file, 0, SEEK_SET);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0) return -1;
+    const std::int64_t size = static_cast<std::int64_t>(ftello(file));
+    fseeko(file, 0, SEEK_SET);
+#endif
+    std::clearerr(file);
+    return size;
+}
+
+}  // namespace
+
+ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes) {
     bytes.clear();
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char buffer[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    const bool ok = std::ferror(file) == 0;
+    if (file == nullptr) return ReadOutcome::Unreadable;
+    const std::int64_t size = FileSize(file);
+    if (size > static_cast<std::int64_t>(kMaxFileBytes)) {
+        std::fclose(file);
+        return ReadOutcome::TooLarge;
+    }
+    // One read of the size the file claims, then on in pieces for a file
+    // whose size is unknown or wrong, counting up to the limit.
+    constexpr std::size_t kPiece = std::size_t(1) << 16;
+    std::size_t want = size > 0 ? static_cast<std::size_t>(size) + 1 : kPiece;
+    ReadOutcome outcome = ReadOutcome::Read;
+    for (;;) {
+        const std::size_t have = bytes.size();
+        bytes.resize(have + want);
+        const std::size_t got = std::fread(&bytes[have], 1, want, file);
+        bytes.resize(have + got);
+        if (bytes.size() > kMaxFileBytes) {
+            outcome = ReadOutcome::TooLarge;
+            break;
+        }
+        if (got < want) {
+            if (std::ferror(file) != 0) outcome = ReadOutcome::Unreadable;
+            break;
+        }
+        want = kPiece;
+    }
     std::fclose(file);
-    return ok;
+    if (outcome != ReadOutcome::Read) std::string().swap(bytes);
+    return outcome;
+}
+
+std::string LoaderText(std::string_view bytes, ReadingRules rules) {
+    if (rules.endsAtCtrlZ) bytes = bytes.substr(0, bytes.find('\x1A'));
+    if (!rules.joinsCrLf) return filetext::UniformText(bytes);
+    // Text mode hands each CR LF pair to the reader as one LF.
+    std::string joined;
+    joined.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        joined += bytes[i];
+    }
+    return filetext::UniformText(joined);
 }
 
 }  // namespace subrip

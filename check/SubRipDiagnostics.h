@@ -175,9 +175,15 @@ struct Finding {
     // DigitsTakenAsIndex, MissingBlankLine: the digits taken as the index.
     std::string digits;
 
-    // Overlap: [from, to) in milliseconds; EndNotAfterStart: start and end.
+    // Overlap: a run of captions that overlap one another, in `captions`
+    // (by position); [from, to) is where two or more of them share time and
+    // [spanFrom, spanTo) the time the run covers. EndNotAfterStart: the
+    // caption's start and end in from and to.
     long from = 0;
     long to = 0;
+    long spanFrom = 0;
+    long spanTo = 0;
+    bool sameTimes = false;    // Overlap: every caption of the run has the same start and end
     // EmptyCaption, NulInCaption: the text the caption shows.
     // TextOnTimingLine: the text after the end stamp.
     std::string shown;
@@ -190,12 +196,40 @@ struct DiagnosisInput {
     // Caption text as it is published (clean-up of tags and line breaks);
     // without it, empty captions are not looked for.
     std::function<std::string(const std::string&)> published;
+    // At most this many findings of one kind are kept (0: all); the others
+    // are only counted, in Diagnosis::beyond.
+    std::size_t keepPerKind = 0;
+};
+
+// Findings of one kind and severity that were counted but not kept.
+struct Beyond {
+    Kind kind;
+    Severity severity;
+    std::size_t count;
 };
 
 struct Diagnosis {
     std::vector<Caption> captions;   // in load order
     std::vector<Finding> findings;   // ordered by line
+    std::vector<Beyond> beyond;
+    // By position - 1: a finding of the caption's times or text names it
+    // (whether kept or only counted), which explains why it may not show.
+    std::vector<bool> accountedFor;
 };
+
+// Must equal the module's limit on the size of a file it loads: above it
+// the module refuses the file, and so does the check.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 30;
+
+enum class ReadOutcome { Read, Unreadable, TooLarge };
+
+// The file's bytes, read once in binary mode; a file above kMaxFileBytes
+// (by its size, or by what reading it gives) is refused.
+ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes);
+
+// The text the SubRip parser makes of these bytes under `rules`: what
+// loaderText gives for a file that holds them.
+std::string LoaderText(std::string_view bytes, ReadingRules rules);
 
 Diagnosis diagnose(const DiagnosisInput& input);
 
@@ -203,8 +237,6 @@ Diagnosis diagnose(const DiagnosisInput& input);
 // SubtitleParser::getFileData): "" when it cannot be opened.
 std::string loaderText(const std::string& path);
 
-// The file's bytes, read in binary mode. False when it cannot be read.
-bool fileBytes(const std::string& path, std::string& bytes);
 
 // The caption (1-based position) whose text holds the loader-text offset,
 // 0 when the offset lies before the first caption or there is none.

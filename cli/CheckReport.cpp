@@ -137,14 +137,17 @@ std::string DeviationText(const subrip::DeviationFound& d) {
 
 class Builder {
 public:
-    Builder(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback)
+    Builder(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback, size_t keepPerKind)
         : mLoad(load), mDiagnosis(diagnosis), mPlayback(playback && playback->ran ? playback : nullptr),
-          mProbe(playback) {}
+          mProbe(playback), mKeepPerKind(keepPerKind) {}
 
     CheckReport build() {
         fileLevel();
         if (mDiagnosis) {
             for (const Finding& f : mDiagnosis->findings) word(f);
+            for (const subrip::Beyond& b : mDiagnosis->beyond) {
+                for (size_t i = 0; i < b.count; ++i) countBeyond(KindName(b.kind), b.severity);
+            }
             hiddenCaptions();
             consistency();
         }
@@ -155,13 +158,8 @@ public:
         };
         std::stable_sort(mReport.items.begin(), mReport.items.end(),
                          [&](const ReportItem& a, const ReportItem& b) { return key(a) < key(b); });
-        for (const ReportItem& item : mReport.items) {
-            switch (item.severity) {
-                case Severity::Error: ++mReport.errors; break;
-                case Severity::Warning: ++mReport.warnings; break;
-                case Severity::Note: ++mReport.notes; break;
-            }
-        }
+        for (const ReportItem& item : mReport.items) tally(item.severity, 1);
+        for (const BeyondCount& b : mReport.beyond) tally(b.severity, b.count);
         if (mLoad.error != 0) {
             mReport.exitStatus = kExitCheckActorError;
         } else if (mReport.errors + mReport.warnings > 0) {
@@ -173,6 +171,24 @@ public:
     }
 
 private:
+    void tally(Severity severity, size_t n) {
+        switch (severity) {
+            case Severity::Error: mReport.errors += n; break;
+            case Severity::Warning: mReport.warnings += n; break;
+            case Severity::Note: mReport.notes += n; break;
+        }
+    }
+
+    void countBeyond(const std::string& kind, Severity severity) {
+        for (BeyondCount& b : mReport.beyond) {
+            if (b.kind == kind && b.severity == severity) {
+                ++b.count;
+                return;
+            }
+        }
+        mReport.beyond.push_back(BeyondCount{kind, severity, 1});
+    }
+
     const Caption& caption(size_t position) const { return mDiagnosis->captions.at(position - 1); }
 
     CaptionRef ref(size_t position) const {
@@ -251,13 +267,20 @@ private:
                 if (!mDiagnosis->findings.empty()) item.effect += ", with the problems below";
             }
         }
-        if (mLoad.error == 4 && mLoad.nameAccepted) {
+        if (mLoad.tooLarge) {
+            ReportItem& item = add("file-too-large", Severity::Error);
+            item.message = "the file is larger than " + std::to_string(subrip::kMaxFileBytes >> 30) +
+                           " GiB, the most the actor loads";
+            item.effect = mLoad.error == 4 ? nothingLoads() : "the actor refuses files of this size";
+            item.fix = "a subtitle file is far smaller: check that this is the file meant";
+        }
+        if (mLoad.error == 4 && mLoad.nameAccepted && !mLoad.tooLarge) {
             ReportItem& item = add("load-failed", Severity::Error);
             item.message = "loading the file failed inside the actor";
             item.effect = nothingLoads();
             item.fix = mLoad.readable ? "check that the file is a plain text file" : "check that the path names a readable file";
         }
-        if (mLoad.error != 1 && !mLoad.readable) {
+        if (mLoad.error != 1 && !mLoad.readable && !mLoad.tooLarge) {
             ReportItem& item = add("unreadable", Severity::Error);
             item.message = "the check cannot read " + QuotePath(mLoad.resolved);
             item.effect = mLoad.error == 0 ? "the actor loaded " + Plural(static_cast<size_t>(mLoad.count), "caption", "captions")
@@ -288,8 +311,10 @@ private:
     void word(const Finding& f) {
         ReportItem& item = add(KindName(f.kind), f.severity, f.line, f.lastLine);
         item.excerpt = f.excerpt;
-        if (f.caption != 0 && f.caption <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.caption));
-        if (f.other != 0 && f.other <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.other));
+        // A run of overlaps names all its captions in `captions`.
+        const bool run = f.kind == Kind::Overlap;
+        if (!run && f.caption != 0 && f.caption <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.caption));
+        if (!run && f.other != 0 && f.other <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.other));
         for (size_t position : f.captions) {
             if (position != 0 && position <= mDiagnosis->captions.size()) item.captions.push_back(ref(position));
         }
@@ -433,19 +458,25 @@ private:
                 break;
             }
             case Kind::Overlap: {
-                item.message = name(f.caption) + " and " + name(f.other) + " overlap from " + Stamp(f.from) + " to " +
-                               Stamp(f.to);
+                if (f.captions.size() == 2) {
+                    item.message = name(f.caption) + " and " + name(f.other) + " overlap from " + Stamp(f.from) +
+                                   " to " + Stamp(f.to);
+                } else {
+                    item.message = Plural(f.captions.size(), "caption", "captions") + " overlap between " +
+                                   Stamp(f.from) + " and " + Stamp(f.to) + ": captions " + NumberList(f.captions);
+                }
+                if (f.sameTimes) item.message += ", all with the same times";
                 item.effect = "only one caption shows at a time";
                 if (mPlayback) {
                     item.effect += ": " + overlapPass(mPlayback->forward, "playing forward", f) + "; " +
                                    overlapPass(mPlayback->backward, "playing backward", f);
-                    mMentioned.push_back(f.caption);
-                    mMentioned.push_back(f.other);
                 }
-                const size_t later = caption(f.caption).start >= caption(f.other).start ? f.caption : f.other;
-                const size_t earlier = later == f.caption ? f.other : f.caption;
-                item.fix = "let " + shortName(earlier) + " end at or before " + caption(later).startStamp +
-                           ", or merge the two captions";
+                if (f.sameTimes) {
+                    item.fix = "merge the captions into one, their texts one below the other";
+                } else {
+                    item.fix = "let each caption end at or before the start of the next one, or merge the captions "
+                               "that share their times";
+                }
                 break;
             }
             case Kind::EmptyCaption: {
@@ -467,10 +498,6 @@ private:
                 item.fix = "remove the NUL byte";
                 break;
         }
-        if (f.kind == Kind::StartBeforePrevious && mPlayback) {
-            mMentioned.push_back(f.caption);
-            mMentioned.push_back(f.other);
-        }
     }
 
     std::string visibility(size_t position) const {
@@ -483,46 +510,54 @@ private:
         return who + " is never shown";
     }
 
+    // Where a pass showed the caption. Playing forward it shows from the
+    // first time seen; playing backward from the first time seen down to
+    // the last (the lowest time is a start or an end, which is played).
+    std::string seenDuring(const PlaybackPass& pass, size_t position) const {
+        const long first = pass.firstSeen[position - 1];
+        const long last = pass.lastSeen[position - 1];
+        if (!pass.downward || first == last) return "only from " + Stamp(first);
+        return "only from " + Stamp(first) + " down to " + Stamp(last);
+    }
+
     std::string overlapPass(const PlaybackPass& pass, const std::string& direction, const Finding& f) const {
         const ShownDuring during = Shown(pass, f.from, f.to);
-        auto appears = [&](size_t position) {
-            if (!pass.shown[position - 1]) return shortName(position) + " is never shown";
-            return shortName(position) + " appears only at " + Stamp(pass.firstSeen[position - 1]);
-        };
         if (during.captions.empty()) return direction + ", nothing is shown there";
         if (during.captions.size() == 1) {
             const size_t x = during.captions.front();
             std::string text = direction + ", " + shortName(x) + " is shown there" + (during.nothing ? " (with gaps)" : "");
-            if (x == f.caption || x == f.other) text += " and " + appears(x == f.caption ? f.other : f.caption);
+            if (f.captions.size() == 2 && (x == f.caption || x == f.other)) {
+                const size_t y = x == f.caption ? f.other : f.caption;
+                text += " and " + shortName(y) +
+                        (pass.shown[y - 1] ? " shows " + seenDuring(pass, y) : std::string(" is never shown"));
+            } else if (f.captions.size() > 2) {
+                size_t never = 0;
+                for (size_t position : f.captions) never += pass.shown[position - 1] ? 0 : 1;
+                if (never > 0) text += "; " + Plural(never, "caption of the run is", "captions of the run are") + " never shown";
+            }
             return text;
         }
-        std::vector<size_t> list = during.captions;
-        std::string names;
-        for (size_t i = 0; i < list.size(); ++i) {
-            names += (i == 0 ? "" : (i + 1 == list.size() ? " and " : ", ")) + std::to_string(list[i]);
-        }
-        return direction + ", captions " + names + " are shown there in turn";
+        return direction + ", captions " + NumberList(during.captions) + " are shown there in turn";
     }
 
     // Captions the playback never showed that no finding explains.
     void hiddenCaptions() {
         if (!mPlayback) return;
-        std::vector<bool> explained(mDiagnosis->captions.size(), false);
-        for (size_t position : mMentioned) explained[position - 1] = true;
-        for (const Finding& f : mDiagnosis->findings) {
-            if ((f.kind == Kind::EndNotAfterStart || f.kind == Kind::EmptyCaption || f.kind == Kind::NulInCaption) &&
-                f.caption != 0) {
-                explained[f.caption - 1] = true;
-            }
-        }
+        const std::vector<bool>& explained = mDiagnosis->accountedFor;
+        size_t kept = 0;
         for (const Caption& c : mDiagnosis->captions) {
             const size_t k = c.position - 1;
             if (explained[k]) continue;
             const bool forward = mPlayback->forward.shown[k];
             const bool backward = mPlayback->backward.shown[k];
             if (forward && backward) continue;
-            ReportItem& item = add("hidden-caption", forward || backward ? Severity::Warning : Severity::Error,
-                                   c.timingLine, c.timingLine);
+            const Severity severity = forward || backward ? Severity::Warning : Severity::Error;
+            if (mKeepPerKind != 0 && kept >= mKeepPerKind) {
+                countBeyond("hidden-caption", severity);
+                continue;
+            }
+            ++kept;
+            ReportItem& item = add("hidden-caption", severity, c.timingLine, c.timingLine);
             item.excerpt = c.startStamp + " --> " + c.endStamp;
             item.captions.push_back(ref(c.position));
             item.message = name(c.position) + (forward || backward ? " is not shown in one direction of play"
@@ -558,8 +593,8 @@ private:
     const Diagnosis* mDiagnosis;
     const Playback* mPlayback;  // null unless the playback ran
     const Playback* mProbe;     // as given
+    size_t mKeepPerKind;
     CheckReport mReport;
-    std::vector<size_t> mMentioned;
 };
 
 }  // namespace
@@ -581,8 +616,9 @@ std::string Stamp(long ms) {
     return buffer;
 }
 
-CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback) {
-    return Builder(load, diagnosis, playback).build();
+CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback,
+                        size_t keepPerKind) {
+    return Builder(load, diagnosis, playback, keepPerKind).build();
 }
 
 }  // namespace cli

@@ -3,7 +3,7 @@
 //
 // Each finding has a kind, a stable name for scripts:
 //   the file:   path-cut, joined-path-cut, file-not-found, name-refused,
-//               load-failed, unreadable, count-mismatch (the check and the
+//               load-failed, file-too-large, unreadable, count-mismatch (the check and the
 //               module disagree: never expected)
 //   encoding:   utf-16, utf-32, nul-bytes, invalid-utf-8, utf-8-bom, ctrl-z
 //   blocks:     no-captions, near-miss-timing, text-before-first-caption,
@@ -36,6 +36,7 @@ struct LoadFacts {
     bool joinedCut = false;    // longer than the joined path may be
     bool nameAccepted = true;  // the name selects the SubRip parser
     bool readable = false;     // the check could read the file
+    bool tooLarge = false;     // above the size the actor loads
     int64_t count = 0;         // published by the module
     int64_t error = 0;
     std::string errorName;
@@ -63,14 +64,25 @@ struct ReportItem {
     std::vector<CaptionRef> captions;
 };
 
+// Findings of one kind and severity that were counted, not worded.
+struct BeyondCount {
+    std::string kind;
+    subrip::Severity severity;
+    size_t count;
+};
+
 struct CheckReport {
     std::vector<ReportItem> items;  // file-level first, then by line
+    std::vector<BeyondCount> beyond;
     size_t errors = 0, warnings = 0, notes = 0;
     int exitStatus = 0;
 };
 
 // `diagnosis` and `playback` may be null (file not read, nothing loaded).
-CheckReport BuildReport(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const Playback* playback);
+// At most `keepPerKind` items of one kind are worded (0: all), the others
+// counted in `beyond`.
+CheckReport BuildReport(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const Playback* playback,
+                        size_t keepPerKind);
 
 const char* SeverityName(subrip::Severity severity);
 

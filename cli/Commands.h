@@ -1,6 +1,7 @@
 // The tool's commands. Each returns the process's exit status.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitUsage = 64,           // a bad option, a missing argument, a time it cannot read
     kExitModuleMissing = 69,   // the module cannot be loaded
+    kExitNoMemory = 70,        // memory ran out
     // `check` only:
     kExitCheckWarnings = 1,    // the file loads, with warnings or errors found
     kExitCheckActorError = 2,  // the actor publishes an error code for the file
@@ -37,6 +39,10 @@ struct CheckOptions {
 };
 
 struct Invocation;
+
+// Runs a command; when memory runs out, says so and gives kExitNoMemory
+// instead of aborting.
+int WithinMemory(const std::function<int()>& run);
 
 // The commands as the command table runs them: each reads its own options
 // from the command line and calls the function below it.

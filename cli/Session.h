@@ -41,6 +41,10 @@ public:
     // The path the host and the actor would open for `path`.
     std::string resolve(const std::string& path) const;
 
+    // For driving the instance directly (the check's playback).
+    simhost::Host& host() { return mHost; }
+    simhost::Instance& instance() { return mInstance; }
+
 private:
     simhost::Host mHost;
     simhost::Module mModule;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace filetext {
 
@@ -15,5 +16,9 @@ namespace filetext {
 // one line end. Every other byte is kept. A read error ends the text as if
 // the file ended there. The file is left open.
 std::string readUniformText(std::FILE* file, std::size_t chunkSize);
+
+// The same text made of bytes already in memory, as readUniformText makes it
+// of a file that holds them.
+std::string UniformText(std::string_view bytes);
 
 }  // namespace filetext

@@ -53,7 +53,7 @@ struct Checked {
 Checked Check(const std::string& bytes, subrip::ReadingRules rules = subrip::ReadingRules::native()) {
     TempFile file(bytes);
     Checked checked;
-    EXPECT_TRUE(subrip::fileBytes(file.path(), checked.bytes));
+    EXPECT_EQ(subrip::ReadFileBytes(file.path(), checked.bytes), subrip::ReadOutcome::Read);
     checked.text = subrip::loaderText(file.path());
     subrip::DiagnosisInput input;
     input.text = checked.text;
@@ -556,16 +556,158 @@ TEST(Times, OrderEndAndOverlaps) {
     ASSERT_EQ(order.size(), 1u);
     EXPECT_EQ(order[0]->caption, 4u);
     EXPECT_EQ(order[0]->other, 3u);
-    // 1 with 2 and with 4; 3 touches 1 without sharing a millisecond.
-    std::vector<std::pair<size_t, size_t>> pairs;
-    for (const Finding* f : Of(d, Kind::Overlap)) {
-        pairs.emplace_back(f->caption, f->other);
-        if (f->other == 2) {
-            EXPECT_EQ(f->from, 2000);
-            EXPECT_EQ(f->to, 3000);
+    // 1 with 2 and with 4: one run; 3 touches 1 without sharing a millisecond.
+    const auto runs = Of(d, Kind::Overlap);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]->captions, (std::vector<size_t>{1, 2, 4}));
+    EXPECT_EQ(runs[0]->from, 2000);
+    EXPECT_EQ(runs[0]->to, 8500);
+    EXPECT_EQ(runs[0]->spanFrom, 1000);
+    EXPECT_EQ(runs[0]->spanTo, 9000);
+    EXPECT_FALSE(runs[0]->sameTimes);
+}
+
+// Captions as "start end" pairs in seconds, one block each.
+std::string Timed(const std::vector<std::pair<int, int>>& times) {
+    std::string file;
+    char stamp[64];
+    for (size_t k = 0; k < times.size(); ++k) {
+        const int a = times[k].first, b = times[k].second;
+        std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d,000 --> %02d:%02d:%02d,000", a / 3600, a / 60 % 60, a % 60,
+                      b / 3600, b / 60 % 60, b % 60);
+        file += std::to_string(k + 1) + "\n" + stamp + "\nCaption " + std::to_string(k + 1) + ".\n\n";
+    }
+    return file;
+}
+
+struct OverlapRun {
+    std::vector<size_t> captions;
+    long from, to;  // shared time, ms
+    bool sameTimes;
+};
+
+TEST(Times, OverlapsAreReportedAsRuns) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> times;
+        std::vector<OverlapRun> runs;
+    } cases[] = {
+        {"none, touching", {{1, 2}, {2, 3}, {3, 4}}, {}},
+        {"a chain", {{1, 3}, {2, 5}, {4, 6}, {7, 8}}, {{{1, 2, 3}, 2000, 5000, false}}},
+        {"two runs", {{1, 3}, {2, 4}, {10, 12}, {11, 12}}, {{{1, 2}, 2000, 3000, false}, {{3, 4}, 11000, 12000, false}}},
+        {"same times", {{5, 6}, {5, 6}, {5, 6}}, {{{1, 2, 3}, 5000, 6000, true}}},
+        {"out of file order", {{10, 20}, {1, 2}, {15, 16}, {19, 25}}, {{{1, 3, 4}, 15000, 20000, false}}},
+        {"nested long caption", {{0, 100}, {10, 11}, {50, 51}, {99, 200}}, {{{1, 2, 3, 4}, 10000, 100000, false}}},
+        {"reversed caption takes no part", {{1, 5}, {4, 2}, {6, 7}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked checked = Check(Timed(c.times));
+        const auto runs = Of(checked.diagnosis, Kind::Overlap);
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (size_t k = 0; k < runs.size(); ++k) {
+            EXPECT_EQ(runs[k]->captions, c.runs[k].captions);
+            EXPECT_EQ(runs[k]->from, c.runs[k].from);
+            EXPECT_EQ(runs[k]->to, c.runs[k].to);
+            EXPECT_EQ(runs[k]->sameTimes, c.runs[k].sameTimes);
+            EXPECT_EQ(runs[k]->caption, c.runs[k].captions.front());
         }
     }
-    EXPECT_EQ(pairs, (std::vector<std::pair<size_t, size_t>>{{1, 2}, {1, 4}}));
+}
+
+// Thousands of captions at the same time are one finding naming them all,
+// and a long chain of overlaps is one run too.
+TEST(Times, ThousandsOfOverlappingCaptionsAreOneRun) {
+    std::vector<std::pair<int, int>> same(3000, {60, 62});
+    const Checked identical = Check(Timed(same));
+    const auto runs = Of(identical.diagnosis, Kind::Overlap);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]->captions.size(), 3000u);
+    EXPECT_TRUE(runs[0]->sameTimes);
+    EXPECT_EQ(identical.diagnosis.findings.size(), 1u);
+
+    std::vector<std::pair<int, int>> chain;
+    for (int k = 0; k < 3000; ++k) chain.emplace_back(k, k + 2);
+    const Checked chained = Check(Timed(chain));
+    const auto chainRuns = Of(chained.diagnosis, Kind::Overlap);
+    ASSERT_EQ(chainRuns.size(), 1u);
+    EXPECT_EQ(chainRuns[0]->captions.size(), 3000u);
+    EXPECT_EQ(chainRuns[0]->from, 1000);
+    EXPECT_EQ(chainRuns[0]->to, 3000 * 1000);
+}
+
+// Beyond the findings kept of a kind, the rest are counted, with their
+// severity; every caption they concern is still accounted for.
+TEST(Bounds, FindingsBeyondTheKeptOnesAreCounted) {
+    std::string file = kGood1;
+    const size_t misses = 5000;
+    for (size_t k = 0; k < misses; ++k) {
+        file += std::to_string(k + 2) + "\n00:01:00.000 --> 00:01:01,000\nMissed.\n\n";
+    }
+    std::vector<std::pair<int, int>> reversed(50, {9, 8});
+    file += Timed(reversed);
+    TempFile disk(file);
+    std::string bytes;
+    ASSERT_EQ(subrip::ReadFileBytes(disk.path(), bytes), subrip::ReadOutcome::Read);
+    const std::string text = subrip::LoaderText(bytes, subrip::ReadingRules::native());
+    for (size_t keep : {size_t(0), size_t(20)}) {
+        SCOPED_TRACE(keep);
+        subrip::DiagnosisInput input;
+        input.text = text;
+        input.bytes = bytes;
+        input.published = Published;
+        input.keepPerKind = keep;
+        const Diagnosis d = subrip::diagnose(input);
+        const auto kept = Of(d, Kind::NearMissTiming);
+        EXPECT_EQ(kept.size(), keep == 0 ? misses : keep);
+        size_t counted = 0;
+        for (const subrip::Beyond& b : d.beyond) {
+            if (b.kind == Kind::NearMissTiming) {
+                EXPECT_EQ(b.severity, Severity::Error);
+                counted += b.count;
+            }
+        }
+        EXPECT_EQ(kept.size() + counted, misses);
+        // The near misses' blocks end at their own blank line, and explain
+        // the lines after blank lines of caption 1, which absorbs them all.
+        EXPECT_EQ(kept.back()->lastLine, kept.back()->line + 1);
+        EXPECT_TRUE(Of(d, Kind::TextAfterBlankLine).empty());
+        // The reversed captions: 50 findings, each caption accounted for.
+        ASSERT_EQ(d.captions.size(), 51u);
+        size_t reversedFound = Of(d, Kind::EndNotAfterStart).size();
+        for (const subrip::Beyond& b : d.beyond) reversedFound += b.kind == Kind::EndNotAfterStart ? b.count : 0;
+        EXPECT_EQ(reversedFound, 50u);
+        for (size_t k = 1; k < d.captions.size(); ++k) EXPECT_TRUE(d.accountedFor[k]) << k;
+        EXPECT_FALSE(d.accountedFor[0]);
+    }
+}
+
+// The file is read once: the loader's text made of the bytes is the text
+// the parser reads from the file.
+TEST(Bounds, LoaderTextOfTheBytesIsTheParsersText) {
+    std::mt19937 random(11);
+    const char pieces[] = {'a', '1', '\r', '\n', '\r', '\n', '\x1A', ' '};
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) bytes += pieces[random() % sizeof pieces];
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        TempFile file(bytes);
+        EXPECT_EQ(subrip::LoaderText(bytes, subrip::ReadingRules::native()), subrip::loaderText(file.path()));
+    }
+}
+
+TEST(Bounds, AFileAboveTheLimitIsRefusedUnread) {
+    TempDir folder;
+    const std::string path = folder.write("huge.srt", kGood1);
+    std::filesystem::resize_file(path, subrip::kMaxFileBytes + 1);
+    std::string bytes = "left over";
+    EXPECT_EQ(subrip::ReadFileBytes(path, bytes), subrip::ReadOutcome::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    std::filesystem::resize_file(path, kGood1.size());
+    EXPECT_EQ(subrip::ReadFileBytes(path, bytes), subrip::ReadOutcome::Read);
+    EXPECT_EQ(bytes, kGood1);
+    EXPECT_EQ(subrip::ReadFileBytes(folder.missing("missing.srt"), bytes), subrip::ReadOutcome::Unreadable);
 }
 
 // --- Text ---------------------------------------------------------------------------

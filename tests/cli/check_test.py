@@ -85,7 +85,7 @@ class FixtureTest(unittest.TestCase):
             ("missing-blank-line", "note", 17, (5, 6)),
         ]),
         "timing.srt": (1, 6, 0, [
-            ("overlap", "warning", 6, (1, 2)),
+            ("overlap", "warning", 2, (1, 2)),
             ("end-not-after-start", "error", 10, (3,)),
             ("start-before-previous", "warning", 18, (5, 4)),
             ("end-not-after-start", "error", 22, (6,)),
@@ -138,8 +138,8 @@ class FixtureTest(unittest.TestCase):
         # Forward, the earlier caption keeps the screen through the overlap;
         # backward, the later one does. Confirmed with `at` through the module.
         _, text, _ = check_text("timing.srt", "--folder", DATA)
-        self.assertIn("playing forward, caption 1 is shown there and caption 2 appears only at 00:00:04,000", text)
-        self.assertIn("playing backward, caption 2 is shown there and caption 1 appears only at 00:00:02,999", text)
+        self.assertIn("playing forward, caption 1 is shown there and caption 2 shows only from 00:00:04,000", text)
+        self.assertIn("playing backward, caption 2 is shown there and caption 1 shows only from 00:00:02,999 down to 00:00:01,000", text)
         self.assertIn("caption 5 is shown only when playing backward", text)
         self.assertIn("caption 4 is shown only when playing forward", text)
         code, out, _ = run("at", "timing.srt", "3.5", "10.5", "12.5", "13.5", "12.5", "10.5", "--folder", DATA)
@@ -151,8 +151,8 @@ class FixtureTest(unittest.TestCase):
         examples = os.path.join(os.path.dirname(DATA), "..", "..", "..", "examples", "rehearsal.srt")
         code, document, _ = check_json(os.path.abspath(examples))
         self.assertEqual(code, 1)
-        self.assertEqual(findings(document), [("overlap", "warning", 15, (3, 4))])
-        self.assertIn("caption 4 appears only at 00:00:08,500", document["findings"][0]["effect"])
+        self.assertEqual(findings(document), [("overlap", "warning", 11, (3, 4))])
+        self.assertIn("caption 4 shows only from 00:00:08,500", document["findings"][0]["effect"])
 
 
 class FileTest(unittest.TestCase):
@@ -179,10 +179,10 @@ class FileTest(unittest.TestCase):
         path = self.write("nested.srt", srt([(1000, 10000, ["A"]), (2000, 3000, ["B"]), (11000, 12000, ["C"])]))
         code, document, _ = check_json(path)
         self.assertEqual(code, 1)
-        self.assertEqual(findings(document), [("overlap", "warning", 6, (1, 2))])
+        self.assertEqual(findings(document), [("overlap", "warning", 2, (1, 2))])
         effect = document["findings"][0]["effect"]
         self.assertIn("playing forward, caption 1 is shown there and caption 2 is never shown", effect)
-        self.assertIn("playing backward, caption 2 is shown there and caption 1 appears only at 00:00:01,999", effect)
+        self.assertIn("playing backward, caption 2 is shown there and caption 1 shows only from 00:00:01,999 down to 00:00:01,000", effect)
         # The module agrees: forward A covers B's time; backward A is gone until B is passed.
         _, out, _ = run("at", path, "2.5", "12.5", "9.9", "2.5", "1.5")
         shown = [line.split("  ", 1)[1] for line in out.decode().splitlines() if line.startswith("00:")]
@@ -307,6 +307,55 @@ class FileTest(unittest.TestCase):
                 else:
                     serious = any(f["severity"] != "note" for f in document["findings"])
                     self.assertEqual(code, 1 if serious else 0, err)
+
+
+class BoundsTest(unittest.TestCase):
+    """Generated files that once made `check` abort or print without end."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def write(self, name, data):
+        path = os.path.join(self.tmp.name, name)
+        with open(path, "wb") as f:
+            f.write(data.encode("utf-8"))
+        return path
+
+    def test_thousands_of_captions_at_one_time_are_one_run(self):
+        path = self.write("same.srt", srt([(5000, 6000, ["Line %d" % k]) for k in range(2000)]))
+        code, document, _ = check_json(path)
+        self.assertEqual(code, 1)
+        self.assertEqual([f["kind"] for f in document["findings"]], ["overlap"])
+        run_finding = document["findings"][0]
+        self.assertEqual([c["position"] for c in run_finding["captions"]], list(range(1, 2001)))
+        self.assertIn("2000 captions overlap between 00:00:05,000 and 00:00:06,000", run_finding["message"])
+        self.assertIn("merge the captions", run_finding["fix"])
+        # The module shows one of them; the others are named as never shown.
+        self.assertIn("1999 captions of the run are never shown", run_finding["effect"])
+
+    def test_findings_beyond_the_printed_ones_are_counted(self):
+        blocks = "".join("%d\n00:00:%02d.000 --> 00:00:%02d,500\nMissed.\n\n" % (k + 2, k % 60, k % 60)
+                         for k in range(3000))
+        path = self.write("misses.srt", "1\n00:00:00,000 --> 00:00:00,500\nFirst.\n\n" + blocks)
+        code, text, _ = check_text(path)
+        self.assertEqual(code, 1)
+        self.assertEqual(text.count("[near-miss-timing]\n"), 20)
+        self.assertIn("... and 2980 more [near-miss-timing] findings (--json lists them all)", text)
+        self.assertIn("3000 errors, 0 warnings", text)
+        _, document, _ = check_json(path)
+        self.assertEqual(len(document["findings"]), 3000)
+        self.assertEqual(document["summary"]["errors"], 3000)
+
+    def test_a_file_above_the_size_limit_is_refused_unread(self):
+        path = self.write("huge.srt", "1\n00:00:01,000 --> 00:00:02,000\nA.\n")
+        os.truncate(path, (1 << 30) + 1)
+        code, document, _ = check_json(path)
+        self.assertIn("file-too-large", [f["kind"] for f in document["findings"]])
+        self.assertIsNone(document["captions"])
+        self.assertNotEqual(code, 0)
 
 
 class CommandLineTest(unittest.TestCase):
