@@ -63,6 +63,7 @@ struct LooseStamp {
     bool hasHours = false;
     std::string_view hours, minutes, seconds, fraction;
     char separator = 0;  // 0 when there is no fraction
+    bool negative = false;
 };
 
 std::size_t digitRun(std::string_view s, std::size_t pos) {
@@ -75,6 +76,9 @@ bool parseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
     std::string_view groups[3];
     std::size_t count = 0;
     std::size_t p = pos;
+    // A minus sign, as tools that shift times write before zero.
+    const bool negative = p + 1 < s.size() && s[p] == '-' && isDigit(s[p + 1]);
+    if (negative) ++p;
     for (;;) {
         const std::size_t n = digitRun(s, p);
         if (n == 0) break;
@@ -90,6 +94,7 @@ bool parseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
     if (count < 2) return false;
     stamp = LooseStamp{};
     stamp.begin = pos;
+    stamp.negative = negative;
     stamp.hasHours = count == 3;
     stamp.hours = count == 3 ? groups[0] : std::string_view();
     stamp.minutes = groups[count - 2];
@@ -106,6 +111,7 @@ bool parseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
 
 struct LooseTiming {
     std::string_view indent;
+    bool hasStart = true;  // false: the line begins with the arrow
     LooseStamp start;
     std::string_view between;  // from the end of the start stamp to the end stamp (or the line's end)
     std::string_view arrow;    // empty when there is none
@@ -138,7 +144,24 @@ bool parseLooseTiming(std::string_view line, LooseTiming& timing) {
     while (p < line.size() && isBlank(line[p])) ++p;
     timing = LooseTiming{};
     timing.indent = line.substr(0, p);
-    if (!parseLooseStamp(line, p, timing.start)) return false;
+    if (!parseLooseStamp(line, p, timing.start)) {
+        // No start stamp: only an arrow with a '>' and an end stamp count,
+        // and the white space before stands where the start belongs.
+        const std::size_t arrow = arrowLength(line, p);
+        std::size_t r = p + arrow;
+        while (r < line.size() && isBlank(line[r])) ++r;
+        if (line.substr(p, arrow).find('>') == std::string_view::npos || !parseLooseStamp(line, r, timing.end)) {
+            return false;
+        }
+        timing.indent = std::string_view();
+        timing.hasStart = false;
+        timing.start = LooseStamp{};
+        timing.arrow = line.substr(p, arrow);
+        timing.hasEnd = true;
+        timing.between = line.substr(0, timing.end.begin);
+        timing.rest = line.substr(timing.end.end);
+        return true;
+    }
     p = timing.start.end;
     std::size_t q = p;
     while (q < line.size() && isBlank(line[q])) ++q;
@@ -165,6 +188,7 @@ bool parseLooseTiming(std::string_view line, LooseTiming& timing) {
 // millisecond digits: the block rule reads three and leaves the rest to the
 // caption text.
 void stampDeviations(const LooseStamp& stamp, int which, std::vector<DeviationFound>& out) {
+    if (stamp.negative) out.push_back({Deviation::Negative, which, ""});
     if (!stamp.hasHours) {
         out.push_back({Deviation::HoursMissing, which, ""});
     } else if (stamp.hours.size() != 2) {
@@ -198,6 +222,11 @@ std::string millisDigits(std::string_view fraction) {
 }
 
 bool exactStamp(const LooseStamp& stamp, std::string& out) {
+    if (stamp.negative) {
+        // Before zero: the earliest time there is.
+        out = "00:00:00,000";
+        return true;
+    }
     std::string s;
     if (stamp.hasHours) {
         if (!twoDigits(stamp.hours, s)) return false;
@@ -215,6 +244,7 @@ bool exactStamp(const LooseStamp& stamp, std::string& out) {
 }
 
 long looseMSec(const LooseStamp& stamp) {
+    if (stamp.negative) return 0;
     const uint64_t hours = stamp.hasHours ? decimalValue(stamp.hours) : 0;
     const uint64_t minutes = decimalValue(stamp.minutes);
     const uint64_t seconds = decimalValue(stamp.seconds);
@@ -536,8 +566,14 @@ private:
             f.line = line;
             f.excerpt = std::string(view);
             if (!t.indent.empty()) f.deviations.push_back({Deviation::Indented, 0, std::string(t.indent)});
-            stampDeviations(t.start, 1, f.deviations);
-            if (t.arrow.empty()) {
+            if (t.hasStart) {
+                stampDeviations(t.start, 1, f.deviations);
+            } else {
+                f.deviations.push_back({Deviation::StartStampMissing, 1, ""});
+            }
+            if (!t.hasStart) {
+                // The arrow's shape and spacing matter once there is a start.
+            } else if (t.arrow.empty()) {
                 f.deviations.push_back({Deviation::ArrowMissing, 0, std::string(t.between)});
             } else {
                 if (t.arrow != "-->") f.deviations.push_back({Deviation::ArrowShape, 0, std::string(t.arrow)});
@@ -571,7 +607,7 @@ private:
             }
             if (f.deviations.empty()) f.deviations.push_back({Deviation::Unrecognised, 0, std::string(view)});
 
-            if (!timingOk && t.hasEnd) {
+            if (!timingOk && t.hasEnd && t.hasStart) {
                 std::string a, b;
                 if (exactStamp(t.start, a) && exactStamp(t.end, b)) {
                     // An end stamp with more digits keeps them after its
@@ -581,7 +617,7 @@ private:
                     f.suggestion = a + " --> " + b + rest;
                 }
             }
-            f.meantStart = looseMSec(t.start);
+            f.meantStart = t.hasStart ? looseMSec(t.start) : -1;
 
             // The block: from its index line to the last line before a blank
             // line or the next block.
@@ -727,6 +763,22 @@ private:
             const std::size_t stop = std::min(lineEnd, c.textEnd);
             const std::string_view trailing = mText.substr(c.block.end, stop - c.block.end);
             if (isBlankText(trailing) || isPositionData(trailing)) continue;
+            if (isDigit(trailing.front())) {
+                // More millisecond digits than three: the block rule reads
+                // three and the rest stands after the stamp.
+                const std::size_t extra = digitRun(trailing, 0);
+                Finding f = finding(Kind::NearMissTiming, Severity::Warning);
+                f.line = f.blockLine = c.timingLine;
+                f.caption = c.position;
+                f.excerpt = std::string(mLines.lineText(c.timingLine));
+                f.deviations.push_back({Deviation::ExtraMillisDigits, 2, c.endStamp.substr(9) + std::string(trailing.substr(0, extra))});
+                f.suggestion = c.startStamp + " --> " + c.endStamp + std::string(trimmed(trailing.substr(extra)));
+                while (!f.suggestion.empty() && isBlank(f.suggestion.back())) f.suggestion.pop_back();
+                f.meantStart = c.start;
+                f.fate = Fate::LoadsAsRead;
+                add(std::move(f));
+                continue;
+            }
             Finding f = finding(Kind::TextOnTimingLine, Severity::Warning);
             f.line = c.timingLine;
             f.caption = c.position;
@@ -930,6 +982,7 @@ std::size_t captionHolding(const std::vector<Caption>& captions, std::size_t off
 
 Diagnosis diagnose(const DiagnosisInput& input) {
     Diagnosis diagnosis;
+    diagnosis.fileBytes = input.bytes.size();
     Diagnoser(input, diagnosis).run();
     return diagnosis;
 }

@@ -115,6 +115,8 @@ enum class Kind {
 // Why a line that looks like a timing line fails the block rule.
 enum class Deviation {
     Indented,          // white space before the start stamp; found: it
+    Negative,          // a minus sign before the stamp (a time before zero)
+    StartStampMissing, // the line begins with the arrow
     HoursDigits,       // found: the hours as written
     HoursMissing,      // only minutes and seconds
     MinutesDigits,     // found: the minutes
@@ -125,6 +127,7 @@ enum class Deviation {
     ArrowShape,        // found: the arrow
     ArrowMissing,      // two stamps with only white space between them
     EndStampMissing,
+    ExtraMillisDigits, // the end stamp has more than three millisecond digits; found: them all
     IndexMissing,      // the line before does not end in digits
     IndexNotDigitsOnly,// found: the line before, digits followed by more
     Unrecognised,      // none of the above; found: the line
@@ -141,6 +144,7 @@ enum class Fate {
     ShownInCaption,   // inside the text of `caption`, after its own lines
     DroppedBeforeFirst,
     NothingLoads,     // the file has no caption at all
+    LoadsAsRead,      // the caption of the line loads, with the times the block rule reads
 };
 
 enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
@@ -209,6 +213,7 @@ struct Beyond {
 };
 
 struct Diagnosis {
+    std::size_t fileBytes = 0;       // the size of the file
     std::vector<Caption> captions;   // in load order
     std::vector<Finding> findings;   // ordered by line
     std::vector<Beyond> beyond;

@@ -103,6 +103,14 @@ std::string DeviationText(const subrip::DeviationFound& d) {
     switch (d.what) {
         case Deviation::Indented:
             return "white space before the start stamp (the timing line must begin with it)";
+        case Deviation::Negative:
+            return "the " + which + " is negative (a minus sign before it), a time before the show starts";
+        case Deviation::StartStampMissing:
+            return "there is no start stamp before the arrow";
+        case Deviation::ExtraMillisDigits:
+            return "the " + which + " has " + std::to_string(d.found.size()) + " millisecond digits (" + Quote(d.found) +
+                   "); the actor reads the first three, " + Quote(d.found.substr(0, 3)) +
+                   ", and ignores the rest, though the author may have meant another value";
         case Deviation::HoursDigits:
             return "the " + which + " has " + DigitCount(d.found) + " hour (" + Quote(d.found) + "); it needs two digits";
         case Deviation::HoursMissing:
@@ -302,6 +310,8 @@ private:
                 return "the block is not recognised and stands before the first caption: " + lines +
                        " are dropped and never shown" +
                        (meant.empty() ? std::string() : " (the block was meant to start at " + meant + ")");
+            case subrip::Fate::LoadsAsRead:
+                return name(f.caption) + " loads, ending at " + caption(f.caption).endStamp;
             case subrip::Fate::NothingLoads:
                 return "the block is not recognised; no block of the file is, so " + nothingLoads();
         }
@@ -376,8 +386,10 @@ private:
                 item.fix = "remove the byte";
                 break;
             case Kind::NoCaptions:
-                item.message = "no caption block found: no line of digits followed by a timing line "
-                               "\"hh:mm:ss,mmm --> hh:mm:ss,mmm\"";
+                item.message = mDiagnosis->fileBytes == 0
+                                   ? std::string("the file is empty (0 bytes)")
+                                   : std::string("no caption block found: no line of digits followed by a timing line "
+                                                 "\"hh:mm:ss,mmm --> hh:mm:ss,mmm\"");
                 item.effect = loaded ? std::string("the actor loaded captions nonetheless") : nothingLoads();
                 item.fix = mDiagnosis->findings.size() > 1 ? "see the other findings" : "check that the file is a SubRip file";
                 break;
@@ -395,8 +407,19 @@ private:
                         fixes.push_back("leave only the digits on line " + std::to_string(f.line - 1));
                     } else if (d.what == Deviation::EndStampMissing) {
                         fixes.push_back("add the end stamp after \"-->\"");
+                    } else if (d.what == Deviation::StartStampMissing) {
+                        fixes.push_back("add the start stamp before \"-->\"");
+                    } else if (d.what == Deviation::Negative) {
+                        fixes.push_back("the time before zero becomes 00:00:00,000: the caption then starts with the show");
                     } else if (d.what == Deviation::HoursDigits && d.found.size() > 2 && f.suggestion.empty()) {
                         fixes.push_back("hours above 99 cannot be written; the block rule takes exactly two digits");
+                    }
+                }
+                // Both stamps may give the same advice: say it once.
+                for (size_t i = 1; i < fixes.size(); ++i) {
+                    if (std::find(fixes.begin(), fixes.begin() + static_cast<std::ptrdiff_t>(i), fixes[i]) !=
+                        fixes.begin() + static_cast<std::ptrdiff_t>(i)) {
+                        fixes.erase(fixes.begin() + static_cast<std::ptrdiff_t>(i--));
                     }
                 }
                 if (fixes.empty()) fixes.push_back("write the timing line as \"hh:mm:ss,mmm --> hh:mm:ss,mmm\"");

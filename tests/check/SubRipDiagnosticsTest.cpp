@@ -164,7 +164,28 @@ INSTANTIATE_TEST_SUITE_P(
         NearMissCase{"PositionDataKept", "00:00:03.000 --> 00:00:04,000 X1:10", {Deviation::MillisSeparator},
                      "00:00:03,000 --> 00:00:04,000 X1:10"},
         NearMissCase{"HourAbove99", "100:00:03,000 --> 100:00:04,000",
-                     {Deviation::HoursDigits, Deviation::HoursDigits}, "", 360003000}));
+                     {Deviation::HoursDigits, Deviation::HoursDigits}, "", 360003000},
+        NearMissCase{"NegativeStart", "-00:00:03,000 --> 00:00:04,000", {Deviation::Negative},
+                     "00:00:00,000 --> 00:00:04,000", 0},
+        NearMissCase{"NoStartStamp", "             --> 00:00:04,000", {Deviation::StartStampMissing}, "", -1}));
+
+// An end stamp with four millisecond digits loads with the first three; the
+// line is named as a near miss, not as text after the stamp.
+TEST(NearMiss, ExtraMillisecondDigitsAreANearMissThatLoads) {
+    const Checked checked = Check(kGood1 + "2\n00:00:03,000 --> 00:00:04,4560\nSecond.\n\n" + kGood3);
+    ASSERT_EQ(checked.diagnosis.captions.size(), 3u);
+    EXPECT_TRUE(Of(checked.diagnosis, Kind::TextOnTimingLine).empty());
+    const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
+    ASSERT_EQ(misses.size(), 1u);
+    EXPECT_EQ(misses[0]->line, 6u);
+    EXPECT_EQ(misses[0]->severity, Severity::Warning);
+    EXPECT_EQ(misses[0]->fate, Fate::LoadsAsRead);
+    EXPECT_EQ(misses[0]->caption, 2u);
+    ASSERT_EQ(misses[0]->deviations.size(), 1u);
+    EXPECT_EQ(misses[0]->deviations[0].what, Deviation::ExtraMillisDigits);
+    EXPECT_EQ(misses[0]->deviations[0].found, "4560");
+    EXPECT_EQ(misses[0]->suggestion, "00:00:03,000 --> 00:00:04,456");
+}
 
 // The index line the block rule needs: missing, or with more than digits.
 TEST(NearMiss, IndexLineProblems) {
@@ -225,8 +246,6 @@ TEST(NearMiss, AfterTheLastCaptionItJoinsTheLastCaption) {
 // mentions times is none either.
 TEST(NearMiss, NoFalseAlarms) {
     const std::string files[] = {
-        // Four millisecond digits in the end stamp: the rule reads three.
-        "1\n00:00:01,000 --> 00:00:02,0000\nA.\n",
         "1\n00:00:01,000 --> 00:00:02,000\nThe show starts at 10:30.\nDoors 19:00:00 - late\n",
         "1\n00:00:01,000 --> 00:00:02,000\nFrom 10:00 -> 11:00 we rest.\n",
         "1\n00:00:01,000 --> 00:00:02,000\nMeet at 12:00:00,000 --> sharp\n",
@@ -317,6 +336,10 @@ TEST(NearMiss, RandomFilesAgreeWithTheLoader) {
                     break;
                 case Fate::NothingLoads:
                     EXPECT_TRUE(d.captions.empty());
+                    break;
+                case Fate::LoadsAsRead:
+                    ASSERT_GE(f->caption, 1u);
+                    EXPECT_EQ(d.captions[f->caption - 1].timingLine, f->line);
                     break;
             }
         }

@@ -309,6 +309,47 @@ class FileTest(unittest.TestCase):
                     self.assertEqual(code, 1 if serious else 0, err)
 
 
+class WordingTest(unittest.TestCase):
+    """Faults that check once named wrongly: (file, kind, line, words the finding must hold)."""
+
+    GOOD = "1\n00:00:01,000 --> 00:00:02,000\nFirst.\n\n"
+    CASES = [
+        ("empty", "", "no-captions", None, ["the file is empty"]),
+        ("four-ms-digits", GOOD + "2\n00:02:03,000 --> 00:02:03,4560\nB.\n", "near-miss-timing", 6,
+         ['4 millisecond digits ("4560")', 'reads the first three, "456"', '"00:02:03,000 --> 00:02:03,456"']),
+        ("negative", GOOD + "2\n-00:00:06,843 --> 00:00:08,000\nB.\n", "near-miss-timing", 6,
+         ["negative", '"00:00:00,000 --> 00:00:08,000"']),
+        ("no-start", GOOD + "2\n             --> 02:00:10,901\nB.\n", "near-miss-timing", 6,
+         ["there is no start stamp before the arrow", "add the start stamp"]),
+        ("same-times", GOOD + "2\n00:00:01,000 --> 00:00:02,000\nAgain.\n", "overlap", 2,
+         ["all with the same times", "merge the captions into one"]),
+    ]
+
+    def test_each_fault_is_named(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, text, kind, line, words in self.CASES:
+                with self.subTest(name):
+                    path = os.path.join(folder, name + ".srt")
+                    with open(path, "wb") as f:
+                        f.write(text.encode())
+                    _, document, _ = check_json(path)
+                    found = [f for f in document["findings"] if f["kind"] == kind]
+                    self.assertEqual(len(found), 1, document["findings"])
+                    self.assertEqual(found[0]["line"], line)
+                    said = " ".join([found[0]["message"], *found[0]["details"], found[0]["effect"], found[0]["fix"]])
+                    for word in words:
+                        self.assertIn(word, said)
+
+    def test_hours_above_99_are_advised_once(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "hours.srt")
+            with open(path, "w") as f:
+                f.write(self.GOOD + "2\n100:00:03,000 --> 100:00:04,000\nB.\n")
+            _, document, _ = check_json(path)
+            fix = [f for f in document["findings"] if f["kind"] == "near-miss-timing"][0]["fix"]
+            self.assertEqual(fix.count("hours above 99"), 1)
+
+
 class BoundsTest(unittest.TestCase):
     """Generated files that once made `check` abort or print without end."""
 
