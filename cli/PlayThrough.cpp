@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <optional>
 
 #include "cli/CapturedOutput.h"
 #include "cli/Session.h"
@@ -96,38 +97,50 @@ public:
             mActor.setTime(seconds);
             mActor.message();
             if (++mMessages % 4096 == 0) mHost.clearLog();
-            PlaybackPass::Sample sample{static_cast<long>(std::trunc(static_cast<double>(asFloat) * 1000.0)), {},
-                                        visit.settled};
-            const std::string text = mActor.text().value_or("");
+            const long seen = static_cast<long>(std::trunc(static_cast<double>(asFloat) * 1000.0));
+            std::vector<size_t>& shown = mShown;
+            shown.clear();
+            std::optional<std::string> published = mActor.text();
+            const std::string& text = published ? *published : mEmpty;
             if (!text.empty()) {
-                auto it = mByText.find(text);
+                // The output mostly stays the same from one visit to the
+                // next: look the text up only when it changed.
+                if (!mHaveText || text != mLastText) {
+                    mLastText = text;
+                    mHaveText = true;
+                    mLastGroup = mByText.find(text);
+                }
+                auto it = mLastGroup;
                 if (it != mByText.end()) {
                     // The captions with this text that cover the time, among
                     // the last ones to start at or before it (many captions
                     // may share a text, such as a music sign).
                     const std::vector<size_t>& group = it->second;
-                    auto past = std::upper_bound(group.begin(), group.end(), sample.ms,
+                    auto past = std::upper_bound(group.begin(), group.end(), seen,
                                                  [&](long ms, size_t k) { return ms < mCaptions[k].start; });
                     for (size_t looked = 0; past != group.begin() && looked < kLookBack; ++looked) {
                         const size_t k = *--past;
-                        if (sample.ms < mCaptions[k].end) sample.shown.push_back(k + 1);
+                        if (seen < mCaptions[k].end) shown.push_back(k + 1);
                     }
-                    std::sort(sample.shown.begin(), sample.shown.end());
+                    std::sort(shown.begin(), shown.end());
                     // The text of a caption that does not cover the time: the
                     // first captions with that text, for want of a better answer.
-                    for (size_t i = 0; sample.shown.empty() && i < group.size() && i < kLookBack; ++i) {
-                        sample.shown.push_back(group[i] + 1);
+                    for (size_t i = 0; shown.empty() && i < group.size() && i < kLookBack; ++i) {
+                        shown.push_back(group[i] + 1);
                     }
                 }
             }
-            for (size_t position : sample.shown) {
+            PlaybackPass::Sample sample{seen, static_cast<uint32_t>(pass.shownPool.size()),
+                                        static_cast<uint32_t>(shown.size()), visit.settled};
+            pass.shownPool.insert(pass.shownPool.end(), shown.begin(), shown.end());
+            for (size_t position : shown) {
                 if (!pass.shown[position - 1]) {
                     pass.shown[position - 1] = true;
                     pass.firstSeen[position - 1] = sample.ms;
                 }
                 pass.lastSeen[position - 1] = sample.ms;
             }
-            pass.samples.push_back(std::move(sample));
+            pass.samples.push_back(sample);
         }
     }
 
@@ -137,6 +150,11 @@ private:
     simhost::Instance& mActor;
     const std::vector<subrip::Caption>& mCaptions;
     std::unordered_map<std::string, std::vector<size_t>> mByText;
+    std::vector<size_t> mShown;
+    const std::string mEmpty;
+    std::string mLastText;
+    bool mHaveText = false;
+    std::unordered_map<std::string, std::vector<size_t>>::const_iterator mLastGroup;
     bool mHaveLast = false;
     float mLastFloat = 0;
     size_t mMessages = 0;
@@ -174,8 +192,9 @@ ShownDuring Shown(const PlaybackPass& pass, long from, long to) {
     std::unordered_set<size_t> seen;
     for (auto it = begin; it != samples.end() && it->ms >= from && it->ms < to; ++it) {
         if (!it->settled) continue;
-        if (it->shown.empty()) during.nothing = true;
-        for (size_t position : it->shown) {
+        if (it->count == 0) during.nothing = true;
+        for (uint32_t i = 0; i < it->count; ++i) {
+            const size_t position = pass.shownPool[it->first + i];
             if (seen.insert(position).second) during.captions.push_back(position);
         }
     }

@@ -17,13 +17,13 @@ namespace cli {
 
 struct PlaybackPass {
     struct Sample {
-        long ms;                          // the time as the actor saw it
-        std::vector<std::size_t> shown;   // positions of the captions whose text the
-                                          // output shows: none, one, or several
-                                          // when they read the same
-        bool settled;                     // the last visit between two starts or ends
+        long ms;             // the time as the actor saw it
+        uint32_t first;      // the captions whose text the output shows: none, one,
+        uint32_t count;      // or several when they read the same; shownPool[first, first + count)
+        bool settled;        // the last visit between two starts or ends
     };
     std::vector<Sample> samples;  // in the order played: by rising time, or falling when `downward`
+    std::vector<std::size_t> shownPool;  // caption positions
     bool downward = false;
     // By position - 1: whether the caption was on screen at all, and the
     // times of the first and the last sample, in the order played, that
