@@ -28,46 +28,11 @@
 #include <string_view>
 #include <vector>
 
+#include "check/Encoding.h"
+#include "check/LineMap.h"
 #include "subtitles/SubRipScanner.h"
 
 namespace subrip {
-
-// How the platform's text-mode reading treats the bytes before the line
-// reader sees them.
-struct ReadingRules {
-    bool joinsCrLf = false;    // a CR LF pair reaches the reader as one LF
-    bool endsAtCtrlZ = false;  // a byte 0x1A ends the text
-
-    // The rules of the platform this is built for (Windows: both).
-    static ReadingRules native();
-};
-
-// Line numbers of byte offsets.
-class LineMap {
-public:
-    // Lines of the loader's text: each LF ends one line.
-    static LineMap ofText(std::string_view text);
-    // Lines of the file's bytes as the file reader ends them under `rules`
-    // (joinsCrLf only: bytes after a 0x1A are numbered as if reading went
-    // on, so that the lines before it keep their numbers).
-    static LineMap ofBytes(std::string_view bytes, ReadingRules rules);
-
-    // The 1-based line that holds the byte at `offset` (an offset at the very
-    // end belongs to the line after the last line end).
-    std::size_t line(std::size_t offset) const;
-    // Offset of the first byte of a 1-based line; the end of the mapped text
-    // for a line past the last.
-    std::size_t lineStart(std::size_t line) const;
-    // The line's bytes without its line end.
-    std::string_view lineText(std::size_t line) const;
-    // Number of lines that start in the mapped text.
-    std::size_t lineCount() const { return mStarts.size(); }
-
-private:
-    std::string_view mData;
-    std::vector<std::size_t> mStarts;  // offset of each line's first byte
-    std::vector<std::size_t> mEnds;    // offset of each line's line end
-};
 
 enum class Severity { Note, Warning, Error };
 
@@ -147,8 +112,6 @@ enum class Fate {
     LoadsAsRead,      // the caption of the line loads, with the times the block rule reads
 };
 
-enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
-
 struct Finding {
     Kind kind = Kind::NoCaptions;
     Severity severity = Severity::Note;
@@ -222,25 +185,9 @@ struct Diagnosis {
     std::vector<bool> accountedFor;
 };
 
-// Must equal the module's limit on the size of a file it loads: above it
-// the module refuses the file, and so does the check.
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 30;
-
-enum class ReadOutcome { Read, Unreadable, TooLarge };
-
-// The file's bytes, read once in binary mode; a file above kMaxFileBytes
-// (by its size, or by what reading it gives) is refused.
-ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes);
-
-// The text the SubRip parser makes of these bytes under `rules`: what
-// loaderText gives for a file that holds them.
-std::string LoaderText(std::string_view bytes, ReadingRules rules);
 
 Diagnosis diagnose(const DiagnosisInput& input);
 
-// The file's text exactly as the SubRip parser reads it (the parsers'
-// SubtitleParser::getFileData): "" when it cannot be opened.
-std::string loaderText(const std::string& path);
 
 
 // The caption (1-based position) whose text holds the loader-text offset,

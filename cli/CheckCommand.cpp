@@ -40,7 +40,7 @@ std::string ForTerminal(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         size_t bad = 1;
-        const size_t length = c < 0x80 ? 1 : Utf8Length(text, i, bad);
+        const size_t length = c < 0x80 ? 1 : subrip::Utf8Length(text, i, bad);
         if (length == 0 || c < 0x20 || c == 0x7F) {
             for (size_t k = 0; k < (length == 0 ? bad : 1); ++k) {
                 const unsigned char b = static_cast<unsigned char>(text[i + k]);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "actor/Properties.h"
+#include "check/NearMissTiming.h"
 #include "cli/Commands.h"
 
 namespace cli {
@@ -631,13 +632,7 @@ const char* SeverityName(Severity severity) {
     return "note";
 }
 
-std::string Stamp(long ms) {
-    const long long total = ms < 0 ? 0 : ms;
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld,%03lld", total / 3600000, total / 60000 % 60,
-                  total / 1000 % 60, total % 1000);
-    return buffer;
-}
+std::string Stamp(long ms) { return subrip::FormatStamp(ms); }
 
 CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback,
                         size_t keepPerKind) {
