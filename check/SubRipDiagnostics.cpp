@@ -288,11 +288,25 @@ private:
             if (!timingOk && t.hasEnd && t.hasStart) {
                 std::string a, b;
                 if (ExactStamp(t.start, a) && ExactStamp(t.end, b)) {
-                    // An end stamp with more digits keeps them after its
-                    // three, as the block rule would.
-                    std::string rest(t.rest);
-                    if (t.end.fraction.size() > 3) rest = std::string(t.end.fraction.substr(3)) + rest;
-                    f.suggestion = a + " --> " + b + rest;
+                    // Millisecond digits beyond three are dropped, as the
+                    // block rule reads the stamp.
+                    f.suggestion = a + " --> " + b + std::string(t.rest);
+                }
+            }
+            if (!f.suggestion.empty()) f.edits.push_back(Edit{line, line, {f.suggestion}});
+            if (!f.suggestion.empty() || timingOk) {
+                // The index line: its digits alone, or a new one.
+                if (hasIndexLine && !beforeEndsInDigit) {
+                    std::string_view digits = trimmed(before);
+                    if (!digits.empty() && !isDigit(digits.back())) digits.remove_suffix(1);
+                    f.edits.push_back(Edit{line - 1, line - 1, {std::string(digits)}});
+                } else if (!hasIndexLine) {
+                    const std::size_t holder = captionHolding(captions(), begin);
+                    const uint64_t index = holder == 0 ? 1 : decimalValue(captions()[holder - 1].index) + 1;
+                    Edit insert{line, line - 1, {}};
+                    if (line > 1 && !isBlankText(before)) insert.lines.push_back("");
+                    insert.lines.push_back(std::to_string(index));
+                    f.edits.push_back(std::move(insert));
                 }
             }
             f.meantStart = t.hasStart ? LooseMSec(t.start) : -1;
@@ -386,8 +400,9 @@ private:
             const Caption& previous = captions()[k - 1];
             const std::size_t line = c.indexLine;
             // The index line of caption c, found in caption `previous`.
-            auto report = [&](Kind kind, Severity severity) {
+            auto report = [&](Kind kind, Severity severity, std::vector<Edit> edits) {
                 Finding f = finding(kind, severity);
+                f.edits = std::move(edits);
                 f.line = line;
                 f.caption = previous.position;
                 f.other = c.position;
@@ -399,7 +414,7 @@ private:
                 // Digits at the end of a line: the line's other bytes stand
                 // after the previous caption's last line end and are not
                 // shown either.
-                report(Kind::DigitsTakenAsIndex, Severity::Warning);
+                report(Kind::DigitsTakenAsIndex, Severity::Warning, {});
                 continue;
             }
             if (line < 2 || mLines.lineText(line - 1).empty()) continue;
@@ -407,8 +422,11 @@ private:
             // previous timing line), with no blank line between.
             const uint64_t expected = decimalValue(previous.index) + 1;
             const bool sequential = expected != 0 && decimalValue(c.index) == expected;
-            report(sequential ? Kind::MissingBlankLine : Kind::DigitsTakenAsIndex,
-                   sequential ? Severity::Note : Severity::Warning);
+            if (sequential) {
+                report(Kind::MissingBlankLine, Severity::Note, {Edit{line, line - 1, {""}}});
+            } else {
+                report(Kind::DigitsTakenAsIndex, Severity::Warning, {});
+            }
         }
     }
 
@@ -454,6 +472,7 @@ private:
                 while (!f.suggestion.empty() && isBlank(f.suggestion.back())) f.suggestion.pop_back();
                 f.meantStart = c.start;
                 f.fate = Fate::LoadsAsRead;
+                f.edits.push_back(Edit{c.timingLine, c.timingLine, {f.suggestion}});
                 add(std::move(f));
                 continue;
             }

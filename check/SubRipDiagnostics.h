@@ -3,12 +3,12 @@
 //
 // It works on the two views of one file:
 //
-//   - the loader's text (`loaderText`): the file read exactly as the parser
+//   - the loader's text (LoaderText): the file read exactly as the parser
 //     reads it, every line end made one LF. Blocks and captions are found in
 //     it with the parser's own block finder (subrip::forEachBlock and
 //     subrip::parseText), so the diagnosis never disagrees with the loader
 //     about where a block is or what a caption holds;
-//   - the file's bytes (`fileBytes`), for the encoding: byte-order marks,
+//   - the file's bytes (ReadFileBytes), for the encoding: byte-order marks,
 //     NUL bytes, invalid UTF-8 and the byte 0x1A.
 //
 // Findings are facts with positions (lines, captions, times); wording them
@@ -112,6 +112,17 @@ enum class Fate {
     LoadsAsRead,      // the caption of the line loads, with the times the block rule reads
 };
 
+// A repair as data. Lines [firstLine, lastLine] of the file, numbered as
+// the file reader ends them (LineMap), are replaced by `lines` (each
+// without its line end); with lastLine = firstLine - 1 the lines are
+// inserted before firstLine. `cuewright check` words these edits as its
+// fixes and `cuewright fix` applies them: a repair is written once, here.
+struct Edit {
+    std::size_t firstLine = 0;
+    std::size_t lastLine = 0;
+    std::vector<std::string> lines;
+};
+
 struct Finding {
     Kind kind = Kind::NoCaptions;
     Severity severity = Severity::Note;
@@ -120,6 +131,7 @@ struct Finding {
     std::size_t caption = 0;   // 1-based position of the caption concerned, 0 none
     std::size_t other = 0;     // a second caption (previous, overlapping, next)
     std::string excerpt;       // the line concerned, as written (no line end)
+    std::vector<Edit> edits;   // the repair, when one is certain; empty otherwise
 
     // NearMissTiming: the block that was not recognised runs from blockLine
     // (its index line, when it has one) to lastLine.

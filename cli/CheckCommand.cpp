@@ -162,6 +162,19 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
         json.key("effect"); json.value(item.effect);
         json.key("fix"); json.value(item.fix);
         json.key("excerpt"); json.value(item.excerpt);
+        json.key("edits");
+        json.beginArray();
+        for (const subrip::Edit& e : item.edits) {
+            json.beginObject();
+            json.key("firstLine"); json.value(e.firstLine);
+            json.key("lastLine"); json.value(e.lastLine);
+            json.key("lines");
+            json.beginArray();
+            for (const std::string& line : e.lines) json.value(line);
+            json.endArray();
+            json.endObject();
+        }
+        json.endArray();
         json.key("captions");
         json.beginArray();
         for (const CaptionRef& ref : item.captions) CaptionRefJson(json, ref);

@@ -144,6 +144,25 @@ std::string DeviationText(const subrip::DeviationFound& d) {
     return "";
 }
 
+// An edit of the diagnosis in words: what `cuewright fix` does.
+std::string EditText(const subrip::Edit& e) {
+    auto quoted = [](const std::vector<std::string>& lines) {
+        std::string out;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            out += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ");
+            out += lines[i].empty() ? "a blank line" : "the line " + Quote(lines[i]);
+        }
+        return out;
+    };
+    if (e.lastLine + 1 == e.firstLine) return "insert " + quoted(e.lines) + " before line " + std::to_string(e.firstLine);
+    if (e.lines.empty()) return "delete " + Lines(e.firstLine, e.lastLine);
+    if (e.lines.size() == 1 && e.firstLine == e.lastLine) {
+        if (e.lines[0].empty()) return "empty line " + std::to_string(e.firstLine);
+        return "write line " + std::to_string(e.firstLine) + " as " + Quote(e.lines[0]);
+    }
+    return "replace " + Lines(e.firstLine, e.lastLine) + " by " + quoted(e.lines);
+}
+
 class Builder {
 public:
     Builder(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback, size_t keepPerKind)
@@ -521,6 +540,13 @@ private:
                               (f.shown.empty() ? std::string("nothing") : Quote(f.shown));
                 item.fix = "remove the NUL byte";
                 break;
+        }
+        if (!f.edits.empty()) {
+            // The repair itself, as `cuewright fix` makes it.
+            std::string fix;
+            for (const subrip::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + EditText(e);
+            item.fix = fix + " (cuewright fix does this)";
+            item.edits = f.edits;
         }
     }
 

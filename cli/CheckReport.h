@@ -62,6 +62,7 @@ struct ReportItem {
     std::string fix;
     std::string excerpt;            // the line as written
     std::vector<CaptionRef> captions;
+    std::vector<subrip::Edit> edits;  // what `cuewright fix` does for it; empty: nothing
 };
 
 // Findings of one kind and severity that were counted, not worded.
