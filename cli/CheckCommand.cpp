@@ -57,8 +57,6 @@ std::string ForTerminal(const std::string& text) {
     return out;
 }
 
-std::string PublishedText(const std::string& raw) { return RemoveTags(PrepareLineEndings(raw)); }
-
 void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const CheckReport& report) {
     std::cout << "check " << ForTerminal(load.file) << '\n';
     if (load.resolved != load.file) std::cout << "  opens  " << ForTerminal(load.resolved) << '\n';

@@ -65,6 +65,8 @@ std::string LineList(const std::vector<size_t>& lines) {
     return (lines.size() == 1 ? "line " : "lines ") + NumberList(lines);
 }
 
+}  // namespace
+
 const char* KindName(Kind kind) {
     switch (kind) {
         case Kind::Utf16: return "utf-16";
@@ -88,6 +90,8 @@ const char* KindName(Kind kind) {
     }
     return "unknown";
 }
+
+namespace {
 
 const char* StampName(int stamp) { return stamp == 1 ? "start stamp" : stamp == 2 ? "end stamp" : "timing line"; }
 

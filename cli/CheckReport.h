@@ -87,6 +87,9 @@ CheckReport BuildReport(const LoadFacts& load, const subrip::Diagnosis* diagnosi
 
 const char* SeverityName(subrip::Severity severity);
 
+// The stable name of a kind of finding, as listed above.
+const char* KindName(subrip::Kind kind);
+
 // hh:mm:ss,mmm for a time in milliseconds (hours may have more digits).
 std::string Stamp(long ms);
 

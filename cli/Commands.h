@@ -17,6 +17,9 @@ enum ExitStatus : int {
     // `check` only:
     kExitCheckWarnings = 1,    // the file loads, with warnings or errors found
     kExitCheckActorError = 2,  // the actor publishes an error code for the file
+    // `fix` only:
+    kExitFixRemaining = 1,     // written, but findings remain that fix cannot repair
+    kExitFixRefused = 2,       // nothing written: refused, or the repair failed its verification
 };
 
 // What every command accepts besides its own options.
@@ -38,6 +41,15 @@ struct CheckOptions {
     bool json = false;
 };
 
+struct FixOptions {
+    std::string file;
+    std::optional<std::string> output;    // -o OUT
+    bool inPlace = false;                 // keep the original as FILE.orig
+    bool dryRun = false;                  // print a diff, write nothing
+    bool json = false;
+    std::optional<std::string> encoding;  // of an 8-bit file
+};
+
 struct Invocation;
 
 // Runs a command; when memory runs out, says so and gives kExitNoMemory
@@ -50,12 +62,16 @@ int PlayCommand(const Invocation& invocation);
 int AtCommand(const Invocation& invocation);
 int CheckCommand(const Invocation& invocation);
 int DescribeCommand(const Invocation& invocation);
+int FixCommand(const Invocation& invocation);
 
 int Describe(const CommonOptions& common);
 // Diagnoses a SubRip file: what the actor publishes for it and every
 // problem that changes what the show displays.
 int Check(const CommonOptions& common, const CheckOptions& options);
 int Play(const CommonOptions& common, const PlayOptions& options);
+// Repairs a SubRip file with the edits of its diagnosis, verified through
+// the module before anything is written.
+int Fix(const CommonOptions& common, const FixOptions& options);
 int At(const CommonOptions& common, const std::string& file, const std::vector<double>& times);
 
 }  // namespace cli

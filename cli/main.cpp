@@ -38,6 +38,16 @@ const std::vector<Command>& CommandTable() {
          {},
          {"--json"},
          CheckCommand},
+        {"fix",
+         "  fix FILE.srt [-o OUT | --in-place] [--dry-run] [--encoding NAME] [--json]\n"
+         "        repair what check finds and can repair for certain (encoding to UTF-8,\n"
+         "        near-miss timing lines, missing index and blank lines); verifies the\n"
+         "        result through the module before writing it, to standard output\n"
+         "        unless -o or --in-place (which keeps FILE.orig) is given; --dry-run\n"
+         "        prints the changes as a diff\n",
+         {"--encoding"},
+         {"--in-place", "--dry-run", "--json"},
+         FixCommand},
         {"describe",
          "  describe\n"
          "        print the actor's declaration: codes, properties, help texts\n",
