@@ -92,7 +92,12 @@ subrip::Diagnosis Diagnose(const std::string& bytes) {
 // Applies the edits of one diagnosis, from the bottom of the file up so
 // that the line numbers above stay valid; an edit that touches lines an
 // applied one changed waits for the next pass.
-std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::vector<Applied>& applied) {
+//
+// `rewritten` marks the input lines an edit replaced; `promised` counts the
+// blocks the repairs make loadable (near misses of the timing line that
+// did not load), which the module must then load.
+std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::vector<Applied>& applied,
+                       std::vector<bool>& rewritten, std::size_t& promised) {
     struct Pending {
         const subrip::Finding* finding;
         const subrip::Edit* edit;
@@ -108,6 +113,7 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::v
     });
     std::size_t limit = doc.lines.size() + 1;  // the first line changed so far
     std::size_t count = 0;
+    std::vector<std::pair<const subrip::Finding*, std::size_t>> appliedOf;  // edits applied, by finding
     for (const Pending& p : pending) {
         const subrip::Edit& e = *p.edit;
         const bool insertion = e.lastLine + 1 == e.firstLine;
@@ -117,6 +123,9 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::v
         std::string lastEnd = doc.lineEnd;
         if (!insertion) {
             lastEnd = doc.lines[e.lastLine - 1].end;
+            for (std::size_t k = e.firstLine; k <= e.lastLine; ++k) {
+                if (doc.lines[k - 1].origin != 0) rewritten[doc.lines[k - 1].origin] = true;
+            }
             doc.lines.erase(first, doc.lines.begin() + static_cast<std::ptrdiff_t>(e.lastLine));
         }
         std::vector<Line> written;
@@ -128,6 +137,15 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::v
         limit = e.firstLine;
         applied.push_back(Applied{KindName(p.finding->kind), p.finding->line, e});
         ++count;
+        auto it = std::find_if(appliedOf.begin(), appliedOf.end(), [&](const auto& a) { return a.first == p.finding; });
+        if (it == appliedOf.end()) it = appliedOf.insert(appliedOf.end(), {p.finding, 0});
+        ++it->second;
+    }
+    for (const auto& [finding, edits] : appliedOf) {
+        if (finding->kind == subrip::Kind::NearMissTiming && finding->fate != subrip::Fate::LoadsAsRead &&
+            edits == finding->edits.size()) {
+            ++promised;
+        }
     }
     return count;
 }
@@ -138,11 +156,19 @@ std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const subrip::
                                                                   const std::vector<std::size_t>& origin,
                                                                   const std::vector<std::string>& text) {
     std::vector<std::pair<std::size_t, std::string>> kept;
-    for (const subrip::Caption& c : d.captions) {
-        for (std::size_t line = c.timingLine + 1; line <= c.lastLine && line <= origin.size(); ++line) {
+    auto keep = [&](std::size_t from, std::size_t to) {
+        for (std::size_t line = from; line <= to && line <= origin.size(); ++line) {
             if (origin[line - 1] != 0 && !text[line - 1].empty()) kept.emplace_back(origin[line - 1], text[line - 1]);
         }
+    };
+    for (const subrip::Caption& c : d.captions) keep(c.timingLine + 1, c.lastLine);
+    // The text of a block the loader does not recognise is caption text as
+    // its author meant it, wherever the loader puts it.
+    for (const subrip::Finding& f : d.findings) {
+        if (f.kind == subrip::Kind::NearMissTiming && f.fate != subrip::Fate::LoadsAsRead) keep(f.line + 1, f.lastLine);
     }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
     return kept;
 }
 
@@ -164,10 +190,11 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 // Loads the repaired file through the module and checks what it publishes:
-// no error, at least the captions of the input, and the text of each
+// no error, at least the captions of the input and those the repairs made
+// loadable (`promised`), and the text of each
 // caption the search can show unambiguously equal to the repaired file's.
 bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const subrip::Diagnosis& repaired,
-                         std::size_t inputCaptions, std::string& problem) {
+                         std::size_t promised, std::string& problem) {
     Session session(common.modulePath, std::nullopt);
     session.setFile(path);
     session.message();
@@ -177,9 +204,9 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
         return false;
     }
     const auto count = static_cast<std::size_t>(session.count());
-    if (count < inputCaptions || count != repaired.captions.size()) {
-        problem = "the module loads " + std::to_string(count) + " captions from the repaired file; the input has " +
-                  std::to_string(inputCaptions);
+    if (count < promised || count != repaired.captions.size()) {
+        problem = "the module loads " + std::to_string(count) + " captions from the repaired file; the repairs "
+                  "should give " + std::to_string(promised);
         return false;
     }
     for (const subrip::Caption& c : repaired.captions) {
@@ -303,8 +330,10 @@ int Fix(const CommonOptions& common, const FixOptions& options) {
 
     Document doc = before;
     subrip::Diagnosis current = start;
+    std::vector<bool> rewritten(before.lines.size() + 1, false);
+    std::size_t promised = start.captions.size();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        if (ApplyEdits(current, doc, applied) == 0) break;
+        if (ApplyEdits(current, doc, applied, rewritten, promised) == 0) break;
         current = Diagnose(doc.bytes());
     }
     std::string repaired = doc.bytes();
@@ -329,8 +358,8 @@ int Fix(const CommonOptions& common, const FixOptions& options) {
     const auto keptAfter = CaptionLinesKept(current, outOrigin, outText);
     // Lines an edit rewrote are no longer compared, nor those that are now
     // the index or timing line of a block the repairs made whole.
-    std::vector<bool> survives(before.lines.size() + 1, false);
-    for (std::size_t o : outOrigin) survives[o] = o != 0;
+    std::vector<bool> survives(before.lines.size() + 1, true);
+    for (std::size_t o = 1; o < rewritten.size(); ++o) survives[o] = !rewritten[o];
     for (const subrip::Caption& c : current.captions) {
         for (std::size_t line : {c.indexLine, c.timingLine}) {
             if (line >= 1 && line <= outOrigin.size()) survives[outOrigin[line - 1]] = false;
@@ -357,7 +386,7 @@ int Fix(const CommonOptions& common, const FixOptions& options) {
     if (!WriteFile(temporary, repaired)) return Refuse("cannot write " + temporary);
     bool verified = false;
     try {
-        verified = VerifyThroughModule(common, temporary, current, start.captions.size(), problem);
+        verified = VerifyThroughModule(common, temporary, current, promised, problem);
     } catch (const std::exception& e) {
         problem = std::string("the module could not load the repaired file: ") + e.what();
     }
