@@ -301,8 +301,12 @@ private:
                     if (!digits.empty() && !isDigit(digits.back())) digits.remove_suffix(1);
                     f.edits.push_back(Edit{line - 1, line - 1, {std::string(digits)}});
                 } else if (!hasIndexLine) {
-                    const std::size_t holder = captionHolding(captions(), begin);
-                    const uint64_t index = holder == 0 ? 1 : decimalValue(captions()[holder - 1].index) + 1;
+                    // The blocks before it, loaded or not, and this one.
+                    const auto loadedBefore = std::lower_bound(
+                        captions().begin(), captions().end(), line,
+                        [](const Caption& c, std::size_t l) { return c.indexLine < l; });
+                    const std::size_t index =
+                        static_cast<std::size_t>(loadedBefore - captions().begin()) + mNearMissBlocks.size() + 1;
                     Edit insert{line, line - 1, {}};
                     if (line > 1 && !isBlankText(before)) insert.lines.push_back("");
                     insert.lines.push_back(std::to_string(index));
