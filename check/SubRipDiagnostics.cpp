@@ -6,6 +6,7 @@
 
 #include "check/Encoding.h"
 #include "check/NearMissTiming.h"
+#include "check/StageText.h"
 #include "check/TextBits.h"
 #include "subtitles/SubtitleItem.h"
 
@@ -83,6 +84,7 @@ public:
         timingLineText();
         times();
         publishedTexts();
+        shownOnStage();
         if (mOut.captions.empty()) {
             Finding f = finding(Kind::NoCaptions, Severity::Error);
             mOut.findings.push_back(std::move(f));
@@ -559,6 +561,53 @@ private:
         }
     }
 
+    // Caption lines that show literally what their author meant as a code,
+    // a reference, a tag or a line break, and lines of only white space:
+    // one finding per caption and kind, with the repair of each line.
+    void shownOnStage() {
+        static const std::pair<Kind, StageFault> kFamilies[] = {
+            {Kind::BraceCode, StageFault::BraceCode},
+            {Kind::CharacterReference, StageFault::CharacterReference},
+            {Kind::TagShown, StageFault::TagShown},
+            {Kind::LineBreakCode, StageFault::LineBreakCode},
+        };
+        for (const Caption& c : captions()) {
+            if (c.textEnd <= c.block.end) continue;
+            const std::size_t last = mLines.line(c.textEnd - 1);
+            Finding found[5];
+            for (std::size_t line = c.timingLine + 1; line <= last; ++line) {
+                if (inNearMissBlock(line)) continue;
+                const std::string_view view = mLines.lineText(line);
+                if (view.empty()) continue;
+                if (isBlankText(view)) {
+                    Finding& f = found[4];
+                    f.lines.push_back(line);
+                    f.edits.push_back(Edit{line, line, {""}});
+                    continue;
+                }
+                for (std::size_t k = 0; k < 4; ++k) {
+                    std::vector<std::string> repaired;
+                    if (!RepairStageFault(view, kFamilies[k].second, mIn.published, repaired)) continue;
+                    if (found[k].lines.empty()) found[k].excerpt = std::string(view);
+                    found[k].lines.push_back(line);
+                    found[k].edits.push_back(Edit{line, line, std::move(repaired)});
+                }
+            }
+            for (std::size_t k = 0; k < 5; ++k) {
+                if (found[k].lines.empty()) continue;
+                Finding f = std::move(found[k]);
+                f.kind = k < 4 ? kFamilies[k].first : Kind::WhitespaceLine;
+                f.severity = Severity::Warning;
+                f.line = f.lines.front();
+                f.lastLine = f.lines.back();
+                f.caption = c.position;
+                if (f.kind == Kind::WhitespaceLine) f.excerpt = std::string(mLines.lineText(f.line));
+                if (mIn.published) f.shown = mIn.published("\n" + f.excerpt + "\n");
+                add(std::move(f));
+            }
+        }
+    }
+
     void publishedTexts() {
         if (!mIn.published) return;
         for (const Caption& c : captions()) {
@@ -588,7 +637,7 @@ private:
     LineMap mLines;
     std::vector<std::pair<std::size_t, std::size_t>> mNearMissBlocks;  // first line, furthest last line so far
     std::size_t mStopScan = 0;
-    std::size_t mKept[static_cast<std::size_t>(Kind::NulInCaption) + 1] = {};
+    std::size_t mKept[kKindCount] = {};
 };
 
 }  // namespace

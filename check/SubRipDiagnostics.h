@@ -75,7 +75,14 @@ enum class Kind {
     // Text as published.
     EmptyCaption,
     NulInCaption,
+    // Shown literally on stage, though its author meant otherwise.
+    BraceCode,          // {\an8} and the like
+    CharacterReference, // &amp; and the like
+    TagShown,           // a tag the actor does not remove
+    LineBreakCode,      // <br>, \N, \h: no line break made
+    WhitespaceLine,     // a line of only spaces or tabs
 };
+constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::WhitespaceLine) + 1;
 
 // Why a line that looks like a timing line fails the block rule.
 enum class Deviation {
@@ -163,7 +170,8 @@ struct Finding {
     long spanFrom = 0;
     long spanTo = 0;
     bool sameTimes = false;    // Overlap: every caption of the run has the same start and end
-    // EmptyCaption, NulInCaption: the text the caption shows.
+    // EmptyCaption, NulInCaption, BraceCode, CharacterReference, TagShown,
+    // LineBreakCode: the text the caption shows (lines: the lines concerned).
     // TextOnTimingLine: the text after the end stamp.
     std::string shown;
 };

@@ -87,6 +87,11 @@ const char* KindName(Kind kind) {
         case Kind::Overlap: return "overlap";
         case Kind::EmptyCaption: return "empty-caption";
         case Kind::NulInCaption: return "nul-in-caption";
+        case Kind::BraceCode: return "brace-code";
+        case Kind::CharacterReference: return "character-reference";
+        case Kind::TagShown: return "tag-shown";
+        case Kind::LineBreakCode: return "line-break-code";
+        case Kind::WhitespaceLine: return "whitespace-line";
     }
     return "unknown";
 }
@@ -543,6 +548,25 @@ private:
                 item.effect = "the caption shows only the text before it: " +
                               (f.shown.empty() ? std::string("nothing") : Quote(f.shown));
                 item.fix = "remove the NUL byte";
+                break;
+            case Kind::BraceCode:
+            case Kind::CharacterReference:
+            case Kind::TagShown:
+            case Kind::LineBreakCode: {
+                static const char* const kWhat[] = {
+                    "a code of another subtitle format (\"{\\...}\")", "an HTML character reference",
+                    "a tag the actor does not remove", "a line-break code the actor does not turn into a line break"};
+                const size_t which = static_cast<size_t>(f.kind) - static_cast<size_t>(Kind::BraceCode);
+                item.message = std::string(kWhat[which]) + " in " + name(f.caption) + ", on " + LineList(f.lines);
+                item.effect = "shown literally on stage: " + Quote(f.shown);
+                item.fix = "edit the caption's text";
+                break;
+            }
+            case Kind::WhitespaceLine:
+                item.message = "a line of only spaces or tabs in " + name(f.caption) + ", on " + LineList(f.lines);
+                item.effect = "the actor shows it as a line of the caption (it drops only empty lines), so the "
+                              "caption has a blank line on stage";
+                item.fix = "empty the line";
                 break;
         }
         if (!f.edits.empty()) {

@@ -12,6 +12,8 @@
 //   times:      end-not-after-start, start-before-previous, overlap,
 //               hidden-caption (never shown in some direction of play)
 //   text:       empty-caption, nul-in-caption
+//   on stage:   brace-code, character-reference, tag-shown, line-break-code,
+//               whitespace-line
 #pragma once
 
 #include <cstddef>

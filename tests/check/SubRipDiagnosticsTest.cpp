@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "actor/TextCleanup.h"
+#include "check/StageText.h"
 #include "check/SubRipDiagnostics.h"
 #include "subtitles/FileText.h"
 #include "subtitles/SubRipScanner.h"
@@ -767,3 +768,67 @@ TEST(Text, CleanFileHasNoFindings) {
 }
 
 }  // namespace
+
+// --- On stage -------------------------------------------------------------------
+
+TEST(Stage, EachFamilyIsRepairedOnItsLine) {
+    using subrip::StageFault;
+    struct Case {
+        std::string line;
+        StageFault fault;
+        std::vector<std::string> repaired;  // {"="}: no fault of the family
+    } cases[] = {
+        {"{\\an8}Up top", StageFault::BraceCode, {"Up top"}},
+        {"A {\\i1}word{\\i0} and {\\pos(10,20)}more", StageFault::BraceCode, {"A word and more"}},
+        {"{\\an8}", StageFault::BraceCode, {}},
+        {"{b}bold{/b} {not a code}", StageFault::BraceCode, {"="}},
+        {"Tom &amp; Jerry &lt;3 &quot;hi&quot; &apos;x&apos;", StageFault::CharacterReference,
+         {"Tom & Jerry <3 \"hi\" 'x'"}},
+        {"a&nbsp;b &#233; &#x263A; &#X41;", StageFault::CharacterReference, {"a\xC2\xA0" "b \xC3\xA9 \xE2\x98\xBA A"}},
+        {"&#0; &#xD800; &#1114112; & alone &amp", StageFault::CharacterReference, {"="}},
+        {"<s>gone</s> <FONT color=red>red</FONT> <i>kept</i> <b>kept</b>", StageFault::TagShown,
+         {"gone red <i>kept</i> <b>kept</b>"}},
+        {"<font color=red>removed by the actor</font> a < b > c", StageFault::TagShown, {"="}},
+        {"One<br>Two<BR/>Three", StageFault::LineBreakCode, {"One", "Two", "Three"}},
+        {"One\\NTwo\\nThree\\hfour", StageFault::LineBreakCode, {"One", "Two", "Three four"}},
+        {"<br>Lead", StageFault::LineBreakCode, {"Lead"}},
+        {"C:\\path\\x", StageFault::LineBreakCode, {"="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> out{"untouched"};
+        const bool found = subrip::RepairStageFault(c.line, c.fault, Published, out);
+        if (c.repaired == std::vector<std::string>{"="}) {
+            EXPECT_FALSE(found);
+            EXPECT_EQ(out, std::vector<std::string>{"untouched"});
+        } else {
+            EXPECT_TRUE(found);
+            EXPECT_EQ(out, c.repaired);
+        }
+    }
+}
+
+// The findings name the caption and carry one edit per line; lines of only
+// white space, shown as blank caption lines, are emptied.
+TEST(Stage, FindingsPerCaptionWithTheirEdits) {
+    const Checked checked = Check("1\n00:00:01,000 --> 00:00:02,000\n{\\an8}Top\nPlain\n{\\an2}Low\n \t\n\n" + kGood3);
+    const Diagnosis& d = checked.diagnosis;
+    const auto braces = Of(d, Kind::BraceCode);
+    ASSERT_EQ(braces.size(), 1u);
+    EXPECT_EQ(braces[0]->caption, 1u);
+    EXPECT_EQ(braces[0]->lines, (std::vector<size_t>{3, 5}));
+    ASSERT_EQ(braces[0]->edits.size(), 2u);
+    EXPECT_EQ(braces[0]->edits[1].firstLine, 5u);
+    EXPECT_EQ(braces[0]->edits[1].lines, std::vector<std::string>{"Low"});
+    EXPECT_EQ(braces[0]->shown, "{\\an8}Top");
+    const auto blank = Of(d, Kind::WhitespaceLine);
+    ASSERT_EQ(blank.size(), 1u);
+    EXPECT_EQ(blank[0]->line, 6u);
+    ASSERT_EQ(blank[0]->edits.size(), 1u);
+    EXPECT_EQ(blank[0]->edits[0].lines, std::vector<std::string>{""});
+    // Nothing of the kind in a plain file.
+    const Checked plain = Check(kGood1 + kGood3);
+    for (Kind kind : {Kind::BraceCode, Kind::CharacterReference, Kind::TagShown, Kind::LineBreakCode, Kind::WhitespaceLine}) {
+        EXPECT_TRUE(Of(plain.diagnosis, kind).empty());
+    }
+}

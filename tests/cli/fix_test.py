@@ -46,21 +46,36 @@ def srt(blocks, line_end="\n"):
 class FamilyTest(unittest.TestCase):
     """Each family of fault: the repaired bytes and the exit status."""
 
+    E, W = "error", "warning"
     CASES = [
-        # fixture, options, exit status (1: written, a fault fix cannot repair remains)
-        ("timing", [], 0),
-        ("index", [], 0),
-        ("utf16", [], 0),
-        ("cp1252", ["--encoding", "WINDOWS-1252"], 0),
-        ("unrepairable", [], 1),
+        # fixture, options, what check finds (kind, severity, line), fix's exit
+        # status (1: written, a fault fix cannot repair remains)
+        ("timing", [], [("near-miss-timing", E, 2), ("near-miss-timing", E, 6), ("near-miss-timing", E, 10),
+                        ("near-miss-timing", E, 14), ("near-miss-timing", W, 18)], 0),
+        ("index", [], [("near-miss-timing", E, 5), ("near-miss-timing", E, 9), ("digits-taken-as-index", W, 11)], 0),
+        ("utf16", [], [("utf-16", E, 1), ("no-captions", E, None)], 0),
+        ("cp1252", ["--encoding", "WINDOWS-1252"], [("invalid-utf-8", W, 3)], 0),
+        ("stage", [], [("brace-code", W, 3), ("character-reference", W, 3), ("tag-shown", W, 4),
+                       ("line-break-code", W, 8), ("whitespace-line", W, 9)], 0),
+        ("unrepairable", [], [("near-miss-timing", E, 6), ("near-miss-timing", E, 10)], 1),
     ]
 
-    def test_each_family_is_repaired(self):
-        for name, options, status in self.CASES:
+    def test_each_family_is_found_and_repaired(self):
+        for name, options, found, status in self.CASES:
             with self.subTest(name):
-                code, out, err = run("fix", os.path.join(DATA, name + ".srt"), *options)
+                path = os.path.join(DATA, name + ".srt")
+                _, document = check(path)
+                self.assertEqual([(f["kind"], f["severity"], f["line"]) for f in document["findings"]], found)
+                code, out, err = run("fix", path, *options)
                 self.assertEqual(code, status, err)
                 self.assertEqual(out, read(os.path.join(DATA, name + ".fixed.srt")))
+                # What fix writes, check finds clean (but for what fix cannot repair).
+                repaired = os.path.join(tempfile.mkdtemp(), name + ".srt")
+                with open(repaired, "wb") as f:
+                    f.write(out)
+                code, document = check(repaired)
+                shutil.rmtree(os.path.dirname(repaired))
+                self.assertEqual(code, status, document["findings"])
 
     def test_check_names_the_repairs_fix_makes(self):
         # The fixes check prints are the edits fix applies: one source. The
