@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #if defined(__has_include)
 #if __has_include(<iconv.h>) && !defined(_WIN32)
 #include <iconv.h>
@@ -99,6 +103,42 @@ bool EightBitToUtf8(std::string_view bytes, const std::string& encoding, std::st
     }
     iconv_close(cd);
     return ok;
+#elif defined(_WIN32)
+    // The system's code pages, by the names the C library would know them by.
+    std::string name;
+    for (char c : encoding) name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    auto number = [&](std::size_t from) {
+        unsigned value = 0;
+        if (from >= name.size()) return 0u;
+        for (std::size_t i = from; i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9' || value > 100000) return 0u;
+            value = value * 10 + static_cast<unsigned>(name[i] - '0');
+        }
+        return value;
+    };
+    unsigned page = 0;
+    if (name.rfind("WINDOWS-", 0) == 0) page = number(8);
+    else if (name.rfind("CP", 0) == 0) page = number(2);
+    else if (name.rfind("ISO-8859-", 0) == 0 && number(9) >= 1 && number(9) <= 16) page = 28590 + number(9);
+    else if (name == "LATIN1") page = 28591;
+    if (page == 0 || !IsValidCodePage(page)) {
+        problem = "unknown encoding " + encoding;
+        return false;
+    }
+    out.clear();
+    if (bytes.empty()) return true;
+    const int length = static_cast<int>(bytes.size());
+    const int wide = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (wide <= 0) {
+        problem = "a byte has no character in " + encoding;
+        return false;
+    }
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), length, &text[0], wide);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, &out[0], size, nullptr, nullptr);
+    return true;
 #else
     (void)bytes;
     (void)out;
