@@ -181,6 +181,7 @@ private:
                 bad.lines.push_back(byteLines.line(i));
                 i += skip;
             }
+            if (bad.occurrences != 0) bad.guess = GuessEightBit(bytes);
             for (Finding* f : {&nul, &bad}) {
                 if (f->occurrences == 0) continue;
                 sortUnique(f->lines);

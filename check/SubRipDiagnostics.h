@@ -151,6 +151,8 @@ struct Finding {
     // Utf16, Utf32
     Encoding encoding = Encoding::None;
     bool byteOrderMark = false;
+    // InvalidUtf8: the 8-bit encoding the file is most likely in.
+    EncodingGuess guess;
 
     // InvalidUtf8, NulBytes, CtrlZ, NearMissTiming: every line concerned and
     // the captions they fall in; occurrences counts the bytes or sequences.

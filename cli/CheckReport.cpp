@@ -7,6 +7,7 @@
 #include "actor/Properties.h"
 #include "check/NearMissTiming.h"
 #include "cli/Commands.h"
+#include "cli/TextEncoding.h"
 
 namespace cli {
 namespace {
@@ -381,8 +382,23 @@ private:
                 if (!f.captions.empty()) {
                     item.effect += " in " + std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
                 }
-                item.fix = "the file is probably in an 8-bit encoding such as Windows-1252 or ISO-8859-1; "
-                           "convert it to UTF-8";
+                if (f.guess.name.empty()) {
+                    item.fix = "the file is in an 8-bit encoding this check cannot name; convert it to UTF-8 "
+                               "(cuewright fix --encoding NAME)";
+                } else {
+                    item.details.push_back("most likely " + f.guess.name + " (confidence " +
+                                           std::to_string(f.guess.confidence) + "%, by " +
+                                           (f.guess.byDetector ? "the character-set detector" : "byte statistics") + ")");
+                    std::string decoded, problem;
+                    if (EightBitToUtf8(f.excerpt, f.guess.name, decoded, problem)) {
+                        item.details.push_back("line " + std::to_string(f.line) + " in " + f.guess.name + ": " +
+                                               Quote(decoded));
+                    }
+                    item.fix = f.guess.confidence >= subrip::kSureConfidence
+                                   ? "convert it to UTF-8 (cuewright fix does this, from " + f.guess.name + ")"
+                                   : "convert it to UTF-8: if the line above reads right, cuewright fix --encoding " +
+                                         f.guess.name;
+                }
                 break;
             case Kind::Utf8ByteOrderMark:
                 item.message = "the file starts with a UTF-8 byte-order mark";

@@ -314,12 +314,20 @@ int Fix(const CommonOptions& common, const FixOptions& options) {
             valid = n != 0;
             i += n;
         }
-        if (!valid && !options.encoding) {
-            return Refuse("the file is not UTF-8; name its encoding with --encoding (such as WINDOWS-1252, "
-                          "ISO-8859-2 or CP1251)");
+        std::optional<std::string> from = options.encoding;
+        if (!valid && !from) {
+            // Detected, when the guess is sure.
+            const subrip::EncodingGuess guess = subrip::GuessEightBit(bytes);
+            if (guess.confidence < subrip::kSureConfidence) {
+                return Refuse("the file is not UTF-8; name its encoding with --encoding" +
+                              (guess.name.empty() ? std::string(" (such as WINDOWS-1252, ISO-8859-2 or CP1251)")
+                                                  : " (most likely " + guess.name + ", confidence " +
+                                                        std::to_string(guess.confidence) + "%)"));
+            }
+            from = guess.name;
         }
-        if (!valid || (options.encoding && *options.encoding != "UTF-8")) {
-            if (!EightBitToUtf8(bytes, *options.encoding, utf8, problem)) return Refuse(problem);
+        if (!valid || (from && *from != "UTF-8")) {
+            if (!EightBitToUtf8(bytes, *from, utf8, problem)) return Refuse(problem);
             applied.push_back(Applied{"invalid-utf-8", 1, {}});
         }
     }

@@ -832,3 +832,33 @@ TEST(Stage, FindingsPerCaptionWithTheirEdits) {
         EXPECT_TRUE(Of(plain.diagnosis, kind).empty());
     }
 }
+
+// --- 8-bit encodings ---------------------------------------------------------------
+
+TEST(Encoding, EightBitGuessNamesTheCodePage) {
+    // "Café crème, naïve façade" in Windows-1252 and a Russian line in
+    // Windows-1251.
+    const std::string latin = "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 cr\xE8me, na\xEFve fa\xE7" "ade \x93quoted\x94.\n";
+    const std::string cyrillic =
+        "1\n00:00:01,000 --> 00:00:02,000\n\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? "
+        "\xDD\xF2\xEE \xEF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 \xF4\xE0\xE9\xEB\xE0.\n";
+    struct Case {
+        const std::string* bytes;
+        const char* name;
+    } cases[] = {{&latin, "WINDOWS-1252"}, {&cyrillic, "WINDOWS-1251"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Byte statistics alone: the right family, never sure enough to convert unasked.
+        const subrip::EncodingGuess statistics = subrip::GuessEightBit(*c.bytes, false);
+        EXPECT_EQ(statistics.name, c.name);
+        EXPECT_FALSE(statistics.byDetector);
+        EXPECT_LT(statistics.confidence, subrip::kSureConfidence);
+        // With the detector (where the build has one) the name it gives is
+        // sure when the statistics agree.
+        const subrip::EncodingGuess detected = subrip::GuessEightBit(*c.bytes);
+        EXPECT_EQ(detected.name, c.name);
+        EXPECT_EQ(detected.confidence >= subrip::kSureConfidence, detected.byDetector);
+    }
+    // Plain ASCII says nothing.
+    EXPECT_EQ(subrip::GuessEightBit(kGood1, false).name, "");
+}

@@ -144,10 +144,20 @@ class SafetyTest(unittest.TestCase):
                 self.assertEqual(read(self.input), self.original)
                 self.assertEqual(self.leftovers(), [])
 
-    def test_an_8_bit_file_needs_its_encoding(self):
+    def test_an_8_bit_file_is_converted_only_when_its_encoding_is_sure(self):
+        # Detected, Windows-1252 converts as if it had been named.
         code, out, err = run("fix", os.path.join(DATA, "cp1252.srt"))
+        self.assertEqual((code, out), (0, read(os.path.join(DATA, "cp1252.fixed.srt"))), err)
+        # Greek is told from Cyrillic by the detector alone: not sure enough.
+        greek = os.path.join(self.dir, "greek.srt")
+        with open(greek, "wb") as f:
+            f.write(("1\n00:00:01,000 --> 00:00:02,000\nΚαλημέρα σας, αυτή είναι μια δοκιμή.\n").encode("cp1253"))
+        code, out, err = run("fix", greek)
         self.assertEqual((code, out), (2, b""))
-        self.assertIn("--encoding", err)
+        self.assertIn("name its encoding with --encoding", err)
+        code, out, err = run("fix", greek, "--encoding", "WINDOWS-1253")
+        self.assertEqual(code, 0, err)
+        self.assertIn("Καλημέρα".encode(), out)
 
     def test_dry_run_prints_a_diff_and_writes_nothing(self):
         code, out, err = run("fix", self.input, "--dry-run")
