@@ -48,6 +48,9 @@ struct FixOptions {
     bool dryRun = false;                  // print a diff, write nothing
     bool json = false;
     std::optional<std::string> encoding;  // of an 8-bit file
+    bool renumber = false;                // index lines 1, 2, 3, ...
+    bool sort = false;                    // blocks by start time (stable)
+    bool mergeSameTimes = false;          // captions with the same times become one
 };
 
 struct Invocation;

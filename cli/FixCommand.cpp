@@ -172,6 +172,102 @@ std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const subrip::
     return kept;
 }
 
+// The lines of each caption's block, [first, last) as 0-based indexes into
+// the document: from its index line to the next block's index line.
+std::vector<std::pair<std::size_t, std::size_t>> BlockRanges(const subrip::Diagnosis& d, const Document& doc) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t k = 0; k < d.captions.size(); ++k) {
+        const std::size_t first = d.captions[k].indexLine - 1;
+        const std::size_t last = k + 1 < d.captions.size() ? d.captions[k + 1].indexLine - 1 : doc.lines.size();
+        ranges.emplace_back(first, last);
+    }
+    return ranges;
+}
+
+// A block ends with a blank line before another follows.
+void EndWithBlankLine(std::vector<Line>& block, const std::string& lineEnd) {
+    if (block.empty()) return;
+    if (block.back().end.empty()) block.back().end = lineEnd;
+    if (!block.back().text.empty()) block.push_back(Line{"", lineEnd, 0});
+}
+
+// Stable, by start time: the blocks reordered, what stands before the
+// first block left in place.
+bool SortByStart(const subrip::Diagnosis& d, Document& doc) {
+    if (d.captions.empty()) return false;
+    const auto ranges = BlockRanges(d, doc);
+    std::vector<std::size_t> order(d.captions.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return d.captions[a].start < d.captions[b].start; });
+    if (std::is_sorted(order.begin(), order.end())) return false;
+    std::vector<Line> lines(doc.lines.begin(), doc.lines.begin() + static_cast<std::ptrdiff_t>(ranges[0].first));
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const auto [first, last] = ranges[order[n]];
+        std::vector<Line> block(doc.lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                doc.lines.begin() + static_cast<std::ptrdiff_t>(last));
+        if (n + 1 < order.size()) EndWithBlankLine(block, doc.lineEnd);
+        lines.insert(lines.end(), block.begin(), block.end());
+    }
+    doc.lines = std::move(lines);
+    return true;
+}
+
+// Index lines 1, 2, 3, ... in file order.
+std::size_t Renumber(const subrip::Diagnosis& d, Document& doc) {
+    std::size_t changed = 0;
+    for (const subrip::Caption& c : d.captions) {
+        Line& line = doc.lines[c.indexLine - 1];
+        const std::string number = std::to_string(c.position);
+        if (line.text != number) line = Line{number, line.end, 0}, ++changed;
+    }
+    return changed;
+}
+
+// Captions with the same start and end become the first of them, the
+// texts one below the other. Returns how many captions were merged away.
+std::size_t MergeSameTimes(const subrip::Diagnosis& d, Document& doc) {
+    const auto ranges = BlockRanges(d, doc);
+    std::vector<std::size_t> into(d.captions.size());
+    std::vector<std::pair<long, long>> times;
+    for (std::size_t k = 0; k < d.captions.size(); ++k) {
+        into[k] = k;
+        for (std::size_t j = 0; j < k; ++j) {
+            if (into[j] == j && d.captions[j].start == d.captions[k].start && d.captions[j].end == d.captions[k].end) {
+                into[k] = j;
+                break;
+            }
+        }
+    }
+    std::vector<std::vector<Line>> extra(d.captions.size());
+    std::size_t merged = 0;
+    for (std::size_t k = 0; k < d.captions.size(); ++k) {
+        if (into[k] == k) continue;
+        ++merged;
+        for (std::size_t line = d.captions[k].timingLine; line < ranges[k].second; ++line) {
+            if (!doc.lines[line].text.empty()) extra[into[k]].push_back(doc.lines[line]);
+        }
+    }
+    if (merged == 0) return 0;
+    std::vector<Line> lines(doc.lines.begin(), doc.lines.begin() + static_cast<std::ptrdiff_t>(ranges[0].first));
+    for (std::size_t k = 0; k < d.captions.size(); ++k) {
+        if (into[k] != k) continue;
+        const auto [first, last] = ranges[k];
+        std::vector<Line> block(doc.lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                doc.lines.begin() + static_cast<std::ptrdiff_t>(d.captions[k].lastLine));
+        for (Line& line : extra[k]) {
+            if (block.back().end.empty()) block.back().end = doc.lineEnd;
+            block.push_back(line);
+        }
+        // What followed the caption's last line (blank lines) stays.
+        block.insert(block.end(), doc.lines.begin() + static_cast<std::ptrdiff_t>(d.captions[k].lastLine),
+                     doc.lines.begin() + static_cast<std::ptrdiff_t>(last));
+        lines.insert(lines.end(), block.begin(), block.end());
+    }
+    doc.lines = std::move(lines);
+    return merged;
+}
+
 std::string TemporaryName(const fs::path& folder, const std::string& stem) {
     std::random_device random;
     char tag[32];
@@ -209,9 +305,14 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
                   "should give " + std::to_string(promised);
         return false;
     }
+    // In a file out of time order what shows depends on the way play went
+    // (the search steps from the caption found last): there the count and
+    // the caption lines kept (checked before) must do.
+    for (std::size_t k = 1; k < repaired.captions.size(); ++k) {
+        if (repaired.captions[k].start < repaired.captions[k - 1].start) return true;
+    }
     for (const subrip::Caption& c : repaired.captions) {
-        // Captions out of order or overlapping show by the direction of
-        // play; the count above covers them.
+        // Overlapping captions show by the direction of play.
         if (repaired.accountedFor[c.position - 1]) continue;
         session.setTime((static_cast<double>(c.start) + 0.5) / 1000.0);
         session.message();
@@ -230,7 +331,13 @@ std::string Diff(const std::string& name, const Document& input, const Document&
     std::string out = "--- " + name + "\n+++ " + name + " (repaired)\n";
     std::size_t in = 1;   // next input line
     std::size_t at = 0;   // index into output lines
-    const std::vector<Line>& lines = output.lines;
+    // Lines that --sort moved up show as removed and added again.
+    std::vector<Line> lines = output.lines;
+    std::size_t anchored = 0;
+    for (Line& line : lines) {
+        if (line.origin != 0 && line.origin <= anchored) line.origin = 0;
+        if (line.origin != 0) anchored = line.origin;
+    }
     while (at < lines.size() || in <= input.lines.size()) {
         if (at < lines.size() && lines[at].origin == in) {
             ++in, ++at;
@@ -342,6 +449,21 @@ int Fix(const CommonOptions& common, const FixOptions& options) {
     std::size_t promised = start.captions.size();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         if (ApplyEdits(current, doc, applied, rewritten, promised) == 0) break;
+        current = Diagnose(doc.bytes());
+    }
+    // The repairs asked for: renumbering, order, merging.
+    if (options.mergeSameTimes) {
+        const std::size_t merged = MergeSameTimes(current, doc);
+        promised -= std::min(promised, merged);
+        if (merged > 0) applied.push_back(Applied{"merge-same-times", 0, {}});
+        current = Diagnose(doc.bytes());
+    }
+    if (options.sort && SortByStart(current, doc)) {
+        applied.push_back(Applied{"sort", 0, {}});
+        current = Diagnose(doc.bytes());
+    }
+    if (options.renumber && Renumber(current, doc) > 0) {
+        applied.push_back(Applied{"renumber", 0, {}});
         current = Diagnose(doc.bytes());
     }
     std::string repaired = doc.bytes();
@@ -502,6 +624,9 @@ int FixCommand(const Invocation& invocation) {
     fix.inPlace = invocation.has("--in-place");
     fix.dryRun = invocation.has("--dry-run");
     fix.json = invocation.has("--json");
+    fix.renumber = invocation.has("--renumber");
+    fix.sort = invocation.has("--sort");
+    fix.mergeSameTimes = invocation.has("--merge-same-times");
     for (const auto& [name, value] : invocation.valued) {
         if (name == "--encoding") fix.encoding = value;
     }

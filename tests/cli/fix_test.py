@@ -96,6 +96,36 @@ class FamilyTest(unittest.TestCase):
         ])
 
 
+class OptInTest(unittest.TestCase):
+    """--sort, --renumber and --merge-same-times, each only when asked."""
+
+    INPUT = ("1\n00:00:05,000 --> 00:00:06,000\nThird.\n\n"
+             "7\n00:00:01,000 --> 00:00:02,000\nFirst.\n\n"
+             "9\n00:00:03,000 --> 00:00:04,000\nSecond.\n\n"
+             "10\n00:00:03,000 --> 00:00:04,000\nSecond, again.\n")
+    CASES = [
+        ([], INPUT, 1),  # nothing asked: nothing changed; the order and overlap remain
+        (["--renumber"], INPUT.replace("7\n", "2\n").replace("9\n", "3\n").replace("10\n", "4\n"), 1),
+        # The merged caption keeps the blank line that followed it.
+        (["--merge-same-times"], INPUT.replace("Second.\n\n10\n00:00:03,000 --> 00:00:04,000\n", "Second.\n") + "\n", 1),
+        (["--sort", "--renumber", "--merge-same-times"],
+         "1\n00:00:01,000 --> 00:00:02,000\nFirst.\n\n"
+         "2\n00:00:03,000 --> 00:00:04,000\nSecond.\nSecond, again.\n\n"
+         "3\n00:00:05,000 --> 00:00:06,000\nThird.\n\n", 0),
+    ]
+
+    def test_each_option(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "order.srt")
+            with open(path, "w") as f:
+                f.write(self.INPUT)
+            for options, expected, status in self.CASES:
+                with self.subTest(options=options):
+                    code, out, err = run("fix", path, *options)
+                    self.assertEqual(code, status, err)
+                    self.assertEqual(out.decode(), expected)
+
+
 class SafetyTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
