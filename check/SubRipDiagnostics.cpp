@@ -1,6 +1,8 @@
 #include "check/SubRipDiagnostics.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -504,16 +506,69 @@ private:
             f.excerpt = std::string(mLines.lineText(c.timingLine));
             add(std::move(f));
         }
-        for (std::size_t k = 1; k < cs.size(); ++k) {
-            if (cs[k].start >= cs[k - 1].start) continue;
+        outOfOrder();
+        overlapRuns();
+    }
+
+    // The captions whose start breaks the time order: those outside a
+    // longest run of captions (in file order) whose starts never go down,
+    // the run chosen to keep the earlier captions. One wrong stamp is then
+    // one finding, whatever it hides: a start too late names the captions
+    // after it that start earlier (occurrences, up to `other`, the first
+    // that does not); a start too early names the caption above it.
+    void outOfOrder() {
+        const std::vector<Caption>& cs = captions();
+        const std::size_t n = cs.size();
+        if (n < 2) return;
+        // Longest non-increasing run of the starts read backward.
+        std::vector<long> tails;               // by length - 1: the largest last start
+        std::vector<std::size_t> tailIndex, previous(n, SIZE_MAX);
+        for (std::size_t i = n; i-- > 0;) {
+            const long s = cs[i].start;
+            // Read backward the run must not rise: find the first tail below s.
+            const auto at = std::upper_bound(tails.begin(), tails.end(), s, std::greater<long>());
+            const std::size_t length = static_cast<std::size_t>(at - tails.begin());
+            if (length > 0) previous[i] = tailIndex[length - 1];
+            if (at == tails.end()) {
+                tails.push_back(s);
+                tailIndex.push_back(i);
+            } else {
+                *at = s;
+                tailIndex[length] = i;
+            }
+        }
+        std::vector<bool> inOrder(n, false);
+        for (std::size_t i = tailIndex.back(); i != SIZE_MAX; i = previous[i]) inOrder[i] = true;
+        // The first caption after each that starts at or after it.
+        std::vector<std::size_t> nextNotEarlier(n, n);
+        std::vector<std::size_t> stack;
+        for (std::size_t i = n; i-- > 0;) {
+            while (!stack.empty() && cs[stack.back()].start < cs[i].start) stack.pop_back();
+            nextNotEarlier[i] = stack.empty() ? n : stack.back();
+            stack.push_back(i);
+        }
+        std::vector<long> explained(n + 1, 0);  // a difference array of the ranges named
+        for (std::size_t k = 0; k < n; ++k) {
+            if (inOrder[k]) continue;
             Finding f = finding(Kind::StartBeforePrevious, Severity::Warning);
             f.line = cs[k].timingLine;
             f.caption = cs[k].position;
-            f.other = cs[k - 1].position;
+            f.occurrences = nextNotEarlier[k] - k - 1;
+            if (f.occurrences > 0) {
+                f.other = nextNotEarlier[k] < n ? cs[nextNotEarlier[k]].position : 0;
+                ++explained[k + 1];
+                --explained[nextNotEarlier[k]];
+            } else if (k > 0) {
+                f.other = cs[k - 1].position;
+            }
             f.excerpt = std::string(mLines.lineText(cs[k].timingLine));
             add(std::move(f));
         }
-        overlapRuns();
+        long depth = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            depth += explained[k];
+            if (depth > 0) mOut.accountedFor[k] = true;
+        }
     }
 
     // Runs of captions that overlap: in order of start, a caption that starts

@@ -518,11 +518,35 @@ private:
                 item.fix = "correct the end stamp; it must be later than " + caption(f.caption).startStamp;
                 break;
             case Kind::StartBeforePrevious: {
-                item.message = name(f.caption) + " starts before the caption above it, " + name(f.other);
-                item.effect = "the actor searches the captions in file order from the one it showed last, so this "
-                              "one shows or hides depending on the direction of play";
-                if (mPlayback) item.effect += ": " + visibility(f.caption) + "; " + visibility(f.other);
-                item.fix = "put the blocks in order of their start times (the index numbers play no part)";
+                item.effect = "the actor searches the captions in file order from the one it showed last, so "
+                              "what shows depends on the direction of play";
+                if (f.occurrences == 0) {
+                    item.message = name(f.caption) + " starts before the caption above it" +
+                                   (f.other != 0 ? ", " + name(f.other) : std::string());
+                    if (mPlayback) item.effect += ": " + visibility(f.caption) + (f.other ? "; " + visibility(f.other) : "");
+                    item.fix = "put the blocks in order of their start times (the index numbers play no part)";
+                    break;
+                }
+                // One start too late: the captions after it that start earlier.
+                const size_t first = f.caption + 1;
+                const size_t last = f.caption + f.occurrences;
+                item.message = "the start stamp of " + name(f.caption) + " breaks the time order: the " +
+                               Plural(f.occurrences, "caption", "captions") + " after it (" +
+                               (first == last ? shortName(first) : "captions " + std::to_string(first) + " to " +
+                                                                       std::to_string(last)) +
+                               ") start earlier";
+                if (mPlayback) {
+                    size_t forward = 0, backward = 0;
+                    for (size_t position = first; position <= last; ++position) {
+                        forward += mPlayback->forward.shown[position - 1] ? 0 : 1;
+                        backward += mPlayback->backward.shown[position - 1] ? 0 : 1;
+                    }
+                    item.effect += ": " + visibility(f.caption) + "; of the captions after it, " +
+                                   std::to_string(forward) + " are never shown playing forward and " +
+                                   std::to_string(backward) + " never playing backward";
+                }
+                item.fix = "correct the start stamp on line " + std::to_string(f.line) + " (" +
+                           caption(f.caption).startStamp + "), or move the block to its place in time order";
                 break;
             }
             case Kind::Overlap: {

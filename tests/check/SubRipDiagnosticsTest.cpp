@@ -862,3 +862,34 @@ TEST(Encoding, EightBitGuessNamesTheCodePage) {
     // Plain ASCII says nothing.
     EXPECT_EQ(subrip::GuessEightBit(kGood1, false).name, "");
 }
+
+// One wrong start stamp is one finding at the root, whichever way the order
+// breaks; a start too late names the captions it hides, a start too early
+// the caption above it.
+TEST(Times, AStampThatBreaksTheOrderIsNamedOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> times;
+        std::vector<std::pair<size_t, size_t>> roots;  // caption, captions after it that start earlier
+    } cases[] = {
+        {"in order", {{1, 2}, {3, 4}, {5, 6}}, {}},
+        {"first too late", {{190, 191}, {21, 22}, {23, 24}, {25, 26}, {200, 201}}, {{1, 3}}},
+        {"last of the hidden is the end", {{190, 191}, {21, 22}, {23, 24}}, {{1, 2}}},
+        {"one too early", {{10, 11}, {20, 21}, {5, 6}, {30, 31}}, {{3, 0}}},
+        {"a swapped pair names the later", {{10, 11}, {30, 31}, {20, 21}, {40, 41}}, {{3, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked checked = Check(Timed(c.times));
+        std::vector<std::pair<size_t, size_t>> roots;
+        for (const Finding* f : Of(checked.diagnosis, Kind::StartBeforePrevious)) roots.emplace_back(f->caption, f->occurrences);
+        EXPECT_EQ(roots, c.roots);
+    }
+    // The captions a late stamp hides are accounted for by it.
+    std::vector<std::pair<int, int>> times{{190, 191}};
+    for (int k = 0; k < 40; ++k) times.emplace_back(21 + 2 * k, 22 + 2 * k);
+    const Checked late = Check(Timed(times));
+    ASSERT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious).size(), 1u);
+    EXPECT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious)[0]->occurrences, 40u);
+    for (size_t k = 0; k < 41; ++k) EXPECT_TRUE(late.diagnosis.accountedFor[k]) << k;
+}

@@ -340,6 +340,19 @@ class WordingTest(unittest.TestCase):
                     for word in words:
                         self.assertIn(word, said)
 
+    def test_one_wrong_start_stamp_is_one_finding(self):
+        blocks = [(190790, 191000, ["Too late."])] + [(21526 + 2000 * k, 22500 + 2000 * k, ["Line %d" % k]) for k in range(30)]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "late.srt")
+            with open(path, "w") as f:
+                f.write(srt(blocks))
+            _, document, _ = check_json(path)
+            self.assertEqual([(f["kind"], f["line"]) for f in document["findings"]], [("start-before-previous", 2)])
+            finding = document["findings"][0]
+            self.assertIn("the 30 captions after it (captions 2 to 31) start earlier", finding["message"])
+            self.assertIn("30 are never shown playing forward", finding["effect"])
+            self.assertIn("correct the start stamp on line 2 (00:03:10,790)", finding["fix"])
+
     def test_hours_above_99_are_advised_once(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "hours.srt")
