@@ -384,21 +384,30 @@ private:
     // explains: stray notes, or a block without its index and timing line.
     void textAfterBlankLine() {
         for (const Caption& c : captions()) {
-            Finding f = finding(Kind::TextAfterBlankLine, Severity::Warning);
-            bool blankSeen = false;
+            // The actor drops empty lines, so the caption shows as if the
+            // blank line were not there: as its author most likely meant,
+            // unless what follows starts like a block of its own (an index
+            // line with no timing line after it).
+            Finding f = finding(Kind::TextAfterBlankLine, Severity::Note);
+            bool blankSeen = false, afterBlank = false;
             for (std::size_t line = c.timingLine + 1; line <= c.lastLine; ++line) {
                 const std::string_view view = mLines.lineText(line);
                 if (isBlankText(view)) {
-                    blankSeen = true;
+                    blankSeen = afterBlank = true;
                 } else if (blankSeen && !inNearMissBlock(line)) {
                     if (f.lines.empty()) f.excerpt = std::string(view);
                     f.lines.push_back(line);
+                    if (afterBlank && indexLike(view)) f.severity = Severity::Warning;
+                    afterBlank = false;
+                } else {
+                    afterBlank = false;
                 }
             }
             if (f.lines.empty()) continue;
             f.line = f.lines.front();
             f.lastLine = f.lines.back();
             f.caption = c.position;
+            if (mIn.published) f.shown = mIn.published(c.text);
             add(std::move(f));
         }
     }

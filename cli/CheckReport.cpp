@@ -507,9 +507,15 @@ private:
             case Kind::TextAfterBlankLine:
                 item.message = name(f.caption) + " goes on after a blank line, on " +
                                LineList(f.lines);
-                item.effect = "these lines are shown as part of " + shortName(f.caption) +
-                              ", below its own lines: only an index line followed by a timing line starts a caption";
-                item.fix = "delete them, or give them an index line and a timing line of their own";
+                item.effect = "the actor drops the blank line and shows the lines as one caption: " + Quote(f.shown);
+                if (f.severity == Severity::Note) {
+                    item.fix = "nothing to do, unless the lines after the blank line were meant as a caption of "
+                               "their own: then give them a timing line";
+                } else {
+                    item.effect += "; the digits after the blank line look like the index of a block with no "
+                                   "timing line";
+                    item.fix = "give that block its timing line, or delete the digits";
+                }
                 break;
             case Kind::EndNotAfterStart:
                 item.message = name(f.caption) + (f.to == f.from ? " ends at its start, " : " ends at ") +

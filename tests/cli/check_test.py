@@ -94,7 +94,7 @@ class FixtureTest(unittest.TestCase):
             ("empty-caption", "warning", 2, (1,)),
             ("text-on-timing-line", "warning", 6, (2,)),
             ("empty-caption", "warning", 6, (2,)),
-            ("text-after-blank-line", "warning", 12, (3,)),
+            ("text-after-blank-line", "note", 12, (3,)),
         ]),
         "utf16.srt": (2, 0, 3, [
             ("utf-16", "error", 1, ()),
@@ -339,6 +339,21 @@ class WordingTest(unittest.TestCase):
                     said = " ".join([found[0]["message"], *found[0]["details"], found[0]["effect"], found[0]["fix"]])
                     for word in words:
                         self.assertIn(word, said)
+
+    def test_a_blank_line_inside_a_caption_is_a_note_unless_a_block_starts_after_it(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for lines, severity in ((["First line", "", "Second line"], "note"),
+                                    (["First line", "", "2", "No timing line"], "warning")):
+                with self.subTest(lines=lines):
+                    path = os.path.join(folder, "blank.srt")
+                    with open(path, "w") as f:
+                        f.write(srt([(1000, 2000, lines)]))
+                    _, document, _ = check_json(path)
+                    [finding] = [f for f in document["findings"] if f["kind"] == "text-after-blank-line"]
+                    self.assertEqual(finding["severity"], severity)
+                    # What shows, as the module publishes it.
+                    self.assertEqual(document["captions"][0]["text"], "\r".join(l for l in lines if l))
+                    self.assertIn("shows the lines as one caption", finding["effect"])
 
     def test_one_wrong_start_stamp_is_one_finding(self):
         blocks = [(190790, 191000, ["Too late."])] + [(21526 + 2000 * k, 22500 + 2000 * k, ["Line %d" % k]) for k in range(30)]
