@@ -105,6 +105,7 @@ private:
             if (f.other != 0) mOut.accountedFor[f.other - 1] = true;
             for (std::size_t position : f.captions) mOut.accountedFor[position - 1] = true;
         }
+        if (f.kind == Kind::Overlap || f.kind == Kind::StartBeforePrevious) mOut.dependsOnDirection = true;
         std::size_t& kept = mKept[static_cast<std::size_t>(f.kind)];
         if (mIn.keepPerKind != 0 && kept >= mIn.keepPerKind) {
             countBeyond(f.kind, f.severity);

@@ -205,6 +205,10 @@ struct Diagnosis {
     // By position - 1: a finding of the caption's times or text names it
     // (whether kept or only counted), which explains why it may not show.
     std::vector<bool> accountedFor;
+    // Captions overlap or stand out of time order: what shows then depends
+    // on the direction of play (and only then, the actor searching a list in
+    // time order without overlaps in either direction alike).
+    bool dependsOnDirection = false;
 };
 
 

@@ -2,9 +2,9 @@
 //
 // The count and the error code come from the module itself, loaded in the
 // stand-in host exactly as `at` and `play` load it. The findings come from
-// the diagnosis in subtitles/, which finds blocks with the loader's own
-// block finder, and, for what shows where captions are out of order or
-// overlap, from playing the file through the module once more.
+// the diagnosis in check/, which finds blocks with the loader's own
+// block finder, and, where captions are out of order or overlap, for what
+// shows there from playing the file through the same instance.
 #include <iostream>
 #include <memory>
 #include <map>
@@ -246,7 +246,9 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     std::string().swap(bytes);
 
     std::unique_ptr<Playback> playback;
-    if (diagnosis && load.count > 0) {
+    // Played through the module where what shows depends on the direction
+    // of play.
+    if (diagnosis && load.count > 0 && diagnosis->dependsOnDirection) {
         std::vector<std::string> published;
         published.reserve(diagnosis->captions.size());
         for (const subrip::Caption& c : diagnosis->captions) published.push_back(PublishedText(c.text));
