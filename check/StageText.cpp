@@ -80,6 +80,9 @@ bool IsBreakTag(std::string_view tag) {
 bool RepairStageFault(std::string_view line, StageFault fault,
                       const std::function<std::string(const std::string&)>& published,
                       std::vector<std::string>& out) {
+    // Most lines hold none of the bytes a fault starts with.
+    static const char* const kStarts[] = {"{", "&", "<", "<\\"};
+    if (line.find_first_of(kStarts[static_cast<int>(fault)]) == std::string_view::npos) return false;
     std::vector<std::string> lines(1);
     bool found = false;
     for (std::size_t i = 0; i < line.size();) {
