@@ -418,6 +418,23 @@ class BoundsTest(unittest.TestCase):
         self.assertEqual(len(document["findings"]), 3000)
         self.assertEqual(document["summary"]["errors"], 3000)
 
+    @unittest.skipUnless(sys.platform.startswith("linux") and "ASAN_OPTIONS" not in os.environ,
+                         "needs an address-space limit (the address sanitizer reserves more)")
+    def test_running_out_of_memory_is_exit_70_with_a_message(self):
+        import resource
+        # 45 MB: the module's load, the bytes, the loader's text and the
+        # captions do not fit in 300 MB of address space.
+        text = "".join("%d\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,500\nCaption number %d with some text\n\n"
+                       % ((k + 1,) + (k // 3600, k // 60 % 60, k % 60) * 2 + (k,)) for k in range(600000))
+        path = self.write("big.srt", text)
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
+
+        result = subprocess.run([CUEWRIGHT, "check", path], capture_output=True, timeout=120, preexec_fn=limit)
+        self.assertEqual(result.returncode, 70, result.stderr)
+        self.assertIn(b"out of memory", result.stderr)
+
     def test_a_file_above_the_size_limit_is_refused_unread(self):
         path = self.write("huge.srt", "1\n00:00:01,000 --> 00:00:02,000\nA.\n")
         os.truncate(path, (1 << 30) + 1)
