@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -477,6 +478,96 @@ std::string format(const char* fmt, double a, double b = 0, double c = 0) {
 
 }  // namespace
 
+// --- `cuewright check` against the module's load ----------------------------
+
+// Files that once made the check quadratic: many captions at one time,
+// many near misses, a long chain of overlaps.
+std::string boundsFile(const std::string& kind, std::size_t n) {
+    std::string out;
+    char line[128];
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t s = kind == "same" ? 60 : k;
+        const std::size_t e = kind == "same" ? 62 : kind == "chain" ? k + 2 : k + 1;
+        const char sep = kind == "nearmiss" ? '.' : ',';
+        std::snprintf(line, sizeof line, "%zu\n%02zu:%02zu:%02zu%c000 --> %02zu:%02zu:%02zu,000\nCaption %zu.\n\n", k + 1,
+                      s / 3600, s / 60 % 60, s % 60, sep, e / 3600, e / 60 % 60, e % 60, k + 1);
+        out += line;
+    }
+    if (kind == "nearmiss") out = "1\n00:00:00,000 --> 00:00:00,500\nFirst.\n\n" + out;
+    return out;
+}
+
+// Wall-clock time of one `cuewright check FILE` process, output discarded.
+std::optional<double> timeCheck(const std::string& path) {
+#if defined(_WIN32)
+    const std::string command = "\"" CUEWRIGHT_TOOL_PATH "\" check \"" + path + "\" > NUL";
+#else
+    const std::string command = "'" CUEWRIGHT_TOOL_PATH "' check '" + path + "' > /dev/null";
+#endif
+    const Clock::time_point start = Clock::now();
+    const int status = std::system(command.c_str());
+    const double s = secondsSince(start);
+    // check exits 0, 1 or 2 by its findings; anything else is a failure.
+    if (status == -1) return std::nullopt;
+#if !defined(_WIN32)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 2) return std::nullopt;
+#endif
+    return s;
+}
+
+// The check of each file against the module's load of the same file (the
+// fastest of a few runs each); the target: at most 10 times the load.
+void checkAgainstLoad(const TempDir& dir) {
+    struct Row {
+        std::string key;
+        std::string path;
+        std::size_t bytes;
+    };
+    std::vector<Row> rows;
+    for (const char* key : {"1MB", "10MB", "100MB"}) {
+        if (haveFile(key)) rows.push_back({key, file(key).path, file(key).bytes});
+    }
+    const std::pair<const char*, std::size_t> generated[] = {
+        {"same", 2000}, {"same", 100000}, {"nearmiss", 128000}, {"chain", 40000}};
+    for (const auto& [kind, n] : generated) {
+        const std::string key = std::string(kind) + std::to_string(n);
+        const std::string bytes = boundsFile(kind, n);
+        const std::string path = dir.missing("check-" + key + ".srt");
+        writeBytes(path, bytes);
+        rows.push_back({key, path, bytes.size()});
+    }
+    std::printf("\n`cuewright check` against the module's load of the same file (fastest of the runs):\n");
+    std::printf("  %-16s %11s %10s %10s %8s\n", "file", "bytes", "load ms", "check ms", "ratio");
+    double worst = 0;
+    bool allRan = true;
+    for (const Row& row : rows) {
+        const int runs = row.bytes > 50'000'000 ? 1 : 3;
+        double load = 1e30, check = 1e30;
+        for (int i = 0; i < runs; ++i) {
+            double s = 0;
+            loadAsActor(row.path, &s);
+            load = std::min(load, s);
+            const std::optional<double> c = timeCheck(row.path);
+            if (!c) {
+                allRan = false;
+                break;
+            }
+            check = std::min(check, *c);
+        }
+        if (check >= 1e30) {
+            std::printf("  %-16s %11zu %10.1f %10s\n", row.key.c_str(), row.bytes, load * 1e3, "failed");
+            continue;
+        }
+        const double ratio = check / load;
+        worst = std::max(worst, ratio);
+        std::printf("  %-16s %11zu %10.1f %10.1f %7.1fx\n", row.key.c_str(), row.bytes, load * 1e3, check * 1e3, ratio);
+    }
+    std::printf("  (check: a whole process: starting, the module's load, reading, the diagnosis and the playback\n"
+                "   through the module; the ratio is largest on small files, where starting the process counts)\n");
+    verdict("check <= 10x the module's load of the file", format("worst %.1fx", worst) + (allRan ? "" : ", a run failed"),
+            allRan && worst <= 10.0);
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0) return peakChild(argv[2]);
 
@@ -732,6 +823,8 @@ int main(int argc, char** argv) {
         std::printf("  that first load of the process took %.0f ms: %.0f MB/s\n", peak->loadSeconds * 1e3,
                     mbPerSecond(peakBytesOfFile, peak->loadSeconds));
     }
+
+    checkAgainstLoad(dir);
 
     // --- Targets ---
     for (const char* key : {"10MB", "100MB"}) {

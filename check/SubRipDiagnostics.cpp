@@ -1,227 +1,19 @@
 #include "check/SubRipDiagnostics.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
+#include "check/Encoding.h"
+#include "check/NearMissTiming.h"
+#include "check/StageText.h"
+#include "check/TextBits.h"
 #include "subtitles/SubtitleItem.h"
-#include "subtitles/SubtitleParser.h"
 
 namespace subrip {
 namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
-inline unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
-
-bool allDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s) {
-        if (!isDigit(c)) return false;
-    }
-    return true;
-}
-
-// No byte but spaces, tabs, CR, vertical tab and form feed.
-bool isBlankText(std::string_view s) {
-    for (char c : s) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') return false;
-    }
-    return true;
-}
-
-std::string_view trimmed(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && isBlankText(s.substr(b, 1))) ++b;
-    while (e > b && isBlankText(s.substr(e - 1, 1))) --e;
-    return s.substr(b, e - b);
-}
-
-// The decimal value of a run of digits, saturated at UINT64_MAX.
-uint64_t decimalValue(std::string_view digits) {
-    uint64_t value = 0;
-    for (char c : digits) {
-        const uint64_t d = static_cast<uint64_t>(c - '0');
-        if (value > (UINT64_MAX - d) / 10) return UINT64_MAX;
-        value = value * 10 + d;
-    }
-    return value;
-}
-
-// --- Timing lines read leniently -------------------------------------------
-
-// h...h:m...m:s...s[,ddd] with any number of digits per field, or m:s[,ddd];
-// the byte before the fraction may be ',', '.', ';' or ':'.
-struct LooseStamp {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool hasHours = false;
-    std::string_view hours, minutes, seconds, fraction;
-    char separator = 0;  // 0 when there is no fraction
-};
-
-std::size_t digitRun(std::string_view s, std::size_t pos) {
-    std::size_t end = pos;
-    while (end < s.size() && isDigit(s[end])) ++end;
-    return end - pos;
-}
-
-bool parseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
-    std::string_view groups[3];
-    std::size_t count = 0;
-    std::size_t p = pos;
-    for (;;) {
-        const std::size_t n = digitRun(s, p);
-        if (n == 0) break;
-        groups[count++] = s.substr(p, n);
-        p += n;
-        if (count == 3) break;
-        if (p + 1 < s.size() && s[p] == ':' && isDigit(s[p + 1])) {
-            ++p;
-        } else {
-            break;
-        }
-    }
-    if (count < 2) return false;
-    stamp = LooseStamp{};
-    stamp.begin = pos;
-    stamp.hasHours = count == 3;
-    stamp.hours = count == 3 ? groups[0] : std::string_view();
-    stamp.minutes = groups[count - 2];
-    stamp.seconds = groups[count - 1];
-    if (p + 1 < s.size() && (s[p] == ',' || s[p] == '.' || s[p] == ';' || s[p] == ':') && isDigit(s[p + 1])) {
-        stamp.separator = s[p];
-        const std::size_t n = digitRun(s, p + 1);
-        stamp.fraction = s.substr(p + 1, n);
-        p += 1 + n;
-    }
-    stamp.end = p;
-    return true;
-}
-
-struct LooseTiming {
-    std::string_view indent;
-    LooseStamp start;
-    std::string_view between;  // from the end of the start stamp to the end stamp (or the line's end)
-    std::string_view arrow;    // empty when there is none
-    bool hasEnd = false;
-    LooseStamp end;
-    std::string_view rest;     // after the end stamp
-};
-
-// Length of an arrow at `pos`: a run of '-', '=', en or em dashes, with an
-// optional '>' after it (or a lone '>'); 0 when there is none.
-std::size_t arrowLength(std::string_view s, std::size_t pos) {
-    std::size_t p = pos;
-    for (;;) {
-        if (p < s.size() && (s[p] == '-' || s[p] == '=')) {
-            ++p;
-        } else if (s.substr(p, 3) == "\xE2\x80\x93" || s.substr(p, 3) == "\xE2\x80\x94") {
-            p += 3;
-        } else {
-            break;
-        }
-    }
-    if (p < s.size() && s[p] == '>') ++p;
-    return p - pos;
-}
-
-// A line that looks like a timing line: a stamp at its start (after white
-// space), then an arrow with a '>' in it, or a second full stamp.
-bool parseLooseTiming(std::string_view line, LooseTiming& timing) {
-    std::size_t p = 0;
-    while (p < line.size() && isBlank(line[p])) ++p;
-    timing = LooseTiming{};
-    timing.indent = line.substr(0, p);
-    if (!parseLooseStamp(line, p, timing.start)) return false;
-    p = timing.start.end;
-    std::size_t q = p;
-    while (q < line.size() && isBlank(line[q])) ++q;
-    const std::size_t arrow = arrowLength(line, q);
-    timing.arrow = line.substr(q, arrow);
-    std::size_t r = q + arrow;
-    if (arrow > 0) {
-        while (r < line.size() && isBlank(line[r])) ++r;
-    }
-    timing.hasEnd = (arrow > 0 || q > p) && parseLooseStamp(line, r, timing.end);
-    const bool pointed = timing.arrow.find('>') != std::string_view::npos;
-    if (!pointed) {
-        // Without a pointed arrow only two full stamps count.
-        if (!timing.hasEnd || !timing.start.hasHours || !timing.end.hasHours) return false;
-        if (timing.start.separator == 0 || timing.end.separator == 0) return false;
-    }
-    const std::size_t betweenEnd = timing.hasEnd ? timing.end.begin : line.size();
-    timing.between = line.substr(p, betweenEnd - p);
-    timing.rest = timing.hasEnd ? line.substr(timing.end.end) : std::string_view();
-    return true;
-}
-
-// Where a stamp differs from "dd:dd:dd,ddd". The end stamp may carry more
-// millisecond digits: the block rule reads three and leaves the rest to the
-// caption text.
-void stampDeviations(const LooseStamp& stamp, int which, std::vector<DeviationFound>& out) {
-    if (!stamp.hasHours) {
-        out.push_back({Deviation::HoursMissing, which, ""});
-    } else if (stamp.hours.size() != 2) {
-        out.push_back({Deviation::HoursDigits, which, std::string(stamp.hours)});
-    }
-    if (stamp.minutes.size() != 2) out.push_back({Deviation::MinutesDigits, which, std::string(stamp.minutes)});
-    if (stamp.seconds.size() != 2) out.push_back({Deviation::SecondsDigits, which, std::string(stamp.seconds)});
-    if (stamp.separator == 0) {
-        out.push_back({Deviation::MillisDigits, which, ""});
-        return;
-    }
-    if (stamp.separator != ',') out.push_back({Deviation::MillisSeparator, which, std::string(1, stamp.separator)});
-    const bool digitsOk = stamp.fraction.size() == 3 || (which == 2 && stamp.fraction.size() > 3);
-    if (!digitsOk) out.push_back({Deviation::MillisDigits, which, std::string(stamp.fraction)});
-}
-
-// Two digits for a field of at most 99; false for a larger value.
-bool twoDigits(std::string_view digits, std::string& out) {
-    const uint64_t value = decimalValue(digits);
-    if (value > 99) return false;
-    out += static_cast<char>('0' + value / 10);
-    out += static_cast<char>('0' + value % 10);
-    return true;
-}
-
-// The fraction as milliseconds: its first three digits, padded with zeros.
-std::string millisDigits(std::string_view fraction) {
-    std::string ms(fraction.substr(0, 3));
-    while (ms.size() < 3) ms += '0';
-    return ms;
-}
-
-bool exactStamp(const LooseStamp& stamp, std::string& out) {
-    std::string s;
-    if (stamp.hasHours) {
-        if (!twoDigits(stamp.hours, s)) return false;
-    } else {
-        s += "00";
-    }
-    s += ':';
-    if (!twoDigits(stamp.minutes, s)) return false;
-    s += ':';
-    if (!twoDigits(stamp.seconds, s)) return false;
-    s += ',';
-    s += millisDigits(stamp.fraction);
-    out = s;
-    return true;
-}
-
-long looseMSec(const LooseStamp& stamp) {
-    const uint64_t hours = stamp.hasHours ? decimalValue(stamp.hours) : 0;
-    const uint64_t minutes = decimalValue(stamp.minutes);
-    const uint64_t seconds = decimalValue(stamp.seconds);
-    if (hours > 99999 || minutes > 99999 || seconds > 99999) return -1;
-    const uint64_t ms = decimalValue(millisDigits(stamp.fraction));
-    const uint64_t total = hours * 3600000u + minutes * 60000u + seconds * 1000u + ms;
-    if (total > 0x7FFFFFFFu) return -1;
-    return static_cast<long>(total);
-}
 
 // --- Captions -----------------------------------------------------------------
 
@@ -266,74 +58,6 @@ std::vector<Caption> collectCaptions(std::string_view text, const LineMap& lines
     return captions;
 }
 
-// --- Encoding -----------------------------------------------------------------
-
-// Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are
-// not one; `bad` is then how many bytes to step over (the lead byte and the
-// continuation bytes that still fitted).
-std::size_t utf8Sequence(std::string_view s, std::size_t i, std::size_t& bad) {
-    const unsigned char c = byteAt(s, i);
-    bad = 1;
-    if (c < 0x80) return 1;
-    std::size_t need;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        need = 1;
-    } else if (c == 0xE0) {
-        need = 2, low = 0xA0;
-    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-        need = 2;
-    } else if (c == 0xED) {
-        need = 2, high = 0x9F;
-    } else if (c == 0xF0) {
-        need = 3, low = 0x90;
-    } else if (c >= 0xF1 && c <= 0xF3) {
-        need = 3;
-    } else if (c == 0xF4) {
-        need = 3, high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (std::size_t k = 1; k <= need; ++k) {
-        if (i + k >= s.size()) {
-            bad = k;
-            return 0;
-        }
-        const unsigned char n = byteAt(s, i + k);
-        const unsigned char lo = k == 1 ? low : 0x80;
-        const unsigned char hi = k == 1 ? high : 0xBF;
-        if (n < lo || n > hi) {
-            bad = k;
-            return 0;
-        }
-    }
-    return need + 1;
-}
-
-// The share of NUL bytes at each position modulo 4 of a sample tells UTF-16
-// and UTF-32 apart, and little from big endian, for text that is mostly
-// ASCII.
-Encoding nulPattern(std::string_view bytes) {
-    const std::string_view sample = bytes.substr(0, 4096);
-    if (sample.size() < 4) return Encoding::None;
-    std::size_t zeros[4] = {}, totals[4] = {}, nuls = 0;
-    for (std::size_t i = 0; i < sample.size(); ++i) {
-        ++totals[i % 4];
-        if (sample[i] == '\0') {
-            ++zeros[i % 4];
-            ++nuls;
-        }
-    }
-    if (nuls * 4 < sample.size()) return Encoding::None;
-    auto mostly = [&](int k) { return zeros[k] * 10 >= totals[k] * 9; };
-    auto rarely = [&](int k) { return zeros[k] * 2 < totals[k]; };
-    if (mostly(1) && mostly(2) && mostly(3) && rarely(0)) return Encoding::Utf32LE;
-    if (mostly(0) && mostly(1) && mostly(2) && rarely(3)) return Encoding::Utf32BE;
-    if (mostly(1) && mostly(3) && rarely(0) && rarely(2)) return Encoding::Utf16LE;
-    if (mostly(0) && mostly(2) && rarely(1) && rarely(3)) return Encoding::Utf16BE;
-    return Encoding::None;
-}
-
 Finding finding(Kind kind, Severity severity) {
     Finding f;
     f.kind = kind;
@@ -353,6 +77,7 @@ public:
 
     void run() {
         mOut.captions = collectCaptions(mText, mLines);
+        mOut.accountedFor.assign(mOut.captions.size(), false);
         encoding();
         nearMisses();
         textBeforeFirst();
@@ -361,6 +86,7 @@ public:
         timingLineText();
         times();
         publishedTexts();
+        shownOnStage();
         if (mOut.captions.empty()) {
             Finding f = finding(Kind::NoCaptions, Severity::Error);
             mOut.findings.push_back(std::move(f));
@@ -374,7 +100,34 @@ private:
 
     void add(Finding f) {
         if (f.lastLine < f.line) f.lastLine = f.line;
+        if (f.caption != 0 && namesTimesOrText(f.kind)) {
+            mOut.accountedFor[f.caption - 1] = true;
+            if (f.other != 0) mOut.accountedFor[f.other - 1] = true;
+            for (std::size_t position : f.captions) mOut.accountedFor[position - 1] = true;
+        }
+        if (f.kind == Kind::Overlap || f.kind == Kind::StartBeforePrevious) mOut.dependsOnDirection = true;
+        std::size_t& kept = mKept[static_cast<std::size_t>(f.kind)];
+        if (mIn.keepPerKind != 0 && kept >= mIn.keepPerKind) {
+            countBeyond(f.kind, f.severity);
+            return;
+        }
+        ++kept;
         mOut.findings.push_back(std::move(f));
+    }
+
+    static bool namesTimesOrText(Kind kind) {
+        return kind == Kind::EndNotAfterStart || kind == Kind::StartBeforePrevious || kind == Kind::Overlap ||
+               kind == Kind::EmptyCaption || kind == Kind::NulInCaption;
+    }
+
+    void countBeyond(Kind kind, Severity severity) {
+        for (Beyond& b : mOut.beyond) {
+            if (b.kind == kind && b.severity == severity) {
+                ++b.count;
+                return;
+            }
+        }
+        mOut.beyond.push_back(Beyond{kind, severity, 1});
     }
 
     // The captions that the given file lines fall in.
@@ -395,19 +148,8 @@ private:
         const std::size_t ctrlZ = all.find('\x1A');
         const std::string_view bytes = mIn.rules.endsAtCtrlZ && ctrlZ != std::string_view::npos ? all.substr(0, ctrlZ) : all;
 
-        Encoding wide = Encoding::None;
         bool mark = false;
-        if (bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) {
-            wide = Encoding::Utf32LE, mark = true;
-        } else if (bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) {
-            wide = Encoding::Utf32BE, mark = true;
-        } else if (bytes.substr(0, 2) == "\xFF\xFE") {
-            wide = Encoding::Utf16LE, mark = true;
-        } else if (bytes.substr(0, 2) == "\xFE\xFF") {
-            wide = Encoding::Utf16BE, mark = true;
-        } else {
-            wide = nulPattern(bytes);
-        }
+        const Encoding wide = WideEncoding(bytes, mark);
         if (wide != Encoding::None) {
             const bool utf32 = wide == Encoding::Utf32LE || wide == Encoding::Utf32BE;
             Finding f = finding(utf32 ? Kind::Utf32 : Kind::Utf16, captions().empty() ? Severity::Error : Severity::Warning);
@@ -433,7 +175,7 @@ private:
                     continue;
                 }
                 std::size_t skip = 1;
-                const std::size_t n = utf8Sequence(bytes, i, skip);
+                const std::size_t n = Utf8Length(bytes, i, skip);
                 if (n != 0) {
                     i += n;
                     continue;
@@ -442,6 +184,7 @@ private:
                 bad.lines.push_back(byteLines.line(i));
                 i += skip;
             }
+            if (bad.occurrences != 0) bad.guess = GuessEightBit(bytes);
             for (Finding* f : {&nul, &bad}) {
                 if (f->occurrences == 0) continue;
                 sortUnique(f->lines);
@@ -501,14 +244,20 @@ private:
             std::string_view view = mLines.lineText(line);
             if (begin == 0 && view.substr(0, 3) == kUtf8Bom) view.remove_prefix(3);
             LooseTiming t;
-            if (!parseLooseTiming(view, t)) continue;
+            if (!ParseLooseTiming(view, t)) continue;
 
             Finding f = finding(Kind::NearMissTiming, Severity::Error);
             f.line = line;
             f.excerpt = std::string(view);
             if (!t.indent.empty()) f.deviations.push_back({Deviation::Indented, 0, std::string(t.indent)});
-            stampDeviations(t.start, 1, f.deviations);
-            if (t.arrow.empty()) {
+            if (t.hasStart) {
+                StampDeviations(t.start, 1, f.deviations);
+            } else {
+                f.deviations.push_back({Deviation::StartStampMissing, 1, ""});
+            }
+            if (!t.hasStart) {
+                // The arrow's shape and spacing matter once there is a start.
+            } else if (t.arrow.empty()) {
                 f.deviations.push_back({Deviation::ArrowMissing, 0, std::string(t.between)});
             } else {
                 if (t.arrow != "-->") f.deviations.push_back({Deviation::ArrowShape, 0, std::string(t.arrow)});
@@ -518,7 +267,7 @@ private:
                 }
             }
             if (t.hasEnd) {
-                stampDeviations(t.end, 2, f.deviations);
+                StampDeviations(t.end, 2, f.deviations);
             } else {
                 f.deviations.push_back({Deviation::EndStampMissing, 2, ""});
             }
@@ -542,26 +291,40 @@ private:
             }
             if (f.deviations.empty()) f.deviations.push_back({Deviation::Unrecognised, 0, std::string(view)});
 
-            if (!timingOk && t.hasEnd) {
+            if (!timingOk && t.hasEnd && t.hasStart) {
                 std::string a, b;
-                if (exactStamp(t.start, a) && exactStamp(t.end, b)) {
-                    // An end stamp with more digits keeps them after its
-                    // three, as the block rule would.
-                    std::string rest(t.rest);
-                    if (t.end.fraction.size() > 3) rest = std::string(t.end.fraction.substr(3)) + rest;
-                    f.suggestion = a + " --> " + b + rest;
+                if (ExactStamp(t.start, a) && ExactStamp(t.end, b)) {
+                    // Millisecond digits beyond three are dropped, as the
+                    // block rule reads the stamp.
+                    f.suggestion = a + " --> " + b + std::string(t.rest);
                 }
             }
-            f.meantStart = looseMSec(t.start);
+            if (!f.suggestion.empty()) f.edits.push_back(Edit{line, line, {f.suggestion}});
+            if (!f.suggestion.empty() || timingOk) {
+                // The index line: its digits alone, or a new one.
+                if (hasIndexLine && !beforeEndsInDigit) {
+                    std::string_view digits = trimmed(before);
+                    if (!digits.empty() && !isDigit(digits.back())) digits.remove_suffix(1);
+                    f.edits.push_back(Edit{line - 1, line - 1, {std::string(digits)}});
+                } else if (!hasIndexLine) {
+                    // The blocks before it, loaded or not, and this one.
+                    const auto loadedBefore = std::lower_bound(
+                        captions().begin(), captions().end(), line,
+                        [](const Caption& c, std::size_t l) { return c.indexLine < l; });
+                    const std::size_t index =
+                        static_cast<std::size_t>(loadedBefore - captions().begin()) + mNearMissBlocks.size() + 1;
+                    Edit insert{line, line - 1, {}};
+                    if (line > 1 && !isBlankText(before)) insert.lines.push_back("");
+                    insert.lines.push_back(std::to_string(index));
+                    f.edits.push_back(std::move(insert));
+                }
+            }
+            f.meantStart = t.hasStart ? LooseMSec(t.start) : -1;
 
             // The block: from its index line to the last line before a blank
             // line or the next block.
             f.blockLine = hasIndexLine ? line - 1 : line;
-            f.lastLine = line;
-            for (std::size_t next = line + 1; next <= mLines.lineCount(); ++next) {
-                if (isBlankText(mLines.lineText(next)) || holdsIndex(next)) break;
-                f.lastLine = next;
-            }
+            f.lastLine = blockStop(line) - 1;
             if (captions().empty()) {
                 f.fate = Fate::NothingLoads;
             } else if (const std::size_t holder = captionHolding(captions(), begin)) {
@@ -570,16 +333,32 @@ private:
             } else {
                 f.fate = Fate::DroppedBeforeFirst;
             }
-            mNearMissBlocks.emplace_back(f.blockLine, f.lastLine);
+            // Near misses come in line order, so the blocks' first lines
+            // rise; each entry keeps the furthest last line so far.
+            const std::size_t reach = mNearMissBlocks.empty() ? 0 : mNearMissBlocks.back().second;
+            mNearMissBlocks.emplace_back(f.blockLine, std::max(reach, f.lastLine));
             add(std::move(f));
         }
     }
 
-    bool inNearMissBlock(std::size_t line) const {
-        for (const auto& [first, last] : mNearMissBlocks) {
-            if (line >= first && line <= last) return true;
+    // The first line after `line` that is blank or holds a caption's index
+    // (past the last line when there is none). Asked with rising lines, the
+    // scan only moves forward.
+    std::size_t blockStop(std::size_t line) {
+        if (mStopScan <= line) {
+            mStopScan = line + 1;
+            while (mStopScan <= mLines.lineCount() && !isBlankText(mLines.lineText(mStopScan)) && !holdsIndex(mStopScan)) {
+                ++mStopScan;
+            }
         }
-        return false;
+        return mStopScan;
+    }
+
+    bool inNearMissBlock(std::size_t line) const {
+        // The last block that starts at or before the line.
+        auto it = std::upper_bound(mNearMissBlocks.begin(), mNearMissBlocks.end(), line,
+                                   [](std::size_t l, const std::pair<std::size_t, std::size_t>& b) { return l < b.first; });
+        return it != mNearMissBlocks.begin() && line <= (it - 1)->second;
     }
 
     void textBeforeFirst() {
@@ -606,21 +385,30 @@ private:
     // explains: stray notes, or a block without its index and timing line.
     void textAfterBlankLine() {
         for (const Caption& c : captions()) {
-            Finding f = finding(Kind::TextAfterBlankLine, Severity::Warning);
-            bool blankSeen = false;
+            // The actor drops empty lines, so the caption shows as if the
+            // blank line were not there: as its author most likely meant,
+            // unless what follows starts like a block of its own (an index
+            // line with no timing line after it).
+            Finding f = finding(Kind::TextAfterBlankLine, Severity::Note);
+            bool blankSeen = false, afterBlank = false;
             for (std::size_t line = c.timingLine + 1; line <= c.lastLine; ++line) {
                 const std::string_view view = mLines.lineText(line);
                 if (isBlankText(view)) {
-                    blankSeen = true;
+                    blankSeen = afterBlank = true;
                 } else if (blankSeen && !inNearMissBlock(line)) {
                     if (f.lines.empty()) f.excerpt = std::string(view);
                     f.lines.push_back(line);
+                    if (afterBlank && indexLike(view)) f.severity = Severity::Warning;
+                    afterBlank = false;
+                } else {
+                    afterBlank = false;
                 }
             }
             if (f.lines.empty()) continue;
             f.line = f.lines.front();
             f.lastLine = f.lines.back();
             f.caption = c.position;
+            if (mIn.published) f.shown = mIn.published(c.text);
             add(std::move(f));
         }
     }
@@ -631,8 +419,9 @@ private:
             const Caption& previous = captions()[k - 1];
             const std::size_t line = c.indexLine;
             // The index line of caption c, found in caption `previous`.
-            auto report = [&](Kind kind, Severity severity) {
+            auto report = [&](Kind kind, Severity severity, std::vector<Edit> edits) {
                 Finding f = finding(kind, severity);
+                f.edits = std::move(edits);
                 f.line = line;
                 f.caption = previous.position;
                 f.other = c.position;
@@ -644,7 +433,7 @@ private:
                 // Digits at the end of a line: the line's other bytes stand
                 // after the previous caption's last line end and are not
                 // shown either.
-                report(Kind::DigitsTakenAsIndex, Severity::Warning);
+                report(Kind::DigitsTakenAsIndex, Severity::Warning, {});
                 continue;
             }
             if (line < 2 || mLines.lineText(line - 1).empty()) continue;
@@ -652,8 +441,11 @@ private:
             // previous timing line), with no blank line between.
             const uint64_t expected = decimalValue(previous.index) + 1;
             const bool sequential = expected != 0 && decimalValue(c.index) == expected;
-            report(sequential ? Kind::MissingBlankLine : Kind::DigitsTakenAsIndex,
-                   sequential ? Severity::Note : Severity::Warning);
+            if (sequential) {
+                report(Kind::MissingBlankLine, Severity::Note, {Edit{line, line - 1, {""}}});
+            } else {
+                report(Kind::DigitsTakenAsIndex, Severity::Warning, {});
+            }
         }
     }
 
@@ -686,6 +478,23 @@ private:
             const std::size_t stop = std::min(lineEnd, c.textEnd);
             const std::string_view trailing = mText.substr(c.block.end, stop - c.block.end);
             if (isBlankText(trailing) || isPositionData(trailing)) continue;
+            if (isDigit(trailing.front())) {
+                // More millisecond digits than three: the block rule reads
+                // three and the rest stands after the stamp.
+                const std::size_t extra = digitRun(trailing, 0);
+                Finding f = finding(Kind::NearMissTiming, Severity::Warning);
+                f.line = f.blockLine = c.timingLine;
+                f.caption = c.position;
+                f.excerpt = std::string(mLines.lineText(c.timingLine));
+                f.deviations.push_back({Deviation::ExtraMillisDigits, 2, c.endStamp.substr(9) + std::string(trailing.substr(0, extra))});
+                f.suggestion = c.startStamp + " --> " + c.endStamp + std::string(trimmed(trailing.substr(extra)));
+                while (!f.suggestion.empty() && isBlank(f.suggestion.back())) f.suggestion.pop_back();
+                f.meantStart = c.start;
+                f.fate = Fate::LoadsAsRead;
+                f.edits.push_back(Edit{c.timingLine, c.timingLine, {f.suggestion}});
+                add(std::move(f));
+                continue;
+            }
             Finding f = finding(Kind::TextOnTimingLine, Severity::Warning);
             f.line = c.timingLine;
             f.caption = c.position;
@@ -707,42 +516,161 @@ private:
             f.excerpt = std::string(mLines.lineText(c.timingLine));
             add(std::move(f));
         }
-        for (std::size_t k = 1; k < cs.size(); ++k) {
-            if (cs[k].start >= cs[k - 1].start) continue;
+        outOfOrder();
+        overlapRuns();
+    }
+
+    // The captions whose start breaks the time order: those outside a
+    // longest run of captions (in file order) whose starts never go down,
+    // the run chosen to keep the earlier captions. One wrong stamp is then
+    // one finding, whatever it hides: a start too late names the captions
+    // after it that start earlier (occurrences, up to `other`, the first
+    // that does not); a start too early names the caption above it.
+    void outOfOrder() {
+        const std::vector<Caption>& cs = captions();
+        const std::size_t n = cs.size();
+        if (n < 2) return;
+        // Longest non-increasing run of the starts read backward.
+        std::vector<long> tails;               // by length - 1: the largest last start
+        std::vector<std::size_t> tailIndex, previous(n, SIZE_MAX);
+        for (std::size_t i = n; i-- > 0;) {
+            const long s = cs[i].start;
+            // Read backward the run must not rise: find the first tail below s.
+            const auto at = std::upper_bound(tails.begin(), tails.end(), s, std::greater<long>());
+            const std::size_t length = static_cast<std::size_t>(at - tails.begin());
+            if (length > 0) previous[i] = tailIndex[length - 1];
+            if (at == tails.end()) {
+                tails.push_back(s);
+                tailIndex.push_back(i);
+            } else {
+                *at = s;
+                tailIndex[length] = i;
+            }
+        }
+        std::vector<bool> inOrder(n, false);
+        for (std::size_t i = tailIndex.back(); i != SIZE_MAX; i = previous[i]) inOrder[i] = true;
+        // The first caption after each that starts at or after it.
+        std::vector<std::size_t> nextNotEarlier(n, n);
+        std::vector<std::size_t> stack;
+        for (std::size_t i = n; i-- > 0;) {
+            while (!stack.empty() && cs[stack.back()].start < cs[i].start) stack.pop_back();
+            nextNotEarlier[i] = stack.empty() ? n : stack.back();
+            stack.push_back(i);
+        }
+        std::vector<long> explained(n + 1, 0);  // a difference array of the ranges named
+        for (std::size_t k = 0; k < n; ++k) {
+            if (inOrder[k]) continue;
             Finding f = finding(Kind::StartBeforePrevious, Severity::Warning);
             f.line = cs[k].timingLine;
             f.caption = cs[k].position;
-            f.other = cs[k - 1].position;
+            f.occurrences = nextNotEarlier[k] - k - 1;
+            if (f.occurrences > 0) {
+                f.other = nextNotEarlier[k] < n ? cs[nextNotEarlier[k]].position : 0;
+                ++explained[k + 1];
+                --explained[nextNotEarlier[k]];
+            } else if (k > 0) {
+                f.other = cs[k - 1].position;
+            }
             f.excerpt = std::string(mLines.lineText(cs[k].timingLine));
             add(std::move(f));
         }
-        // Every pair of captions whose intervals share time: sweep in order of
-        // start, keeping the captions that have not ended yet.
+        long depth = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            depth += explained[k];
+            if (depth > 0) mOut.accountedFor[k] = true;
+        }
+    }
+
+    // Runs of captions that overlap: in order of start, a caption that starts
+    // before every caption so far has ended joins the run. A caption that
+    // joins shares time with the one of the run that ends last, from its
+    // start to the earlier of the two ends, so the run's shared time is
+    // found without looking at pairs.
+    void overlapRuns() {
+        const std::vector<Caption>& cs = captions();
         std::vector<std::size_t> order;
         for (std::size_t k = 0; k < cs.size(); ++k) {
             if (cs[k].end > cs[k].start) order.push_back(k);
         }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cs[a].start < cs[b].start; });
-        std::vector<std::size_t> open;
-        std::vector<std::pair<std::size_t, std::size_t>> pairs;
-        for (std::size_t k : order) {
-            open.erase(std::remove_if(open.begin(), open.end(), [&](std::size_t o) { return cs[o].end <= cs[k].start; }),
-                       open.end());
-            for (std::size_t o : open) pairs.emplace_back(std::min(o, k), std::max(o, k));
-            open.push_back(k);
+        std::size_t first = 0;
+        while (first < order.size()) {
+            const Caption& head = cs[order[first]];
+            long runEnd = head.end;
+            long sharedFrom = 0, sharedTo = 0;
+            bool same = true;
+            std::size_t next = first + 1;
+            for (; next < order.size() && cs[order[next]].start < runEnd; ++next) {
+                const Caption& c = cs[order[next]];
+                if (next == first + 1) sharedFrom = c.start;
+                sharedTo = std::max(sharedTo, std::min(c.end, runEnd));
+                runEnd = std::max(runEnd, c.end);
+                same = same && c.start == head.start && c.end == head.end;
+            }
+            if (next - first > 1) {
+                Finding f = finding(Kind::Overlap, Severity::Warning);
+                for (std::size_t i = first; i < next; ++i) f.captions.push_back(cs[order[i]].position);
+                std::sort(f.captions.begin(), f.captions.end());
+                f.caption = f.captions.front();
+                f.other = f.captions.back();
+                f.line = cs[f.caption - 1].timingLine;
+                f.lastLine = cs[f.other - 1].timingLine;
+                f.from = sharedFrom;
+                f.to = sharedTo;
+                f.spanFrom = head.start;
+                f.spanTo = runEnd;
+                f.sameTimes = same;
+                f.excerpt = std::string(mLines.lineText(f.line));
+                add(std::move(f));
+            }
+            first = next;
         }
-        std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-            return a.second != b.second ? a.second < b.second : a.first < b.first;
-        });
-        for (const auto& [i, j] : pairs) {
-            Finding f = finding(Kind::Overlap, Severity::Warning);
-            f.line = cs[j].timingLine;
-            f.caption = cs[i].position;
-            f.other = cs[j].position;
-            f.from = std::max(cs[i].start, cs[j].start);
-            f.to = std::min(cs[i].end, cs[j].end);
-            f.excerpt = std::string(mLines.lineText(cs[j].timingLine));
-            add(std::move(f));
+    }
+
+    // Caption lines that show literally what their author meant as a code,
+    // a reference, a tag or a line break, and lines of only white space:
+    // one finding per caption and kind, with the repair of each line.
+    void shownOnStage() {
+        static const std::pair<Kind, StageFault> kFamilies[] = {
+            {Kind::BraceCode, StageFault::BraceCode},
+            {Kind::CharacterReference, StageFault::CharacterReference},
+            {Kind::TagShown, StageFault::TagShown},
+            {Kind::LineBreakCode, StageFault::LineBreakCode},
+        };
+        for (const Caption& c : captions()) {
+            if (c.textEnd <= c.block.end) continue;
+            const std::size_t last = mLines.line(c.textEnd - 1);
+            Finding found[5];
+            for (std::size_t line = c.timingLine + 1; line <= last; ++line) {
+                if (inNearMissBlock(line)) continue;
+                const std::string_view view = mLines.lineText(line);
+                if (view.empty()) continue;
+                if (isBlankText(view)) {
+                    Finding& f = found[4];
+                    f.lines.push_back(line);
+                    f.edits.push_back(Edit{line, line, {""}});
+                    continue;
+                }
+                for (std::size_t k = 0; k < 4; ++k) {
+                    std::vector<std::string> repaired;
+                    if (!RepairStageFault(view, kFamilies[k].second, mIn.published, repaired)) continue;
+                    if (found[k].lines.empty()) found[k].excerpt = std::string(view);
+                    found[k].lines.push_back(line);
+                    found[k].edits.push_back(Edit{line, line, std::move(repaired)});
+                }
+            }
+            for (std::size_t k = 0; k < 5; ++k) {
+                if (found[k].lines.empty()) continue;
+                Finding f = std::move(found[k]);
+                f.kind = k < 4 ? kFamilies[k].first : Kind::WhitespaceLine;
+                f.severity = Severity::Warning;
+                f.line = f.lines.front();
+                f.lastLine = f.lines.back();
+                f.caption = c.position;
+                if (f.kind == Kind::WhitespaceLine) f.excerpt = std::string(mLines.lineText(f.line));
+                if (mIn.published) f.shown = mIn.published("\n" + f.excerpt + "\n");
+                add(std::move(f));
+            }
         }
     }
 
@@ -773,89 +701,12 @@ private:
     std::string_view mText;
     Diagnosis& mOut;
     LineMap mLines;
-    std::vector<std::pair<std::size_t, std::size_t>> mNearMissBlocks;
-};
-
-// A parser that only reads: the text comes from the base's own reader.
-class TextReader final : public SubtitleParser {
-public:
-    explicit TextReader(std::string name) { fileName = std::move(name); }
-    void parse(std::string) override {}
+    std::vector<std::pair<std::size_t, std::size_t>> mNearMissBlocks;  // first line, furthest last line so far
+    std::size_t mStopScan = 0;
+    std::size_t mKept[kKindCount] = {};
 };
 
 }  // namespace
-
-ReadingRules ReadingRules::native() {
-#if defined(_WIN32)
-    return ReadingRules{true, true};
-#else
-    return ReadingRules{false, false};
-#endif
-}
-
-LineMap LineMap::ofText(std::string_view text) {
-    LineMap map;
-    map.mData = text;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        map.mStarts.push_back(start);
-        const std::size_t lf = text.find('\n', start);
-        const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-        map.mEnds.push_back(end);
-        start = end + 1;
-    }
-    return map;
-}
-
-LineMap LineMap::ofBytes(std::string_view bytes, ReadingRules rules) {
-    LineMap map;
-    map.mData = bytes;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        // Find the end of the line that starts at `start`.
-        std::size_t next = bytes.size();
-        std::size_t end = bytes.size();
-        for (std::size_t i = start; i < bytes.size(); ++i) {
-            const char c = bytes[i];
-            if (c == '\n') {
-                end = i, next = i + 1;
-                break;
-            }
-            if (c == '\r') {
-                end = i;
-                if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                    next = i + 2;
-                } else if (rules.joinsCrLf && i + 2 < bytes.size() && bytes[i + 1] == '\r' && bytes[i + 2] == '\n') {
-                    // Text mode hands CR (CR LF) to the reader as CR LF: one line end.
-                    next = i + 3;
-                } else {
-                    next = i + 1;
-                }
-                break;
-            }
-        }
-        map.mStarts.push_back(start);
-        map.mEnds.push_back(end);
-        start = next;
-    }
-    return map;
-}
-
-std::size_t LineMap::line(std::size_t offset) const {
-    const auto it = std::upper_bound(mStarts.begin(), mStarts.end(), offset);
-    const std::size_t n = static_cast<std::size_t>(it - mStarts.begin());
-    return n == 0 ? 1 : n;
-}
-
-std::size_t LineMap::lineStart(std::size_t line) const {
-    if (line == 0 || line > mStarts.size()) return mData.size();
-    return mStarts[line - 1];
-}
-
-std::string_view LineMap::lineText(std::size_t line) const {
-    if (line == 0 || line > mStarts.size()) return std::string_view();
-    return mData.substr(mStarts[line - 1], mEnds[line - 1] - mStarts[line - 1]);
-}
 
 std::size_t captionHolding(const std::vector<Caption>& captions, std::size_t offset) {
     // The last caption that ends its timing line at or before the offset.
@@ -868,22 +719,9 @@ std::size_t captionHolding(const std::vector<Caption>& captions, std::size_t off
 
 Diagnosis diagnose(const DiagnosisInput& input) {
     Diagnosis diagnosis;
+    diagnosis.fileBytes = input.bytes.size();
     Diagnoser(input, diagnosis).run();
     return diagnosis;
-}
-
-std::string loaderText(const std::string& path) { return TextReader(path).getFileData(); }
-
-bool fileBytes(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char buffer[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
 }
 
 }  // namespace subrip

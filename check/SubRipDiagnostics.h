@@ -3,12 +3,12 @@
 //
 // It works on the two views of one file:
 //
-//   - the loader's text (`loaderText`): the file read exactly as the parser
+//   - the loader's text (LoaderText): the file read exactly as the parser
 //     reads it, every line end made one LF. Blocks and captions are found in
 //     it with the parser's own block finder (subrip::forEachBlock and
 //     subrip::parseText), so the diagnosis never disagrees with the loader
 //     about where a block is or what a caption holds;
-//   - the file's bytes (`fileBytes`), for the encoding: byte-order marks,
+//   - the file's bytes (ReadFileBytes), for the encoding: byte-order marks,
 //     NUL bytes, invalid UTF-8 and the byte 0x1A.
 //
 // Findings are facts with positions (lines, captions, times); wording them
@@ -28,46 +28,11 @@
 #include <string_view>
 #include <vector>
 
+#include "check/Encoding.h"
+#include "check/LineMap.h"
 #include "subtitles/SubRipScanner.h"
 
 namespace subrip {
-
-// How the platform's text-mode reading treats the bytes before the line
-// reader sees them.
-struct ReadingRules {
-    bool joinsCrLf = false;    // a CR LF pair reaches the reader as one LF
-    bool endsAtCtrlZ = false;  // a byte 0x1A ends the text
-
-    // The rules of the platform this is built for (Windows: both).
-    static ReadingRules native();
-};
-
-// Line numbers of byte offsets.
-class LineMap {
-public:
-    // Lines of the loader's text: each LF ends one line.
-    static LineMap ofText(std::string_view text);
-    // Lines of the file's bytes as the file reader ends them under `rules`
-    // (joinsCrLf only: bytes after a 0x1A are numbered as if reading went
-    // on, so that the lines before it keep their numbers).
-    static LineMap ofBytes(std::string_view bytes, ReadingRules rules);
-
-    // The 1-based line that holds the byte at `offset` (an offset at the very
-    // end belongs to the line after the last line end).
-    std::size_t line(std::size_t offset) const;
-    // Offset of the first byte of a 1-based line; the end of the mapped text
-    // for a line past the last.
-    std::size_t lineStart(std::size_t line) const;
-    // The line's bytes without its line end.
-    std::string_view lineText(std::size_t line) const;
-    // Number of lines that start in the mapped text.
-    std::size_t lineCount() const { return mStarts.size(); }
-
-private:
-    std::string_view mData;
-    std::vector<std::size_t> mStarts;  // offset of each line's first byte
-    std::vector<std::size_t> mEnds;    // offset of each line's line end
-};
 
 enum class Severity { Note, Warning, Error };
 
@@ -110,11 +75,20 @@ enum class Kind {
     // Text as published.
     EmptyCaption,
     NulInCaption,
+    // Shown literally on stage, though its author meant otherwise.
+    BraceCode,          // {\an8} and the like
+    CharacterReference, // &amp; and the like
+    TagShown,           // a tag the actor does not remove
+    LineBreakCode,      // <br>, \N, \h: no line break made
+    WhitespaceLine,     // a line of only spaces or tabs
 };
+constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::WhitespaceLine) + 1;
 
 // Why a line that looks like a timing line fails the block rule.
 enum class Deviation {
     Indented,          // white space before the start stamp; found: it
+    Negative,          // a minus sign before the stamp (a time before zero)
+    StartStampMissing, // the line begins with the arrow
     HoursDigits,       // found: the hours as written
     HoursMissing,      // only minutes and seconds
     MinutesDigits,     // found: the minutes
@@ -125,6 +99,7 @@ enum class Deviation {
     ArrowShape,        // found: the arrow
     ArrowMissing,      // two stamps with only white space between them
     EndStampMissing,
+    ExtraMillisDigits, // the end stamp has more than three millisecond digits; found: them all
     IndexMissing,      // the line before does not end in digits
     IndexNotDigitsOnly,// found: the line before, digits followed by more
     Unrecognised,      // none of the above; found: the line
@@ -141,9 +116,19 @@ enum class Fate {
     ShownInCaption,   // inside the text of `caption`, after its own lines
     DroppedBeforeFirst,
     NothingLoads,     // the file has no caption at all
+    LoadsAsRead,      // the caption of the line loads, with the times the block rule reads
 };
 
-enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+// A repair as data. Lines [firstLine, lastLine] of the file, numbered as
+// the file reader ends them (LineMap), are replaced by `lines` (each
+// without its line end); with lastLine = firstLine - 1 the lines are
+// inserted before firstLine. `cuewright check` words these edits as its
+// fixes and `cuewright fix` applies them: a repair is written once, here.
+struct Edit {
+    std::size_t firstLine = 0;
+    std::size_t lastLine = 0;
+    std::vector<std::string> lines;
+};
 
 struct Finding {
     Kind kind = Kind::NoCaptions;
@@ -153,6 +138,7 @@ struct Finding {
     std::size_t caption = 0;   // 1-based position of the caption concerned, 0 none
     std::size_t other = 0;     // a second caption (previous, overlapping, next)
     std::string excerpt;       // the line concerned, as written (no line end)
+    std::vector<Edit> edits;   // the repair, when one is certain; empty otherwise
 
     // NearMissTiming: the block that was not recognised runs from blockLine
     // (its index line, when it has one) to lastLine.
@@ -165,6 +151,8 @@ struct Finding {
     // Utf16, Utf32
     Encoding encoding = Encoding::None;
     bool byteOrderMark = false;
+    // InvalidUtf8: the 8-bit encoding the file is most likely in.
+    EncodingGuess guess;
 
     // InvalidUtf8, NulBytes, CtrlZ, NearMissTiming: every line concerned and
     // the captions they fall in; occurrences counts the bytes or sequences.
@@ -175,10 +163,17 @@ struct Finding {
     // DigitsTakenAsIndex, MissingBlankLine: the digits taken as the index.
     std::string digits;
 
-    // Overlap: [from, to) in milliseconds; EndNotAfterStart: start and end.
+    // Overlap: a run of captions that overlap one another, in `captions`
+    // (by position); [from, to) is where two or more of them share time and
+    // [spanFrom, spanTo) the time the run covers. EndNotAfterStart: the
+    // caption's start and end in from and to.
     long from = 0;
     long to = 0;
-    // EmptyCaption, NulInCaption: the text the caption shows.
+    long spanFrom = 0;
+    long spanTo = 0;
+    bool sameTimes = false;    // Overlap: every caption of the run has the same start and end
+    // EmptyCaption, NulInCaption, BraceCode, CharacterReference, TagShown,
+    // LineBreakCode: the text the caption shows (lines: the lines concerned).
     // TextOnTimingLine: the text after the end stamp.
     std::string shown;
 };
@@ -190,21 +185,36 @@ struct DiagnosisInput {
     // Caption text as it is published (clean-up of tags and line breaks);
     // without it, empty captions are not looked for.
     std::function<std::string(const std::string&)> published;
+    // At most this many findings of one kind are kept (0: all); the others
+    // are only counted, in Diagnosis::beyond.
+    std::size_t keepPerKind = 0;
+};
+
+// Findings of one kind and severity that were counted but not kept.
+struct Beyond {
+    Kind kind;
+    Severity severity;
+    std::size_t count;
 };
 
 struct Diagnosis {
+    std::size_t fileBytes = 0;       // the size of the file
     std::vector<Caption> captions;   // in load order
     std::vector<Finding> findings;   // ordered by line
+    std::vector<Beyond> beyond;
+    // By position - 1: a finding of the caption's times or text names it
+    // (whether kept or only counted), which explains why it may not show.
+    std::vector<bool> accountedFor;
+    // Captions overlap or stand out of time order: what shows then depends
+    // on the direction of play (and only then, the actor searching a list in
+    // time order without overlaps in either direction alike).
+    bool dependsOnDirection = false;
 };
+
 
 Diagnosis diagnose(const DiagnosisInput& input);
 
-// The file's text exactly as the SubRip parser reads it (the parsers'
-// SubtitleParser::getFileData): "" when it cannot be opened.
-std::string loaderText(const std::string& path);
 
-// The file's bytes, read in binary mode. False when it cannot be read.
-bool fileBytes(const std::string& path, std::string& bytes);
 
 // The caption (1-based position) whose text holds the loader-text offset,
 // 0 when the offset lies before the first caption or there is none.

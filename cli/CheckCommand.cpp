@@ -2,9 +2,9 @@
 //
 // The count and the error code come from the module itself, loaded in the
 // stand-in host exactly as `at` and `play` load it. The findings come from
-// the diagnosis in subtitles/, which finds blocks with the loader's own
-// block finder, and, for what shows where captions are out of order or
-// overlap, from playing the file through the module once more.
+// the diagnosis in check/, which finds blocks with the loader's own
+// block finder, and, where captions are out of order or overlap, for what
+// shows there from playing the file through the same instance.
 #include <iostream>
 #include <memory>
 #include <map>
@@ -40,7 +40,7 @@ std::string ForTerminal(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         size_t bad = 1;
-        const size_t length = c < 0x80 ? 1 : Utf8Length(text, i, bad);
+        const size_t length = c < 0x80 ? 1 : subrip::Utf8Length(text, i, bad);
         if (length == 0 || c < 0x20 || c == 0x7F) {
             for (size_t k = 0; k < (length == 0 ? bad : 1); ++k) {
                 const unsigned char b = static_cast<unsigned char>(text[i + k]);
@@ -56,8 +56,6 @@ std::string ForTerminal(const std::string& text) {
     }
     return out;
 }
-
-std::string PublishedText(const std::string& raw) { return RemoveTags(PrepareLineEndings(raw)); }
 
 void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const CheckReport& report) {
     std::cout << "check " << ForTerminal(load.file) << '\n';
@@ -77,13 +75,9 @@ void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
         std::cout << '\n';
     }
 
-    std::map<std::string, size_t> printed;
     std::map<std::string, size_t> skipped;
+    for (const BeyondCount& b : report.beyond) skipped[b.kind] += b.count;
     for (const ReportItem& item : report.items) {
-        if (++printed[item.kind] > kShownPerKind) {
-            ++skipped[item.kind];
-            continue;
-        }
         std::cout << '\n' << ForTerminal(load.file) << ':';
         if (item.line != 0) std::cout << item.line << ':';
         std::cout << ' ' << SeverityName(item.severity) << ": " << ForTerminal(item.message) << " [" << item.kind << "]\n";
@@ -166,6 +160,19 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
         json.key("effect"); json.value(item.effect);
         json.key("fix"); json.value(item.fix);
         json.key("excerpt"); json.value(item.excerpt);
+        json.key("edits");
+        json.beginArray();
+        for (const subrip::Edit& e : item.edits) {
+            json.beginObject();
+            json.key("firstLine"); json.value(e.firstLine);
+            json.key("lastLine"); json.value(e.lastLine);
+            json.key("lines");
+            json.beginArray();
+            for (const std::string& line : e.lines) json.value(line);
+            json.endArray();
+            json.endObject();
+        }
+        json.endArray();
         json.key("captions");
         json.beginArray();
         for (const CaptionRef& ref : item.captions) CaptionRefJson(json, ref);
@@ -190,60 +197,65 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     LoadFacts load;
     load.file = options.file;
     load.folderGiven = common.folder.has_value();
-    {
-        // The module's own verdict. The session (and with it the host) ends
-        // here: the playback below needs a host of its own.
-        std::unique_ptr<Session> session;
-        try {
-            session = std::make_unique<Session>(common.modulePath, common.folder);
-        } catch (const std::exception& error) {
-            std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << error.what() << '\n';
-            return kExitModuleMissing;
-        }
-        load.printed = session->setFile(options.file);
-        session->message();
-        load.count = session->count();
-        load.error = session->error();
-        load.errorName = session->errorName(load.error);
-
-        // The path the actor opens: the input keeps 511 bytes, the joined
-        // path 1023.
-        load.inputLength = options.file.size();
-        load.inputCut = options.file.size() > kInputBytes;
-        const std::string input = options.file.substr(0, kInputBytes);
-        load.relative = !platform::IsAbsolutePath(input.c_str());
-        const std::string joined = session->resolve(input);
-        load.joinedLength = joined.size();
-        load.joinedCut = joined.size() > kJoinedBytes;
-        load.resolved = joined.substr(0, kJoinedBytes);
+    // The module's own verdict, then the playback, in one instance.
+    std::unique_ptr<Session> session;
+    try {
+        session = std::make_unique<Session>(common.modulePath, common.folder);
+    } catch (const std::exception& error) {
+        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << error.what() << '\n';
+        return kExitModuleMissing;
     }
+    load.printed = session->setFile(options.file);
+    session->message();
+    load.count = session->count();
+    load.error = session->error();
+    load.errorName = session->errorName(load.error);
+
+    // The path the actor opens: the input keeps 511 bytes, the joined
+    // path 1023.
+    load.inputLength = options.file.size();
+    load.inputCut = options.file.size() > kInputBytes;
+    const std::string input = options.file.substr(0, kInputBytes);
+    load.relative = !platform::IsAbsolutePath(input.c_str());
+    const std::string joined = session->resolve(input);
+    load.joinedLength = joined.size();
+    load.joinedCut = joined.size() > kJoinedBytes;
+    load.resolved = joined.substr(0, kJoinedBytes);
     load.nameAccepted = SubtitleParserFactory(load.resolved).checkSubtitleFormat(load.resolved) == FormatSrt;
 
+    // The file is read once; the loader's view of it is made from its bytes.
+    const size_t keep = options.json ? 0 : kShownPerKind;
     std::unique_ptr<subrip::Diagnosis> diagnosis;
     std::string bytes;
-    if (load.error != cuewright::kErrorFileNotFound && subrip::fileBytes(load.resolved, bytes)) {
-        load.readable = true;
-        const std::string text = subrip::loaderText(load.resolved);
+    if (load.error != cuewright::kErrorFileNotFound) {
+        const subrip::ReadOutcome read = subrip::ReadFileBytes(load.resolved, bytes);
+        load.tooLarge = read == subrip::ReadOutcome::TooLarge;
+        load.readable = read == subrip::ReadOutcome::Read;
+    }
+    if (load.readable) {
+        const subrip::ReadingRules rules = subrip::ReadingRules::native();
+        const std::string text = subrip::LoaderText(bytes, rules);
         subrip::DiagnosisInput input;
         input.text = text;
         input.bytes = bytes;
+        input.rules = rules;
         input.published = PublishedText;
+        input.keepPerKind = keep;
         diagnosis = std::make_unique<subrip::Diagnosis>(subrip::diagnose(input));
     }
+    std::string().swap(bytes);
 
     std::unique_ptr<Playback> playback;
-    if (diagnosis && load.count > 0) {
+    // Played through the module where what shows depends on the direction
+    // of play.
+    if (diagnosis && load.count > 0 && diagnosis->dependsOnDirection) {
         std::vector<std::string> published;
+        published.reserve(diagnosis->captions.size());
         for (const subrip::Caption& c : diagnosis->captions) published.push_back(PublishedText(c.text));
-        try {
-            playback = std::make_unique<Playback>(
-                PlayThrough(common.modulePath, common.folder, options.file, diagnosis->captions, published));
-        } catch (const std::exception& error) {
-            std::cerr << "cuewright: cannot play the file through the module: " << error.what() << '\n';
-        }
+        playback = std::make_unique<Playback>(PlayThrough(*session, diagnosis->captions, published));
     }
 
-    const CheckReport report = BuildReport(load, diagnosis.get(), playback.get());
+    const CheckReport report = BuildReport(load, diagnosis.get(), playback.get(), keep);
     if (options.json) {
         PrintJson(load, diagnosis.get(), report);
     } else {

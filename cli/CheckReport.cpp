@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "actor/Properties.h"
+#include "check/NearMissTiming.h"
 #include "cli/Commands.h"
+#include "cli/TextEncoding.h"
 
 namespace cli {
 namespace {
@@ -64,6 +66,8 @@ std::string LineList(const std::vector<size_t>& lines) {
     return (lines.size() == 1 ? "line " : "lines ") + NumberList(lines);
 }
 
+}  // namespace
+
 const char* KindName(Kind kind) {
     switch (kind) {
         case Kind::Utf16: return "utf-16";
@@ -84,9 +88,16 @@ const char* KindName(Kind kind) {
         case Kind::Overlap: return "overlap";
         case Kind::EmptyCaption: return "empty-caption";
         case Kind::NulInCaption: return "nul-in-caption";
+        case Kind::BraceCode: return "brace-code";
+        case Kind::CharacterReference: return "character-reference";
+        case Kind::TagShown: return "tag-shown";
+        case Kind::LineBreakCode: return "line-break-code";
+        case Kind::WhitespaceLine: return "whitespace-line";
     }
     return "unknown";
 }
+
+namespace {
 
 const char* StampName(int stamp) { return stamp == 1 ? "start stamp" : stamp == 2 ? "end stamp" : "timing line"; }
 
@@ -103,6 +114,14 @@ std::string DeviationText(const subrip::DeviationFound& d) {
     switch (d.what) {
         case Deviation::Indented:
             return "white space before the start stamp (the timing line must begin with it)";
+        case Deviation::Negative:
+            return "the " + which + " is negative (a minus sign before it), a time before the show starts";
+        case Deviation::StartStampMissing:
+            return "there is no start stamp before the arrow";
+        case Deviation::ExtraMillisDigits:
+            return "the " + which + " has " + std::to_string(d.found.size()) + " millisecond digits (" + Quote(d.found) +
+                   "); the actor reads the first three, " + Quote(d.found.substr(0, 3)) +
+                   ", and ignores the rest, though the author may have meant another value";
         case Deviation::HoursDigits:
             return "the " + which + " has " + DigitCount(d.found) + " hour (" + Quote(d.found) + "); it needs two digits";
         case Deviation::HoursMissing:
@@ -135,16 +154,38 @@ std::string DeviationText(const subrip::DeviationFound& d) {
     return "";
 }
 
+// An edit of the diagnosis in words: what `cuewright fix` does.
+std::string EditText(const subrip::Edit& e) {
+    auto quoted = [](const std::vector<std::string>& lines) {
+        std::string out;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            out += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ");
+            out += lines[i].empty() ? "a blank line" : "the line " + Quote(lines[i]);
+        }
+        return out;
+    };
+    if (e.lastLine + 1 == e.firstLine) return "insert " + quoted(e.lines) + " before line " + std::to_string(e.firstLine);
+    if (e.lines.empty()) return "delete " + Lines(e.firstLine, e.lastLine);
+    if (e.lines.size() == 1 && e.firstLine == e.lastLine) {
+        if (e.lines[0].empty()) return "empty line " + std::to_string(e.firstLine);
+        return "write line " + std::to_string(e.firstLine) + " as " + Quote(e.lines[0]);
+    }
+    return "replace " + Lines(e.firstLine, e.lastLine) + " by " + quoted(e.lines);
+}
+
 class Builder {
 public:
-    Builder(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback)
+    Builder(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback, size_t keepPerKind)
         : mLoad(load), mDiagnosis(diagnosis), mPlayback(playback && playback->ran ? playback : nullptr),
-          mProbe(playback) {}
+          mProbe(playback), mKeepPerKind(keepPerKind) {}
 
     CheckReport build() {
         fileLevel();
         if (mDiagnosis) {
             for (const Finding& f : mDiagnosis->findings) word(f);
+            for (const subrip::Beyond& b : mDiagnosis->beyond) {
+                for (size_t i = 0; i < b.count; ++i) countBeyond(KindName(b.kind), b.severity);
+            }
             hiddenCaptions();
             consistency();
         }
@@ -155,13 +196,8 @@ public:
         };
         std::stable_sort(mReport.items.begin(), mReport.items.end(),
                          [&](const ReportItem& a, const ReportItem& b) { return key(a) < key(b); });
-        for (const ReportItem& item : mReport.items) {
-            switch (item.severity) {
-                case Severity::Error: ++mReport.errors; break;
-                case Severity::Warning: ++mReport.warnings; break;
-                case Severity::Note: ++mReport.notes; break;
-            }
-        }
+        for (const ReportItem& item : mReport.items) tally(item.severity, 1);
+        for (const BeyondCount& b : mReport.beyond) tally(b.severity, b.count);
         if (mLoad.error != 0) {
             mReport.exitStatus = kExitCheckActorError;
         } else if (mReport.errors + mReport.warnings > 0) {
@@ -173,6 +209,24 @@ public:
     }
 
 private:
+    void tally(Severity severity, size_t n) {
+        switch (severity) {
+            case Severity::Error: mReport.errors += n; break;
+            case Severity::Warning: mReport.warnings += n; break;
+            case Severity::Note: mReport.notes += n; break;
+        }
+    }
+
+    void countBeyond(const std::string& kind, Severity severity) {
+        for (BeyondCount& b : mReport.beyond) {
+            if (b.kind == kind && b.severity == severity) {
+                ++b.count;
+                return;
+            }
+        }
+        mReport.beyond.push_back(BeyondCount{kind, severity, 1});
+    }
+
     const Caption& caption(size_t position) const { return mDiagnosis->captions.at(position - 1); }
 
     CaptionRef ref(size_t position) const {
@@ -251,13 +305,20 @@ private:
                 if (!mDiagnosis->findings.empty()) item.effect += ", with the problems below";
             }
         }
-        if (mLoad.error == 4 && mLoad.nameAccepted) {
+        if (mLoad.tooLarge) {
+            ReportItem& item = add("file-too-large", Severity::Error);
+            item.message = "the file is larger than " + std::to_string(subrip::kMaxFileBytes >> 30) +
+                           " GiB, the most the actor loads";
+            item.effect = mLoad.error == 4 ? nothingLoads() : "the actor refuses files of this size";
+            item.fix = "a subtitle file is far smaller: check that this is the file meant";
+        }
+        if (mLoad.error == 4 && mLoad.nameAccepted && !mLoad.tooLarge) {
             ReportItem& item = add("load-failed", Severity::Error);
             item.message = "loading the file failed inside the actor";
             item.effect = nothingLoads();
             item.fix = mLoad.readable ? "check that the file is a plain text file" : "check that the path names a readable file";
         }
-        if (mLoad.error != 1 && !mLoad.readable) {
+        if (mLoad.error != 1 && !mLoad.readable && !mLoad.tooLarge) {
             ReportItem& item = add("unreadable", Severity::Error);
             item.message = "the check cannot read " + QuotePath(mLoad.resolved);
             item.effect = mLoad.error == 0 ? "the actor loaded " + Plural(static_cast<size_t>(mLoad.count), "caption", "captions")
@@ -279,6 +340,8 @@ private:
                 return "the block is not recognised and stands before the first caption: " + lines +
                        " are dropped and never shown" +
                        (meant.empty() ? std::string() : " (the block was meant to start at " + meant + ")");
+            case subrip::Fate::LoadsAsRead:
+                return name(f.caption) + " loads, ending at " + caption(f.caption).endStamp;
             case subrip::Fate::NothingLoads:
                 return "the block is not recognised; no block of the file is, so " + nothingLoads();
         }
@@ -288,8 +351,10 @@ private:
     void word(const Finding& f) {
         ReportItem& item = add(KindName(f.kind), f.severity, f.line, f.lastLine);
         item.excerpt = f.excerpt;
-        if (f.caption != 0 && f.caption <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.caption));
-        if (f.other != 0 && f.other <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.other));
+        // A run of overlaps names all its captions in `captions`.
+        const bool run = f.kind == Kind::Overlap;
+        if (!run && f.caption != 0 && f.caption <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.caption));
+        if (!run && f.other != 0 && f.other <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.other));
         for (size_t position : f.captions) {
             if (position != 0 && position <= mDiagnosis->captions.size()) item.captions.push_back(ref(position));
         }
@@ -317,8 +382,23 @@ private:
                 if (!f.captions.empty()) {
                     item.effect += " in " + std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
                 }
-                item.fix = "the file is probably in an 8-bit encoding such as Windows-1252 or ISO-8859-1; "
-                           "convert it to UTF-8";
+                if (f.guess.name.empty()) {
+                    item.fix = "the file is in an 8-bit encoding this check cannot name; convert it to UTF-8 "
+                               "(cuewright fix --encoding NAME)";
+                } else {
+                    item.details.push_back("most likely " + f.guess.name + " (confidence " +
+                                           std::to_string(f.guess.confidence) + "%, by " +
+                                           (f.guess.byDetector ? "the character-set detector" : "byte statistics") + ")");
+                    std::string decoded, problem;
+                    if (EightBitToUtf8(f.excerpt, f.guess.name, decoded, problem)) {
+                        item.details.push_back("line " + std::to_string(f.line) + " in " + f.guess.name + ": " +
+                                               Quote(decoded));
+                    }
+                    item.fix = f.guess.confidence >= subrip::kSureConfidence
+                                   ? "convert it to UTF-8 (cuewright fix does this, from " + f.guess.name + ")"
+                                   : "convert it to UTF-8: if the line above reads right, cuewright fix --encoding " +
+                                         f.guess.name;
+                }
                 break;
             case Kind::Utf8ByteOrderMark:
                 item.message = "the file starts with a UTF-8 byte-order mark";
@@ -351,8 +431,10 @@ private:
                 item.fix = "remove the byte";
                 break;
             case Kind::NoCaptions:
-                item.message = "no caption block found: no line of digits followed by a timing line "
-                               "\"hh:mm:ss,mmm --> hh:mm:ss,mmm\"";
+                item.message = mDiagnosis->fileBytes == 0
+                                   ? std::string("the file is empty (0 bytes)")
+                                   : std::string("no caption block found: no line of digits followed by a timing line "
+                                                 "\"hh:mm:ss,mmm --> hh:mm:ss,mmm\"");
                 item.effect = loaded ? std::string("the actor loaded captions nonetheless") : nothingLoads();
                 item.fix = mDiagnosis->findings.size() > 1 ? "see the other findings" : "check that the file is a SubRip file";
                 break;
@@ -370,8 +452,19 @@ private:
                         fixes.push_back("leave only the digits on line " + std::to_string(f.line - 1));
                     } else if (d.what == Deviation::EndStampMissing) {
                         fixes.push_back("add the end stamp after \"-->\"");
+                    } else if (d.what == Deviation::StartStampMissing) {
+                        fixes.push_back("add the start stamp before \"-->\"");
+                    } else if (d.what == Deviation::Negative) {
+                        fixes.push_back("the time before zero becomes 00:00:00,000: the caption then starts with the show");
                     } else if (d.what == Deviation::HoursDigits && d.found.size() > 2 && f.suggestion.empty()) {
                         fixes.push_back("hours above 99 cannot be written; the block rule takes exactly two digits");
+                    }
+                }
+                // Both stamps may give the same advice: say it once.
+                for (size_t i = 1; i < fixes.size(); ++i) {
+                    if (std::find(fixes.begin(), fixes.begin() + static_cast<std::ptrdiff_t>(i), fixes[i]) !=
+                        fixes.begin() + static_cast<std::ptrdiff_t>(i)) {
+                        fixes.erase(fixes.begin() + static_cast<std::ptrdiff_t>(i--));
                     }
                 }
                 if (fixes.empty()) fixes.push_back("write the timing line as \"hh:mm:ss,mmm --> hh:mm:ss,mmm\"");
@@ -414,9 +507,15 @@ private:
             case Kind::TextAfterBlankLine:
                 item.message = name(f.caption) + " goes on after a blank line, on " +
                                LineList(f.lines);
-                item.effect = "these lines are shown as part of " + shortName(f.caption) +
-                              ", below its own lines: only an index line followed by a timing line starts a caption";
-                item.fix = "delete them, or give them an index line and a timing line of their own";
+                item.effect = "the actor drops the blank line and shows the lines as one caption: " + Quote(f.shown);
+                if (f.severity == Severity::Note) {
+                    item.fix = "nothing to do, unless the lines after the blank line were meant as a caption of "
+                               "their own: then give them a timing line";
+                } else {
+                    item.effect += "; the digits after the blank line look like the index of a block with no "
+                                   "timing line";
+                    item.fix = "give that block its timing line, or delete the digits";
+                }
                 break;
             case Kind::EndNotAfterStart:
                 item.message = name(f.caption) + (f.to == f.from ? " ends at its start, " : " ends at ") +
@@ -425,27 +524,57 @@ private:
                 item.fix = "correct the end stamp; it must be later than " + caption(f.caption).startStamp;
                 break;
             case Kind::StartBeforePrevious: {
-                item.message = name(f.caption) + " starts before the caption above it, " + name(f.other);
-                item.effect = "the actor searches the captions in file order from the one it showed last, so this "
-                              "one shows or hides depending on the direction of play";
-                if (mPlayback) item.effect += ": " + visibility(f.caption) + "; " + visibility(f.other);
-                item.fix = "put the blocks in order of their start times (the index numbers play no part)";
+                item.effect = "the actor searches the captions in file order from the one it showed last, so "
+                              "what shows depends on the direction of play";
+                if (f.occurrences == 0) {
+                    item.message = name(f.caption) + " starts before the caption above it" +
+                                   (f.other != 0 ? ", " + name(f.other) : std::string());
+                    if (mPlayback) item.effect += ": " + visibility(f.caption) + (f.other ? "; " + visibility(f.other) : "");
+                    item.fix = "put the blocks in order of their start times (the index numbers play no part)";
+                    break;
+                }
+                // One start too late: the captions after it that start earlier.
+                const size_t first = f.caption + 1;
+                const size_t last = f.caption + f.occurrences;
+                item.message = "the start stamp of " + name(f.caption) + " breaks the time order: the " +
+                               Plural(f.occurrences, "caption", "captions") + " after it (" +
+                               (first == last ? shortName(first) : "captions " + std::to_string(first) + " to " +
+                                                                       std::to_string(last)) +
+                               ") start earlier";
+                if (mPlayback) {
+                    size_t forward = 0, backward = 0;
+                    for (size_t position = first; position <= last; ++position) {
+                        forward += mPlayback->forward.shown[position - 1] ? 0 : 1;
+                        backward += mPlayback->backward.shown[position - 1] ? 0 : 1;
+                    }
+                    item.effect += ": " + visibility(f.caption) + "; of the captions after it, " +
+                                   std::to_string(forward) + " are never shown playing forward and " +
+                                   std::to_string(backward) + " never playing backward";
+                }
+                item.fix = "correct the start stamp on line " + std::to_string(f.line) + " (" +
+                           caption(f.caption).startStamp + "), or move the block to its place in time order";
                 break;
             }
             case Kind::Overlap: {
-                item.message = name(f.caption) + " and " + name(f.other) + " overlap from " + Stamp(f.from) + " to " +
-                               Stamp(f.to);
+                if (f.captions.size() == 2) {
+                    item.message = name(f.caption) + " and " + name(f.other) + " overlap from " + Stamp(f.from) +
+                                   " to " + Stamp(f.to);
+                } else {
+                    item.message = Plural(f.captions.size(), "caption", "captions") + " overlap between " +
+                                   Stamp(f.from) + " and " + Stamp(f.to) + ": captions " + NumberList(f.captions);
+                }
+                if (f.sameTimes) item.message += ", all with the same times";
                 item.effect = "only one caption shows at a time";
                 if (mPlayback) {
                     item.effect += ": " + overlapPass(mPlayback->forward, "playing forward", f) + "; " +
                                    overlapPass(mPlayback->backward, "playing backward", f);
-                    mMentioned.push_back(f.caption);
-                    mMentioned.push_back(f.other);
                 }
-                const size_t later = caption(f.caption).start >= caption(f.other).start ? f.caption : f.other;
-                const size_t earlier = later == f.caption ? f.other : f.caption;
-                item.fix = "let " + shortName(earlier) + " end at or before " + caption(later).startStamp +
-                           ", or merge the two captions";
+                if (f.sameTimes) {
+                    item.fix = "merge the captions into one, their texts one below the other";
+                } else {
+                    item.fix = "let each caption end at or before the start of the next one, or merge the captions "
+                               "that share their times";
+                }
                 break;
             }
             case Kind::EmptyCaption: {
@@ -466,10 +595,32 @@ private:
                               (f.shown.empty() ? std::string("nothing") : Quote(f.shown));
                 item.fix = "remove the NUL byte";
                 break;
+            case Kind::BraceCode:
+            case Kind::CharacterReference:
+            case Kind::TagShown:
+            case Kind::LineBreakCode: {
+                static const char* const kWhat[] = {
+                    "a code of another subtitle format (\"{\\...}\")", "an HTML character reference",
+                    "a tag the actor does not remove", "a line-break code the actor does not turn into a line break"};
+                const size_t which = static_cast<size_t>(f.kind) - static_cast<size_t>(Kind::BraceCode);
+                item.message = std::string(kWhat[which]) + " in " + name(f.caption) + ", on " + LineList(f.lines);
+                item.effect = "shown literally on stage: " + Quote(f.shown);
+                item.fix = "edit the caption's text";
+                break;
+            }
+            case Kind::WhitespaceLine:
+                item.message = "a line of only spaces or tabs in " + name(f.caption) + ", on " + LineList(f.lines);
+                item.effect = "the actor shows it as a line of the caption (it drops only empty lines), so the "
+                              "caption has a blank line on stage";
+                item.fix = "empty the line";
+                break;
         }
-        if (f.kind == Kind::StartBeforePrevious && mPlayback) {
-            mMentioned.push_back(f.caption);
-            mMentioned.push_back(f.other);
+        if (!f.edits.empty()) {
+            // The repair itself, as `cuewright fix` makes it.
+            std::string fix;
+            for (const subrip::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + EditText(e);
+            item.fix = fix + " (cuewright fix does this)";
+            item.edits = f.edits;
         }
     }
 
@@ -483,46 +634,54 @@ private:
         return who + " is never shown";
     }
 
+    // Where a pass showed the caption. Playing forward it shows from the
+    // first time seen; playing backward from the first time seen down to
+    // the last (the lowest time is a start or an end, which is played).
+    std::string seenDuring(const PlaybackPass& pass, size_t position) const {
+        const long first = pass.firstSeen[position - 1];
+        const long last = pass.lastSeen[position - 1];
+        if (!pass.downward || first == last) return "only from " + Stamp(first);
+        return "only from " + Stamp(first) + " down to " + Stamp(last);
+    }
+
     std::string overlapPass(const PlaybackPass& pass, const std::string& direction, const Finding& f) const {
         const ShownDuring during = Shown(pass, f.from, f.to);
-        auto appears = [&](size_t position) {
-            if (!pass.shown[position - 1]) return shortName(position) + " is never shown";
-            return shortName(position) + " appears only at " + Stamp(pass.firstSeen[position - 1]);
-        };
         if (during.captions.empty()) return direction + ", nothing is shown there";
         if (during.captions.size() == 1) {
             const size_t x = during.captions.front();
             std::string text = direction + ", " + shortName(x) + " is shown there" + (during.nothing ? " (with gaps)" : "");
-            if (x == f.caption || x == f.other) text += " and " + appears(x == f.caption ? f.other : f.caption);
+            if (f.captions.size() == 2 && (x == f.caption || x == f.other)) {
+                const size_t y = x == f.caption ? f.other : f.caption;
+                text += " and " + shortName(y) +
+                        (pass.shown[y - 1] ? " shows " + seenDuring(pass, y) : std::string(" is never shown"));
+            } else if (f.captions.size() > 2) {
+                size_t never = 0;
+                for (size_t position : f.captions) never += pass.shown[position - 1] ? 0 : 1;
+                if (never > 0) text += "; " + Plural(never, "caption of the run is", "captions of the run are") + " never shown";
+            }
             return text;
         }
-        std::vector<size_t> list = during.captions;
-        std::string names;
-        for (size_t i = 0; i < list.size(); ++i) {
-            names += (i == 0 ? "" : (i + 1 == list.size() ? " and " : ", ")) + std::to_string(list[i]);
-        }
-        return direction + ", captions " + names + " are shown there in turn";
+        return direction + ", captions " + NumberList(during.captions) + " are shown there in turn";
     }
 
     // Captions the playback never showed that no finding explains.
     void hiddenCaptions() {
         if (!mPlayback) return;
-        std::vector<bool> explained(mDiagnosis->captions.size(), false);
-        for (size_t position : mMentioned) explained[position - 1] = true;
-        for (const Finding& f : mDiagnosis->findings) {
-            if ((f.kind == Kind::EndNotAfterStart || f.kind == Kind::EmptyCaption || f.kind == Kind::NulInCaption) &&
-                f.caption != 0) {
-                explained[f.caption - 1] = true;
-            }
-        }
+        const std::vector<bool>& explained = mDiagnosis->accountedFor;
+        size_t kept = 0;
         for (const Caption& c : mDiagnosis->captions) {
             const size_t k = c.position - 1;
             if (explained[k]) continue;
             const bool forward = mPlayback->forward.shown[k];
             const bool backward = mPlayback->backward.shown[k];
             if (forward && backward) continue;
-            ReportItem& item = add("hidden-caption", forward || backward ? Severity::Warning : Severity::Error,
-                                   c.timingLine, c.timingLine);
+            const Severity severity = forward || backward ? Severity::Warning : Severity::Error;
+            if (mKeepPerKind != 0 && kept >= mKeepPerKind) {
+                countBeyond("hidden-caption", severity);
+                continue;
+            }
+            ++kept;
+            ReportItem& item = add("hidden-caption", severity, c.timingLine, c.timingLine);
             item.excerpt = c.startStamp + " --> " + c.endStamp;
             item.captions.push_back(ref(c.position));
             item.message = name(c.position) + (forward || backward ? " is not shown in one direction of play"
@@ -558,8 +717,8 @@ private:
     const Diagnosis* mDiagnosis;
     const Playback* mPlayback;  // null unless the playback ran
     const Playback* mProbe;     // as given
+    size_t mKeepPerKind;
     CheckReport mReport;
-    std::vector<size_t> mMentioned;
 };
 
 }  // namespace
@@ -573,16 +732,11 @@ const char* SeverityName(Severity severity) {
     return "note";
 }
 
-std::string Stamp(long ms) {
-    const long long total = ms < 0 ? 0 : ms;
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld,%03lld", total / 3600000, total / 60000 % 60,
-                  total / 1000 % 60, total % 1000);
-    return buffer;
-}
+std::string Stamp(long ms) { return subrip::FormatStamp(ms); }
 
-CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback) {
-    return Builder(load, diagnosis, playback).build();
+CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback,
+                        size_t keepPerKind) {
+    return Builder(load, diagnosis, playback, keepPerKind).build();
 }
 
 }  // namespace cli

@@ -3,7 +3,7 @@
 //
 // Each finding has a kind, a stable name for scripts:
 //   the file:   path-cut, joined-path-cut, file-not-found, name-refused,
-//               load-failed, unreadable, count-mismatch (the check and the
+//               load-failed, file-too-large, unreadable, count-mismatch (the check and the
 //               module disagree: never expected)
 //   encoding:   utf-16, utf-32, nul-bytes, invalid-utf-8, utf-8-bom, ctrl-z
 //   blocks:     no-captions, near-miss-timing, text-before-first-caption,
@@ -12,6 +12,8 @@
 //   times:      end-not-after-start, start-before-previous, overlap,
 //               hidden-caption (never shown in some direction of play)
 //   text:       empty-caption, nul-in-caption
+//   on stage:   brace-code, character-reference, tag-shown, line-break-code,
+//               whitespace-line
 #pragma once
 
 #include <cstddef>
@@ -36,6 +38,7 @@ struct LoadFacts {
     bool joinedCut = false;    // longer than the joined path may be
     bool nameAccepted = true;  // the name selects the SubRip parser
     bool readable = false;     // the check could read the file
+    bool tooLarge = false;     // above the size the actor loads
     int64_t count = 0;         // published by the module
     int64_t error = 0;
     std::string errorName;
@@ -61,18 +64,33 @@ struct ReportItem {
     std::string fix;
     std::string excerpt;            // the line as written
     std::vector<CaptionRef> captions;
+    std::vector<subrip::Edit> edits;  // what `cuewright fix` does for it; empty: nothing
+};
+
+// Findings of one kind and severity that were counted, not worded.
+struct BeyondCount {
+    std::string kind;
+    subrip::Severity severity;
+    size_t count;
 };
 
 struct CheckReport {
     std::vector<ReportItem> items;  // file-level first, then by line
+    std::vector<BeyondCount> beyond;
     size_t errors = 0, warnings = 0, notes = 0;
     int exitStatus = 0;
 };
 
 // `diagnosis` and `playback` may be null (file not read, nothing loaded).
-CheckReport BuildReport(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const Playback* playback);
+// At most `keepPerKind` items of one kind are worded (0: all), the others
+// counted in `beyond`.
+CheckReport BuildReport(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const Playback* playback,
+                        size_t keepPerKind);
 
 const char* SeverityName(subrip::Severity severity);
+
+// The stable name of a kind of finding, as listed above.
+const char* KindName(subrip::Kind kind);
 
 // hh:mm:ss,mmm for a time in milliseconds (hours may have more digits).
 std::string Stamp(long ms);

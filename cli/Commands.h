@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +14,13 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitUsage = 64,           // a bad option, a missing argument, a time it cannot read
     kExitModuleMissing = 69,   // the module cannot be loaded
+    kExitNoMemory = 70,        // memory ran out
     // `check` only:
     kExitCheckWarnings = 1,    // the file loads, with warnings or errors found
     kExitCheckActorError = 2,  // the actor publishes an error code for the file
+    // `fix` only:
+    kExitFixRemaining = 1,     // written, but findings remain that fix cannot repair
+    kExitFixRefused = 2,       // nothing written: refused, or the repair failed its verification
 };
 
 // What every command accepts besides its own options.
@@ -40,7 +45,23 @@ struct CheckOptions {
     bool json = false;
 };
 
+struct FixOptions {
+    std::string file;
+    std::optional<std::string> output;    // -o OUT
+    bool inPlace = false;                 // keep the original as FILE.orig
+    bool dryRun = false;                  // print a diff, write nothing
+    bool json = false;
+    std::optional<std::string> encoding;  // of an 8-bit file
+    bool renumber = false;                // index lines 1, 2, 3, ...
+    bool sort = false;                    // blocks by start time (stable)
+    bool mergeSameTimes = false;          // captions with the same times become one
+};
+
 struct Invocation;
+
+// Runs a command; when memory runs out, says so and gives kExitNoMemory
+// instead of aborting.
+int WithinMemory(const std::function<int()>& run);
 
 // The commands as the command table runs them: each reads its own options
 // from the command line and calls the function below it.
@@ -50,12 +71,16 @@ int CheckCommand(const Invocation& invocation);
 int DescribeCommand(const Invocation& invocation);
 int CueCommand(const Invocation& invocation);
 int CuesCommand(const Invocation& invocation);
+int FixCommand(const Invocation& invocation);
 
 int PrintDeclaration(const CommonOptions& common);
 // Diagnoses a SubRip file: what the actor publishes for it and every
 // problem that changes what the show displays.
 int Check(const CommonOptions& common, const CheckOptions& options);
 int Play(const CommonOptions& common, const PlayOptions& options);
+// Repairs a SubRip file with the edits of its diagnosis, verified through
+// the module before anything is written.
+int Fix(const CommonOptions& common, const FixOptions& options);
 int At(const CommonOptions& common, const std::string& file, const std::vector<double>& times);
 // The cue actor: the outputs for each cue number in turn, and the cue sheet.
 int Cue(const CommonOptions& common, const std::string& file, const std::vector<int64_t>& cues);

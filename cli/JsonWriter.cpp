@@ -1,39 +1,8 @@
 #include "cli/JsonWriter.h"
 
-namespace cli {
+#include "check/Encoding.h"
 
-size_t Utf8Length(std::string_view s, size_t i, size_t& bad) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    bad = 1;
-    if (c < 0x80) return 1;
-    size_t need = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        need = 2;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        need = 3;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    for (size_t k = 1; k <= need; ++k) {
-        if (i + k >= s.size()) {
-            bad = k;
-            return 0;
-        }
-        const unsigned char n = static_cast<unsigned char>(s[i + k]);
-        if (n < (k == 1 ? low : 0x80) || n > (k == 1 ? high : 0xBF)) {
-            bad = k;
-            return 0;
-        }
-    }
-    return need + 1;
-}
+namespace cli {
 
 std::string JsonString(std::string_view text) {
     static const char kHex[] = "0123456789abcdef";
@@ -64,7 +33,7 @@ std::string JsonString(std::string_view text) {
             continue;
         }
         size_t bad = 1;
-        const size_t length = Utf8Length(text, i, bad);
+        const size_t length = subrip::Utf8Length(text, i, bad);
         if (length == 0) {
             out += "\\ufffd";
             i += bad;

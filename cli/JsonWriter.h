@@ -65,9 +65,5 @@ private:
 // `text` as a quoted JSON string (see above for the escaping).
 std::string JsonString(std::string_view text);
 
-// Length of the valid UTF-8 sequence at `text[i]` (1 to 4), or 0 when the
-// bytes there are not one; then `bad` is the number of bytes that make up
-// the broken piece (the lead byte and the continuation bytes that fitted).
-size_t Utf8Length(std::string_view text, size_t i, size_t& bad);
 
 }  // namespace cli

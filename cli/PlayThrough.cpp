@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
+#include <optional>
 
 #include "cli/CapturedOutput.h"
 #include "cli/Session.h"
@@ -72,11 +74,16 @@ public:
         for (size_t k = 0; k < published.size(); ++k) {
             if (!published[k].empty()) mByText[published[k]].push_back(k);
         }
+        for (auto& [text, group] : mByText) {
+            std::stable_sort(group.begin(), group.end(),
+                             [&](size_t a, size_t b) { return mCaptions[a].start < mCaptions[b].start; });
+        }
     }
 
     void play(const std::vector<Visit>& times, PlaybackPass& pass) {
         pass.shown.assign(mCaptions.size(), false);
         pass.firstSeen.assign(mCaptions.size(), -1);
+        pass.lastSeen.assign(mCaptions.size(), -1);
         for (const Visit& visit : times) {
             const long ms = visit.ms;
             // The host turns the seconds into a float, the actor multiplies
@@ -90,37 +97,64 @@ public:
             mActor.setTime(seconds);
             mActor.message();
             if (++mMessages % 4096 == 0) mHost.clearLog();
-            PlaybackPass::Sample sample{static_cast<long>(std::trunc(static_cast<double>(asFloat) * 1000.0)), {},
-                                        visit.settled};
-            const std::string text = mActor.text().value_or("");
+            const long seen = static_cast<long>(std::trunc(static_cast<double>(asFloat) * 1000.0));
+            std::vector<size_t>& shown = mShown;
+            shown.clear();
+            std::optional<std::string> published = mActor.text();
+            const std::string& text = published ? *published : mEmpty;
             if (!text.empty()) {
-                auto it = mByText.find(text);
+                // The output mostly stays the same from one visit to the
+                // next: look the text up only when it changed.
+                if (!mHaveText || text != mLastText) {
+                    mLastText = text;
+                    mHaveText = true;
+                    mLastGroup = mByText.find(text);
+                }
+                auto it = mLastGroup;
                 if (it != mByText.end()) {
-                    for (size_t k : it->second) {
-                        if (mCaptions[k].start <= sample.ms && sample.ms < mCaptions[k].end) sample.shown.push_back(k + 1);
+                    // The captions with this text that cover the time, among
+                    // the last ones to start at or before it (many captions
+                    // may share a text, such as a music sign).
+                    const std::vector<size_t>& group = it->second;
+                    auto past = std::upper_bound(group.begin(), group.end(), seen,
+                                                 [&](long ms, size_t k) { return ms < mCaptions[k].start; });
+                    for (size_t looked = 0; past != group.begin() && looked < kLookBack; ++looked) {
+                        const size_t k = *--past;
+                        if (seen < mCaptions[k].end) shown.push_back(k + 1);
                     }
+                    std::sort(shown.begin(), shown.end());
                     // The text of a caption that does not cover the time: the
-                    // captions with that text, for want of a better answer.
-                    if (sample.shown.empty()) {
-                        for (size_t k : it->second) sample.shown.push_back(k + 1);
+                    // first captions with that text, for want of a better answer.
+                    for (size_t i = 0; shown.empty() && i < group.size() && i < kLookBack; ++i) {
+                        shown.push_back(group[i] + 1);
                     }
                 }
             }
-            for (size_t position : sample.shown) {
+            PlaybackPass::Sample sample{seen, static_cast<uint32_t>(pass.shownPool.size()),
+                                        static_cast<uint32_t>(shown.size()), visit.settled};
+            pass.shownPool.insert(pass.shownPool.end(), shown.begin(), shown.end());
+            for (size_t position : shown) {
                 if (!pass.shown[position - 1]) {
                     pass.shown[position - 1] = true;
                     pass.firstSeen[position - 1] = sample.ms;
                 }
+                pass.lastSeen[position - 1] = sample.ms;
             }
-            pass.samples.push_back(std::move(sample));
+            pass.samples.push_back(sample);
         }
     }
 
 private:
+    static constexpr size_t kLookBack = 64;
     simhost::Host& mHost;
     simhost::Instance& mActor;
     const std::vector<subrip::Caption>& mCaptions;
     std::unordered_map<std::string, std::vector<size_t>> mByText;
+    std::vector<size_t> mShown;
+    const std::string mEmpty;
+    std::string mLastText;
+    bool mHaveText = false;
+    std::unordered_map<std::string, std::vector<size_t>>::const_iterator mLastGroup;
     bool mHaveLast = false;
     float mLastFloat = 0;
     size_t mMessages = 0;
@@ -128,17 +162,11 @@ private:
 
 }  // namespace
 
-Playback PlayThrough(const std::string& modulePath, const std::optional<std::string>& folder,
-                     const std::string& file, const std::vector<subrip::Caption>& captions,
+Playback PlayThrough(Session& session, const std::vector<subrip::Caption>& captions,
                      const std::vector<std::string>& published) {
     Playback playback;
-    simhost::Host host;
-    simhost::Module module(modulePath);
-    simhost::Instance actor(host, module);
-    if (folder) host.setDocumentFolder(AsDocumentFolder(*folder));
-    actor.activate();
-    CaptureStandardOutput([&] { actor.setFile(file); });
-    actor.message();
+    simhost::Host& host = session.host();
+    simhost::Instance& actor = session.instance();
     playback.count = actor.count().value_or(0);
     if (playback.count <= 0 || static_cast<size_t>(playback.count) != captions.size() ||
         published.size() != captions.size()) {
@@ -147,6 +175,7 @@ Playback PlayThrough(const std::string& modulePath, const std::optional<std::str
     Player player(host, actor, captions, published);
     const std::vector<long> points = EventPoints(captions);
     player.play(ForwardTimes(points), playback.forward);
+    playback.backward.downward = true;
     player.play(BackwardTimes(points), playback.backward);
     playback.ran = true;
     return playback;
@@ -154,13 +183,19 @@ Playback PlayThrough(const std::string& modulePath, const std::optional<std::str
 
 ShownDuring Shown(const PlaybackPass& pass, long from, long to) {
     ShownDuring during;
-    for (const PlaybackPass::Sample& sample : pass.samples) {
-        if (!sample.settled || sample.ms < from || sample.ms >= to) continue;
-        if (sample.shown.empty()) during.nothing = true;
-        for (size_t position : sample.shown) {
-            if (std::find(during.captions.begin(), during.captions.end(), position) == during.captions.end()) {
-                during.captions.push_back(position);
-            }
+    using Sample = PlaybackPass::Sample;
+    const auto& samples = pass.samples;
+    // The samples of [from, to) stand together: find where they begin.
+    auto begin = pass.downward
+                     ? std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) { return s.ms >= to; })
+                     : std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) { return s.ms < from; });
+    std::unordered_set<size_t> seen;
+    for (auto it = begin; it != samples.end() && it->ms >= from && it->ms < to; ++it) {
+        if (!it->settled) continue;
+        if (it->count == 0) during.nothing = true;
+        for (uint32_t i = 0; i < it->count; ++i) {
+            const size_t position = pass.shownPool[it->first + i];
+            if (seen.insert(position).second) during.captions.push_back(position);
         }
     }
     return during;

@@ -17,17 +17,20 @@ namespace cli {
 
 struct PlaybackPass {
     struct Sample {
-        long ms;                          // the time as the actor saw it
-        std::vector<std::size_t> shown;   // positions of the captions whose text the
-                                          // output shows: none, one, or several
-                                          // when they read the same
-        bool settled;                     // the last visit between two starts or ends
+        long ms;             // the time as the actor saw it
+        uint32_t first;      // the captions whose text the output shows: none, one,
+        uint32_t count;      // or several when they read the same; shownPool[first, first + count)
+        bool settled;        // the last visit between two starts or ends
     };
-    std::vector<Sample> samples;  // in the order played
+    std::vector<Sample> samples;  // in the order played: by rising time, or falling when `downward`
+    std::vector<std::size_t> shownPool;  // caption positions
+    bool downward = false;
     // By position - 1: whether the caption was on screen at all, and the
-    // time of the first sample, in the order played, that showed it.
+    // times of the first and the last sample, in the order played, that
+    // showed it.
     std::vector<bool> shown;
     std::vector<long> firstSeen;
+    std::vector<long> lastSeen;
 };
 
 struct Playback {
@@ -37,20 +40,20 @@ struct Playback {
     PlaybackPass backward;
 };
 
-// Loads `file` in a fresh instance of the module at `modulePath` in the
-// stand-in host (with the document folder, when given), then steps the
-// 'time' input through every start and end of `captions` and the
-// milliseconds just after each, first upward from 0 and then back down.
-// `published` holds the text each caption publishes (by position - 1).
-// Needs no other host to be alive; throws simhost::ModuleError when the
-// module cannot be loaded.
-Playback PlayThrough(const std::string& modulePath, const std::optional<std::string>& folder,
-                     const std::string& file, const std::vector<subrip::Caption>& captions,
+class Session;
+
+// Steps the 'time' input of the session's instance, which has loaded the
+// file of `captions`, through every start and end and the milliseconds
+// just after each, first upward from 0 and then back down. `published`
+// holds the text each caption publishes (by position - 1). Nothing is
+// played when the module's count differs from the captions.
+Playback PlayThrough(Session& session, const std::vector<subrip::Caption>& captions,
                      const std::vector<std::string>& published);
 
 // What a pass showed at the times in [from, to) once the search had settled
 // there: the captions in the order they appeared, and whether the output
-// was empty at some of those times.
+// was empty at some of those times. Takes time in the number of samples in
+// the range (and a search for it).
 struct ShownDuring {
     std::vector<std::size_t> captions;
     bool nothing = false;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "actor/Properties.h"
+#include "actor/TextCleanup.h"
 #include "cli/CapturedOutput.h"
 #include "platform/Platform.h"
 
@@ -97,6 +98,8 @@ std::string AsDocumentFolder(std::string folder) {
     if (!endsInSeparator) folder += '/';
     return folder;
 }
+
+std::string PublishedText(const std::string& raw) { return RemoveTags(PrepareLineEndings(raw)); }
 
 std::vector<std::string> CaptionLines(const std::string& text) {
     std::vector<std::string> lines;

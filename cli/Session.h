@@ -52,6 +52,10 @@ public:
     // The path the host and the actor would open for `path`.
     std::string resolve(const std::string& path) const;
 
+    // For driving the instance directly (the check's playback).
+    simhost::Host& host() { return mHost; }
+    simhost::Instance& instance() { return mInstance; }
+
 private:
     simhost::Host mHost;
     simhost::Module mModule;
@@ -69,6 +73,10 @@ void PrintLoad(Session& session, const std::string& file, const std::string& pri
 
 // The document folder as the host reports it: ending in a separator.
 std::string AsDocumentFolder(std::string folder);
+
+// The text the actor publishes for a caption's raw text (tags removed,
+// line breaks made the platform's).
+std::string PublishedText(const std::string& raw);
 
 // Caption lines of a published text (split at the platform's separator).
 std::vector<std::string> CaptionLines(const std::string& text);

@@ -53,6 +53,18 @@ const std::vector<Command>& CommandTable() {
          {},
          {"--json"},
          CuesCommand},
+        {"fix",
+         "  fix FILE.srt [-o OUT | --in-place] [--dry-run] [--encoding NAME] [--json]\n"
+         "        [--renumber] [--sort] [--merge-same-times]\n"
+         "        repair what check finds and can repair for certain (encoding to UTF-8,\n"
+         "        near-miss timing lines, missing index and blank lines); verifies the\n"
+         "        result through the module before writing it, to standard output\n"
+         "        unless -o or --in-place (which keeps FILE.orig) is given; --dry-run\n"
+         "        prints the changes as a diff; on request it also renumbers the\n"
+         "        blocks, sorts them by start time and merges captions with the same times\n",
+         {"--encoding"},
+         {"--in-place", "--dry-run", "--json", "--renumber", "--sort", "--merge-same-times"},
+         FixCommand},
         {"describe",
          "  describe\n"
          "        print the actor's declaration: codes, properties, help texts\n",
@@ -169,5 +181,6 @@ int main(int argc, char** argv) {
     invocation.common.modulePath = cli::DefaultModulePath(argv[0]);
     std::string problem;
     if (!cli::Split(*command, argc, argv, invocation, problem)) return cli::UsageError(problem);
-    return command->run(invocation);
+    // Every command stops with a message, not an abort, when memory runs out.
+    return cli::WithinMemory([&] { return command->run(invocation); });
 }

@@ -14,6 +14,7 @@ need libbenchmark-dev
 need clang
 need libclang-rt-14-dev
 need python3
+need libuchardet-dev
 for extra in "$@"; do need "$extra"; done
 
 if [ ${#packages[@]} -gt 0 ]; then

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace filetext {
 
@@ -31,5 +32,9 @@ public:
 // the file ended there. Throws FileRefused, having read at most one byte
 // more, once more than `limit` bytes have come. The file is left open.
 std::string readUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit = kMaxFileBytes);
+
+// The same text made of bytes already in memory, as readUniformText makes it
+// of a file that holds them.
+std::string UniformText(std::string_view bytes);
 
 }  // namespace filetext

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "actor/TextCleanup.h"
+#include "check/StageText.h"
 #include "check/SubRipDiagnostics.h"
 #include "subtitles/FileText.h"
 #include "subtitles/SubRipScanner.h"
@@ -53,7 +54,7 @@ struct Checked {
 Checked Check(const std::string& bytes, subrip::ReadingRules rules = subrip::ReadingRules::native()) {
     TempFile file(bytes);
     Checked checked;
-    EXPECT_TRUE(subrip::fileBytes(file.path(), checked.bytes));
+    EXPECT_EQ(subrip::ReadFileBytes(file.path(), checked.bytes), subrip::ReadOutcome::Read);
     checked.text = subrip::loaderText(file.path());
     subrip::DiagnosisInput input;
     input.text = checked.text;
@@ -164,7 +165,28 @@ INSTANTIATE_TEST_SUITE_P(
         NearMissCase{"PositionDataKept", "00:00:03.000 --> 00:00:04,000 X1:10", {Deviation::MillisSeparator},
                      "00:00:03,000 --> 00:00:04,000 X1:10"},
         NearMissCase{"HourAbove99", "100:00:03,000 --> 100:00:04,000",
-                     {Deviation::HoursDigits, Deviation::HoursDigits}, "", 360003000}));
+                     {Deviation::HoursDigits, Deviation::HoursDigits}, "", 360003000},
+        NearMissCase{"NegativeStart", "-00:00:03,000 --> 00:00:04,000", {Deviation::Negative},
+                     "00:00:00,000 --> 00:00:04,000", 0},
+        NearMissCase{"NoStartStamp", "             --> 00:00:04,000", {Deviation::StartStampMissing}, "", -1}));
+
+// An end stamp with four millisecond digits loads with the first three; the
+// line is named as a near miss, not as text after the stamp.
+TEST(NearMiss, ExtraMillisecondDigitsAreANearMissThatLoads) {
+    const Checked checked = Check(kGood1 + "2\n00:00:03,000 --> 00:00:04,4560\nSecond.\n\n" + kGood3);
+    ASSERT_EQ(checked.diagnosis.captions.size(), 3u);
+    EXPECT_TRUE(Of(checked.diagnosis, Kind::TextOnTimingLine).empty());
+    const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
+    ASSERT_EQ(misses.size(), 1u);
+    EXPECT_EQ(misses[0]->line, 6u);
+    EXPECT_EQ(misses[0]->severity, Severity::Warning);
+    EXPECT_EQ(misses[0]->fate, Fate::LoadsAsRead);
+    EXPECT_EQ(misses[0]->caption, 2u);
+    ASSERT_EQ(misses[0]->deviations.size(), 1u);
+    EXPECT_EQ(misses[0]->deviations[0].what, Deviation::ExtraMillisDigits);
+    EXPECT_EQ(misses[0]->deviations[0].found, "4560");
+    EXPECT_EQ(misses[0]->suggestion, "00:00:03,000 --> 00:00:04,456");
+}
 
 // The index line the block rule needs: missing, or with more than digits.
 TEST(NearMiss, IndexLineProblems) {
@@ -225,8 +247,6 @@ TEST(NearMiss, AfterTheLastCaptionItJoinsTheLastCaption) {
 // mentions times is none either.
 TEST(NearMiss, NoFalseAlarms) {
     const std::string files[] = {
-        // Four millisecond digits in the end stamp: the rule reads three.
-        "1\n00:00:01,000 --> 00:00:02,0000\nA.\n",
         "1\n00:00:01,000 --> 00:00:02,000\nThe show starts at 10:30.\nDoors 19:00:00 - late\n",
         "1\n00:00:01,000 --> 00:00:02,000\nFrom 10:00 -> 11:00 we rest.\n",
         "1\n00:00:01,000 --> 00:00:02,000\nMeet at 12:00:00,000 --> sharp\n",
@@ -317,6 +337,10 @@ TEST(NearMiss, RandomFilesAgreeWithTheLoader) {
                     break;
                 case Fate::NothingLoads:
                     EXPECT_TRUE(d.captions.empty());
+                    break;
+                case Fate::LoadsAsRead:
+                    ASSERT_GE(f->caption, 1u);
+                    EXPECT_EQ(d.captions[f->caption - 1].timingLine, f->line);
                     break;
             }
         }
@@ -556,16 +580,158 @@ TEST(Times, OrderEndAndOverlaps) {
     ASSERT_EQ(order.size(), 1u);
     EXPECT_EQ(order[0]->caption, 4u);
     EXPECT_EQ(order[0]->other, 3u);
-    // 1 with 2 and with 4; 3 touches 1 without sharing a millisecond.
-    std::vector<std::pair<size_t, size_t>> pairs;
-    for (const Finding* f : Of(d, Kind::Overlap)) {
-        pairs.emplace_back(f->caption, f->other);
-        if (f->other == 2) {
-            EXPECT_EQ(f->from, 2000);
-            EXPECT_EQ(f->to, 3000);
+    // 1 with 2 and with 4: one run; 3 touches 1 without sharing a millisecond.
+    const auto runs = Of(d, Kind::Overlap);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]->captions, (std::vector<size_t>{1, 2, 4}));
+    EXPECT_EQ(runs[0]->from, 2000);
+    EXPECT_EQ(runs[0]->to, 8500);
+    EXPECT_EQ(runs[0]->spanFrom, 1000);
+    EXPECT_EQ(runs[0]->spanTo, 9000);
+    EXPECT_FALSE(runs[0]->sameTimes);
+}
+
+// Captions as "start end" pairs in seconds, one block each.
+std::string Timed(const std::vector<std::pair<int, int>>& times) {
+    std::string file;
+    char stamp[64];
+    for (size_t k = 0; k < times.size(); ++k) {
+        const int a = times[k].first, b = times[k].second;
+        std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d,000 --> %02d:%02d:%02d,000", a / 3600, a / 60 % 60, a % 60,
+                      b / 3600, b / 60 % 60, b % 60);
+        file += std::to_string(k + 1) + "\n" + stamp + "\nCaption " + std::to_string(k + 1) + ".\n\n";
+    }
+    return file;
+}
+
+struct OverlapRun {
+    std::vector<size_t> captions;
+    long from, to;  // shared time, ms
+    bool sameTimes;
+};
+
+TEST(Times, OverlapsAreReportedAsRuns) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> times;
+        std::vector<OverlapRun> runs;
+    } cases[] = {
+        {"none, touching", {{1, 2}, {2, 3}, {3, 4}}, {}},
+        {"a chain", {{1, 3}, {2, 5}, {4, 6}, {7, 8}}, {{{1, 2, 3}, 2000, 5000, false}}},
+        {"two runs", {{1, 3}, {2, 4}, {10, 12}, {11, 12}}, {{{1, 2}, 2000, 3000, false}, {{3, 4}, 11000, 12000, false}}},
+        {"same times", {{5, 6}, {5, 6}, {5, 6}}, {{{1, 2, 3}, 5000, 6000, true}}},
+        {"out of file order", {{10, 20}, {1, 2}, {15, 16}, {19, 25}}, {{{1, 3, 4}, 15000, 20000, false}}},
+        {"nested long caption", {{0, 100}, {10, 11}, {50, 51}, {99, 200}}, {{{1, 2, 3, 4}, 10000, 100000, false}}},
+        {"reversed caption takes no part", {{1, 5}, {4, 2}, {6, 7}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked checked = Check(Timed(c.times));
+        const auto runs = Of(checked.diagnosis, Kind::Overlap);
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (size_t k = 0; k < runs.size(); ++k) {
+            EXPECT_EQ(runs[k]->captions, c.runs[k].captions);
+            EXPECT_EQ(runs[k]->from, c.runs[k].from);
+            EXPECT_EQ(runs[k]->to, c.runs[k].to);
+            EXPECT_EQ(runs[k]->sameTimes, c.runs[k].sameTimes);
+            EXPECT_EQ(runs[k]->caption, c.runs[k].captions.front());
         }
     }
-    EXPECT_EQ(pairs, (std::vector<std::pair<size_t, size_t>>{{1, 2}, {1, 4}}));
+}
+
+// Thousands of captions at the same time are one finding naming them all,
+// and a long chain of overlaps is one run too.
+TEST(Times, ThousandsOfOverlappingCaptionsAreOneRun) {
+    std::vector<std::pair<int, int>> same(3000, {60, 62});
+    const Checked identical = Check(Timed(same));
+    const auto runs = Of(identical.diagnosis, Kind::Overlap);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]->captions.size(), 3000u);
+    EXPECT_TRUE(runs[0]->sameTimes);
+    EXPECT_EQ(identical.diagnosis.findings.size(), 1u);
+
+    std::vector<std::pair<int, int>> chain;
+    for (int k = 0; k < 3000; ++k) chain.emplace_back(k, k + 2);
+    const Checked chained = Check(Timed(chain));
+    const auto chainRuns = Of(chained.diagnosis, Kind::Overlap);
+    ASSERT_EQ(chainRuns.size(), 1u);
+    EXPECT_EQ(chainRuns[0]->captions.size(), 3000u);
+    EXPECT_EQ(chainRuns[0]->from, 1000);
+    EXPECT_EQ(chainRuns[0]->to, 3000 * 1000);
+}
+
+// Beyond the findings kept of a kind, the rest are counted, with their
+// severity; every caption they concern is still accounted for.
+TEST(Bounds, FindingsBeyondTheKeptOnesAreCounted) {
+    std::string file = kGood1;
+    const size_t misses = 5000;
+    for (size_t k = 0; k < misses; ++k) {
+        file += std::to_string(k + 2) + "\n00:01:00.000 --> 00:01:01,000\nMissed.\n\n";
+    }
+    std::vector<std::pair<int, int>> reversed(50, {9, 8});
+    file += Timed(reversed);
+    TempFile disk(file);
+    std::string bytes;
+    ASSERT_EQ(subrip::ReadFileBytes(disk.path(), bytes), subrip::ReadOutcome::Read);
+    const std::string text = subrip::LoaderText(bytes, subrip::ReadingRules::native());
+    for (size_t keep : {size_t(0), size_t(20)}) {
+        SCOPED_TRACE(keep);
+        subrip::DiagnosisInput input;
+        input.text = text;
+        input.bytes = bytes;
+        input.published = Published;
+        input.keepPerKind = keep;
+        const Diagnosis d = subrip::diagnose(input);
+        const auto kept = Of(d, Kind::NearMissTiming);
+        EXPECT_EQ(kept.size(), keep == 0 ? misses : keep);
+        size_t counted = 0;
+        for (const subrip::Beyond& b : d.beyond) {
+            if (b.kind == Kind::NearMissTiming) {
+                EXPECT_EQ(b.severity, Severity::Error);
+                counted += b.count;
+            }
+        }
+        EXPECT_EQ(kept.size() + counted, misses);
+        // The near misses' blocks end at their own blank line, and explain
+        // the lines after blank lines of caption 1, which absorbs them all.
+        EXPECT_EQ(kept.back()->lastLine, kept.back()->line + 1);
+        EXPECT_TRUE(Of(d, Kind::TextAfterBlankLine).empty());
+        // The reversed captions: 50 findings, each caption accounted for.
+        ASSERT_EQ(d.captions.size(), 51u);
+        size_t reversedFound = Of(d, Kind::EndNotAfterStart).size();
+        for (const subrip::Beyond& b : d.beyond) reversedFound += b.kind == Kind::EndNotAfterStart ? b.count : 0;
+        EXPECT_EQ(reversedFound, 50u);
+        for (size_t k = 1; k < d.captions.size(); ++k) EXPECT_TRUE(d.accountedFor[k]) << k;
+        EXPECT_FALSE(d.accountedFor[0]);
+    }
+}
+
+// The file is read once: the loader's text made of the bytes is the text
+// the parser reads from the file.
+TEST(Bounds, LoaderTextOfTheBytesIsTheParsersText) {
+    std::mt19937 random(11);
+    const char pieces[] = {'a', '1', '\r', '\n', '\r', '\n', '\x1A', ' '};
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) bytes += pieces[random() % sizeof pieces];
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        TempFile file(bytes);
+        EXPECT_EQ(subrip::LoaderText(bytes, subrip::ReadingRules::native()), subrip::loaderText(file.path()));
+    }
+}
+
+TEST(Bounds, AFileAboveTheLimitIsRefusedUnread) {
+    TempDir folder;
+    const std::string path = folder.write("huge.srt", kGood1);
+    std::filesystem::resize_file(path, subrip::kMaxFileBytes + 1);
+    std::string bytes = "left over";
+    EXPECT_EQ(subrip::ReadFileBytes(path, bytes), subrip::ReadOutcome::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    std::filesystem::resize_file(path, kGood1.size());
+    EXPECT_EQ(subrip::ReadFileBytes(path, bytes), subrip::ReadOutcome::Read);
+    EXPECT_EQ(bytes, kGood1);
+    EXPECT_EQ(subrip::ReadFileBytes(folder.missing("missing.srt"), bytes), subrip::ReadOutcome::Unreadable);
 }
 
 // --- Text ---------------------------------------------------------------------------
@@ -602,3 +768,128 @@ TEST(Text, CleanFileHasNoFindings) {
 }
 
 }  // namespace
+
+// --- On stage -------------------------------------------------------------------
+
+TEST(Stage, EachFamilyIsRepairedOnItsLine) {
+    using subrip::StageFault;
+    struct Case {
+        std::string line;
+        StageFault fault;
+        std::vector<std::string> repaired;  // {"="}: no fault of the family
+    } cases[] = {
+        {"{\\an8}Up top", StageFault::BraceCode, {"Up top"}},
+        {"A {\\i1}word{\\i0} and {\\pos(10,20)}more", StageFault::BraceCode, {"A word and more"}},
+        {"{\\an8}", StageFault::BraceCode, {}},
+        {"{b}bold{/b} {not a code}", StageFault::BraceCode, {"="}},
+        {"Tom &amp; Jerry &lt;3 &quot;hi&quot; &apos;x&apos;", StageFault::CharacterReference,
+         {"Tom & Jerry <3 \"hi\" 'x'"}},
+        {"a&nbsp;b &#233; &#x263A; &#X41;", StageFault::CharacterReference, {"a\xC2\xA0" "b \xC3\xA9 \xE2\x98\xBA A"}},
+        {"&#0; &#xD800; &#1114112; & alone &amp", StageFault::CharacterReference, {"="}},
+        {"<s>gone</s> <FONT color=red>red</FONT> <i>kept</i> <b>kept</b>", StageFault::TagShown,
+         {"gone red <i>kept</i> <b>kept</b>"}},
+        {"<font color=red>removed by the actor</font> a < b > c", StageFault::TagShown, {"="}},
+        {"One<br>Two<BR/>Three", StageFault::LineBreakCode, {"One", "Two", "Three"}},
+        {"One\\NTwo\\nThree\\hfour", StageFault::LineBreakCode, {"One", "Two", "Three four"}},
+        {"<br>Lead", StageFault::LineBreakCode, {"Lead"}},
+        {"C:\\path\\x", StageFault::LineBreakCode, {"="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> out{"untouched"};
+        const bool found = subrip::RepairStageFault(c.line, c.fault, Published, out);
+        if (c.repaired == std::vector<std::string>{"="}) {
+            EXPECT_FALSE(found);
+            EXPECT_EQ(out, std::vector<std::string>{"untouched"});
+        } else {
+            EXPECT_TRUE(found);
+            EXPECT_EQ(out, c.repaired);
+        }
+    }
+}
+
+// The findings name the caption and carry one edit per line; lines of only
+// white space, shown as blank caption lines, are emptied.
+TEST(Stage, FindingsPerCaptionWithTheirEdits) {
+    const Checked checked = Check("1\n00:00:01,000 --> 00:00:02,000\n{\\an8}Top\nPlain\n{\\an2}Low\n \t\n\n" + kGood3);
+    const Diagnosis& d = checked.diagnosis;
+    const auto braces = Of(d, Kind::BraceCode);
+    ASSERT_EQ(braces.size(), 1u);
+    EXPECT_EQ(braces[0]->caption, 1u);
+    EXPECT_EQ(braces[0]->lines, (std::vector<size_t>{3, 5}));
+    ASSERT_EQ(braces[0]->edits.size(), 2u);
+    EXPECT_EQ(braces[0]->edits[1].firstLine, 5u);
+    EXPECT_EQ(braces[0]->edits[1].lines, std::vector<std::string>{"Low"});
+    EXPECT_EQ(braces[0]->shown, "{\\an8}Top");
+    const auto blank = Of(d, Kind::WhitespaceLine);
+    ASSERT_EQ(blank.size(), 1u);
+    EXPECT_EQ(blank[0]->line, 6u);
+    ASSERT_EQ(blank[0]->edits.size(), 1u);
+    EXPECT_EQ(blank[0]->edits[0].lines, std::vector<std::string>{""});
+    // Nothing of the kind in a plain file.
+    const Checked plain = Check(kGood1 + kGood3);
+    for (Kind kind : {Kind::BraceCode, Kind::CharacterReference, Kind::TagShown, Kind::LineBreakCode, Kind::WhitespaceLine}) {
+        EXPECT_TRUE(Of(plain.diagnosis, kind).empty());
+    }
+}
+
+// --- 8-bit encodings ---------------------------------------------------------------
+
+TEST(Encoding, EightBitGuessNamesTheCodePage) {
+    // "Café crème, naïve façade" in Windows-1252 and a Russian line in
+    // Windows-1251.
+    const std::string latin = "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 cr\xE8me, na\xEFve fa\xE7" "ade \x93quoted\x94.\n";
+    const std::string cyrillic =
+        "1\n00:00:01,000 --> 00:00:02,000\n\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? "
+        "\xDD\xF2\xEE \xEF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 \xF4\xE0\xE9\xEB\xE0.\n";
+    struct Case {
+        const std::string* bytes;
+        const char* name;
+    } cases[] = {{&latin, "WINDOWS-1252"}, {&cyrillic, "WINDOWS-1251"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Byte statistics alone: the right family, never sure enough to convert unasked.
+        const subrip::EncodingGuess statistics = subrip::GuessEightBit(*c.bytes, false);
+        EXPECT_EQ(statistics.name, c.name);
+        EXPECT_FALSE(statistics.byDetector);
+        EXPECT_LT(statistics.confidence, subrip::kSureConfidence);
+        // With the detector (where the build has one) the name it gives is
+        // sure when the statistics agree.
+        const subrip::EncodingGuess detected = subrip::GuessEightBit(*c.bytes);
+        EXPECT_EQ(detected.name, c.name);
+        EXPECT_EQ(detected.confidence >= subrip::kSureConfidence, detected.byDetector);
+    }
+    // Plain ASCII says nothing.
+    EXPECT_EQ(subrip::GuessEightBit(kGood1, false).name, "");
+}
+
+// One wrong start stamp is one finding at the root, whichever way the order
+// breaks; a start too late names the captions it hides, a start too early
+// the caption above it.
+TEST(Times, AStampThatBreaksTheOrderIsNamedOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> times;
+        std::vector<std::pair<size_t, size_t>> roots;  // caption, captions after it that start earlier
+    } cases[] = {
+        {"in order", {{1, 2}, {3, 4}, {5, 6}}, {}},
+        {"first too late", {{190, 191}, {21, 22}, {23, 24}, {25, 26}, {200, 201}}, {{1, 3}}},
+        {"last of the hidden is the end", {{190, 191}, {21, 22}, {23, 24}}, {{1, 2}}},
+        {"one too early", {{10, 11}, {20, 21}, {5, 6}, {30, 31}}, {{3, 0}}},
+        {"a swapped pair names the later", {{10, 11}, {30, 31}, {20, 21}, {40, 41}}, {{3, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked checked = Check(Timed(c.times));
+        std::vector<std::pair<size_t, size_t>> roots;
+        for (const Finding* f : Of(checked.diagnosis, Kind::StartBeforePrevious)) roots.emplace_back(f->caption, f->occurrences);
+        EXPECT_EQ(roots, c.roots);
+    }
+    // The captions a late stamp hides are accounted for by it.
+    std::vector<std::pair<int, int>> times{{190, 191}};
+    for (int k = 0; k < 40; ++k) times.emplace_back(21 + 2 * k, 22 + 2 * k);
+    const Checked late = Check(Timed(times));
+    ASSERT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious).size(), 1u);
+    EXPECT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious)[0]->occurrences, 40u);
+    for (size_t k = 0; k < 41; ++k) EXPECT_TRUE(late.diagnosis.accountedFor[k]) << k;
+}

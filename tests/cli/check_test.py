@@ -85,7 +85,7 @@ class FixtureTest(unittest.TestCase):
             ("missing-blank-line", "note", 17, (5, 6)),
         ]),
         "timing.srt": (1, 6, 0, [
-            ("overlap", "warning", 6, (1, 2)),
+            ("overlap", "warning", 2, (1, 2)),
             ("end-not-after-start", "error", 10, (3,)),
             ("start-before-previous", "warning", 18, (5, 4)),
             ("end-not-after-start", "error", 22, (6,)),
@@ -94,7 +94,7 @@ class FixtureTest(unittest.TestCase):
             ("empty-caption", "warning", 2, (1,)),
             ("text-on-timing-line", "warning", 6, (2,)),
             ("empty-caption", "warning", 6, (2,)),
-            ("text-after-blank-line", "warning", 12, (3,)),
+            ("text-after-blank-line", "note", 12, (3,)),
         ]),
         "utf16.srt": (2, 0, 3, [
             ("utf-16", "error", 1, ()),
@@ -138,8 +138,8 @@ class FixtureTest(unittest.TestCase):
         # Forward, the earlier caption keeps the screen through the overlap;
         # backward, the later one does. Confirmed with `at` through the module.
         _, text, _ = check_text("timing.srt", "--folder", DATA)
-        self.assertIn("playing forward, caption 1 is shown there and caption 2 appears only at 00:00:04,000", text)
-        self.assertIn("playing backward, caption 2 is shown there and caption 1 appears only at 00:00:02,999", text)
+        self.assertIn("playing forward, caption 1 is shown there and caption 2 shows only from 00:00:04,000", text)
+        self.assertIn("playing backward, caption 2 is shown there and caption 1 shows only from 00:00:02,999 down to 00:00:01,000", text)
         self.assertIn("caption 5 is shown only when playing backward", text)
         self.assertIn("caption 4 is shown only when playing forward", text)
         code, out, _ = run("at", "timing.srt", "3.5", "10.5", "12.5", "13.5", "12.5", "10.5", "--folder", DATA)
@@ -151,8 +151,8 @@ class FixtureTest(unittest.TestCase):
         examples = os.path.join(os.path.dirname(DATA), "..", "..", "..", "examples", "rehearsal.srt")
         code, document, _ = check_json(os.path.abspath(examples))
         self.assertEqual(code, 1)
-        self.assertEqual(findings(document), [("overlap", "warning", 15, (3, 4))])
-        self.assertIn("caption 4 appears only at 00:00:08,500", document["findings"][0]["effect"])
+        self.assertEqual(findings(document), [("overlap", "warning", 11, (3, 4))])
+        self.assertIn("caption 4 shows only from 00:00:08,500", document["findings"][0]["effect"])
 
 
 class FileTest(unittest.TestCase):
@@ -179,10 +179,10 @@ class FileTest(unittest.TestCase):
         path = self.write("nested.srt", srt([(1000, 10000, ["A"]), (2000, 3000, ["B"]), (11000, 12000, ["C"])]))
         code, document, _ = check_json(path)
         self.assertEqual(code, 1)
-        self.assertEqual(findings(document), [("overlap", "warning", 6, (1, 2))])
+        self.assertEqual(findings(document), [("overlap", "warning", 2, (1, 2))])
         effect = document["findings"][0]["effect"]
         self.assertIn("playing forward, caption 1 is shown there and caption 2 is never shown", effect)
-        self.assertIn("playing backward, caption 2 is shown there and caption 1 appears only at 00:00:01,999", effect)
+        self.assertIn("playing backward, caption 2 is shown there and caption 1 shows only from 00:00:01,999 down to 00:00:01,000", effect)
         # The module agrees: forward A covers B's time; backward A is gone until B is passed.
         _, out, _ = run("at", path, "2.5", "12.5", "9.9", "2.5", "1.5")
         shown = [line.split("  ", 1)[1] for line in out.decode().splitlines() if line.startswith("00:")]
@@ -307,6 +307,141 @@ class FileTest(unittest.TestCase):
                 else:
                     serious = any(f["severity"] != "note" for f in document["findings"])
                     self.assertEqual(code, 1 if serious else 0, err)
+
+
+class WordingTest(unittest.TestCase):
+    """Faults that check once named wrongly: (file, kind, line, words the finding must hold)."""
+
+    GOOD = "1\n00:00:01,000 --> 00:00:02,000\nFirst.\n\n"
+    CASES = [
+        ("empty", "", "no-captions", None, ["the file is empty"]),
+        ("four-ms-digits", GOOD + "2\n00:02:03,000 --> 00:02:03,4560\nB.\n", "near-miss-timing", 6,
+         ['4 millisecond digits ("4560")', 'reads the first three, "456"', '"00:02:03,000 --> 00:02:03,456"']),
+        ("negative", GOOD + "2\n-00:00:06,843 --> 00:00:08,000\nB.\n", "near-miss-timing", 6,
+         ["negative", '"00:00:00,000 --> 00:00:08,000"']),
+        ("no-start", GOOD + "2\n             --> 02:00:10,901\nB.\n", "near-miss-timing", 6,
+         ["there is no start stamp before the arrow", "add the start stamp"]),
+        ("same-times", GOOD + "2\n00:00:01,000 --> 00:00:02,000\nAgain.\n", "overlap", 2,
+         ["all with the same times", "merge the captions into one"]),
+    ]
+
+    def test_each_fault_is_named(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, text, kind, line, words in self.CASES:
+                with self.subTest(name):
+                    path = os.path.join(folder, name + ".srt")
+                    with open(path, "wb") as f:
+                        f.write(text.encode())
+                    _, document, _ = check_json(path)
+                    found = [f for f in document["findings"] if f["kind"] == kind]
+                    self.assertEqual(len(found), 1, document["findings"])
+                    self.assertEqual(found[0]["line"], line)
+                    said = " ".join([found[0]["message"], *found[0]["details"], found[0]["effect"], found[0]["fix"]])
+                    for word in words:
+                        self.assertIn(word, said)
+
+    def test_a_blank_line_inside_a_caption_is_a_note_unless_a_block_starts_after_it(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for lines, severity in ((["First line", "", "Second line"], "note"),
+                                    (["First line", "", "2", "No timing line"], "warning")):
+                with self.subTest(lines=lines):
+                    path = os.path.join(folder, "blank.srt")
+                    with open(path, "w") as f:
+                        f.write(srt([(1000, 2000, lines)]))
+                    _, document, _ = check_json(path)
+                    [finding] = [f for f in document["findings"] if f["kind"] == "text-after-blank-line"]
+                    self.assertEqual(finding["severity"], severity)
+                    # What shows, as the module publishes it.
+                    self.assertEqual(document["captions"][0]["text"], "\r".join(l for l in lines if l))
+                    self.assertIn("shows the lines as one caption", finding["effect"])
+
+    def test_one_wrong_start_stamp_is_one_finding(self):
+        blocks = [(190790, 191000, ["Too late."])] + [(21526 + 2000 * k, 22500 + 2000 * k, ["Line %d" % k]) for k in range(30)]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "late.srt")
+            with open(path, "w") as f:
+                f.write(srt(blocks))
+            _, document, _ = check_json(path)
+            self.assertEqual([(f["kind"], f["line"]) for f in document["findings"]], [("start-before-previous", 2)])
+            finding = document["findings"][0]
+            self.assertIn("the 30 captions after it (captions 2 to 31) start earlier", finding["message"])
+            self.assertIn("30 are never shown playing forward", finding["effect"])
+            self.assertIn("correct the start stamp on line 2 (00:03:10,790)", finding["fix"])
+
+    def test_hours_above_99_are_advised_once(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "hours.srt")
+            with open(path, "w") as f:
+                f.write(self.GOOD + "2\n100:00:03,000 --> 100:00:04,000\nB.\n")
+            _, document, _ = check_json(path)
+            fix = [f for f in document["findings"] if f["kind"] == "near-miss-timing"][0]["fix"]
+            self.assertEqual(fix.count("hours above 99"), 1)
+
+
+class BoundsTest(unittest.TestCase):
+    """Generated files that once made `check` abort or print without end."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def write(self, name, data):
+        path = os.path.join(self.tmp.name, name)
+        with open(path, "wb") as f:
+            f.write(data.encode("utf-8"))
+        return path
+
+    def test_thousands_of_captions_at_one_time_are_one_run(self):
+        path = self.write("same.srt", srt([(5000, 6000, ["Line %d" % k]) for k in range(2000)]))
+        code, document, _ = check_json(path)
+        self.assertEqual(code, 1)
+        self.assertEqual([f["kind"] for f in document["findings"]], ["overlap"])
+        run_finding = document["findings"][0]
+        self.assertEqual([c["position"] for c in run_finding["captions"]], list(range(1, 2001)))
+        self.assertIn("2000 captions overlap between 00:00:05,000 and 00:00:06,000", run_finding["message"])
+        self.assertIn("merge the captions", run_finding["fix"])
+        # The module shows one of them; the others are named as never shown.
+        self.assertIn("1999 captions of the run are never shown", run_finding["effect"])
+
+    def test_findings_beyond_the_printed_ones_are_counted(self):
+        blocks = "".join("%d\n00:00:%02d.000 --> 00:00:%02d,500\nMissed.\n\n" % (k + 2, k % 60, k % 60)
+                         for k in range(3000))
+        path = self.write("misses.srt", "1\n00:00:00,000 --> 00:00:00,500\nFirst.\n\n" + blocks)
+        code, text, _ = check_text(path)
+        self.assertEqual(code, 1)
+        self.assertEqual(text.count("[near-miss-timing]\n"), 20)
+        self.assertIn("... and 2980 more [near-miss-timing] findings (--json lists them all)", text)
+        self.assertIn("3000 errors, 0 warnings", text)
+        _, document, _ = check_json(path)
+        self.assertEqual(len(document["findings"]), 3000)
+        self.assertEqual(document["summary"]["errors"], 3000)
+
+    @unittest.skipUnless(sys.platform.startswith("linux") and "ASAN_OPTIONS" not in os.environ,
+                         "needs an address-space limit (the address sanitizer reserves more)")
+    def test_running_out_of_memory_is_exit_70_with_a_message(self):
+        import resource
+        # 45 MB: the module's load, the bytes, the loader's text and the
+        # captions do not fit in 300 MB of address space.
+        text = "".join("%d\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,500\nCaption number %d with some text\n\n"
+                       % ((k + 1,) + (k // 3600, k // 60 % 60, k % 60) * 2 + (k,)) for k in range(600000))
+        path = self.write("big.srt", text)
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
+
+        result = subprocess.run([CUEWRIGHT, "check", path], capture_output=True, timeout=120, preexec_fn=limit)
+        self.assertEqual(result.returncode, 70, result.stderr)
+        self.assertIn(b"out of memory", result.stderr)
+
+    def test_a_file_above_the_size_limit_is_refused_unread(self):
+        path = self.write("huge.srt", "1\n00:00:01,000 --> 00:00:02,000\nA.\n")
+        os.truncate(path, (1 << 30) + 1)
+        code, document, _ = check_json(path)
+        self.assertIn("file-too-large", [f["kind"] for f in document["findings"]])
+        self.assertIsNone(document["captions"])
+        self.assertNotEqual(code, 0)
 
 
 class CommandLineTest(unittest.TestCase):

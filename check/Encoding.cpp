@@ -1,0 +1,75 @@
+#include "check/Encoding.h"
+
+namespace subrip {
+
+std::size_t Utf8Length(std::string_view s, std::size_t i, std::size_t& bad) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    bad = 1;
+    if (c < 0x80) return 1;
+    std::size_t need;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 1;
+    } else if (c == 0xE0) {
+        need = 2, low = 0xA0;
+    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+        need = 2;
+    } else if (c == 0xED) {
+        need = 2, high = 0x9F;
+    } else if (c == 0xF0) {
+        need = 3, low = 0x90;
+    } else if (c >= 0xF1 && c <= 0xF3) {
+        need = 3;
+    } else if (c == 0xF4) {
+        need = 3, high = 0x8F;
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k <= need; ++k) {
+        if (i + k >= s.size()) {
+            bad = k;
+            return 0;
+        }
+        const unsigned char n = static_cast<unsigned char>(s[i + k]);
+        const unsigned char lo = k == 1 ? low : 0x80;
+        const unsigned char hi = k == 1 ? high : 0xBF;
+        if (n < lo || n > hi) {
+            bad = k;
+            return 0;
+        }
+    }
+    return need + 1;
+}
+
+Encoding NulPattern(std::string_view bytes) {
+    const std::string_view sample = bytes.substr(0, 4096);
+    if (sample.size() < 4) return Encoding::None;
+    std::size_t zeros[4] = {}, totals[4] = {}, nuls = 0;
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        ++totals[i % 4];
+        if (sample[i] == '\0') {
+            ++zeros[i % 4];
+            ++nuls;
+        }
+    }
+    if (nuls * 4 < sample.size()) return Encoding::None;
+    auto mostly = [&](int k) { return zeros[k] * 10 >= totals[k] * 9; };
+    auto rarely = [&](int k) { return zeros[k] * 2 < totals[k]; };
+    if (mostly(1) && mostly(2) && mostly(3) && rarely(0)) return Encoding::Utf32LE;
+    if (mostly(0) && mostly(1) && mostly(2) && rarely(3)) return Encoding::Utf32BE;
+    if (mostly(1) && mostly(3) && rarely(0) && rarely(2)) return Encoding::Utf16LE;
+    if (mostly(0) && mostly(2) && rarely(1) && rarely(3)) return Encoding::Utf16BE;
+    return Encoding::None;
+}
+
+Encoding WideEncoding(std::string_view bytes, bool& mark) {
+    mark = true;
+    if (bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) return Encoding::Utf32LE;
+    if (bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) return Encoding::Utf32BE;
+    if (bytes.substr(0, 2) == "\xFF\xFE") return Encoding::Utf16LE;
+    if (bytes.substr(0, 2) == "\xFE\xFF") return Encoding::Utf16BE;
+    mark = false;
+    return NulPattern(bytes);
+}
+
+}  // namespace subrip

@@ -1,0 +1,163 @@
+#include "check/LineMap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "subtitles/FileText.h"
+#include "subtitles/SubtitleParser.h"
+
+namespace subrip {
+namespace {
+
+// A parser that only reads: the text comes from the base's own reader.
+class TextReader final : public SubtitleParser {
+public:
+    explicit TextReader(std::string name) { fileName = std::move(name); }
+    void parse(std::string) override {}
+};
+
+}  // namespace
+
+ReadingRules ReadingRules::native() {
+#if defined(_WIN32)
+    return ReadingRules{true, true};
+#else
+    return ReadingRules{false, false};
+#endif
+}
+
+LineMap LineMap::ofText(std::string_view text) {
+    LineMap map;
+    map.mData = text;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        map.mStarts.push_back(start);
+        const std::size_t lf = text.find('\n', start);
+        const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+        map.mEnds.push_back(end);
+        start = end + 1;
+    }
+    return map;
+}
+
+LineMap LineMap::ofBytes(std::string_view bytes, ReadingRules rules) {
+    LineMap map;
+    map.mData = bytes;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        // Find the end of the line that starts at `start`.
+        std::size_t next = bytes.size();
+        std::size_t end = bytes.size();
+        for (std::size_t i = start; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c == '\n') {
+                end = i, next = i + 1;
+                break;
+            }
+            if (c == '\r') {
+                end = i;
+                if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                    next = i + 2;
+                } else if (rules.joinsCrLf && i + 2 < bytes.size() && bytes[i + 1] == '\r' && bytes[i + 2] == '\n') {
+                    // Text mode hands CR (CR LF) to the reader as CR LF: one line end.
+                    next = i + 3;
+                } else {
+                    next = i + 1;
+                }
+                break;
+            }
+        }
+        map.mStarts.push_back(start);
+        map.mEnds.push_back(end);
+        start = next;
+    }
+    return map;
+}
+
+std::size_t LineMap::line(std::size_t offset) const {
+    const auto it = std::upper_bound(mStarts.begin(), mStarts.end(), offset);
+    const std::size_t n = static_cast<std::size_t>(it - mStarts.begin());
+    return n == 0 ? 1 : n;
+}
+
+std::size_t LineMap::lineStart(std::size_t line) const {
+    if (line == 0 || line > mStarts.size()) return mData.size();
+    return mStarts[line - 1];
+}
+
+std::string_view LineMap::lineText(std::size_t line) const {
+    if (line == 0 || line > mStarts.size()) return std::string_view();
+    return mData.substr(mStarts[line - 1], mEnds[line - 1] - mStarts[line - 1]);
+}
+
+std::string loaderText(const std::string& path) { return TextReader(path).getFileData(); }
+
+namespace {
+
+// The size of an open file in 64 bits, -1 when it has none (a pipe, a
+// device); the position is back at the start.
+std::int64_t FileSize(std::FILE* file) {
+#if defined(_WIN32)
+    if (_fseeki64(file, 0, SEEK_END) != 0) return -1;
+    const std::int64_t size = _ftelli64(file);
+    _fseeki64(file, 0, SEEK_SET);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0) return -1;
+    const std::int64_t size = static_cast<std::int64_t>(ftello(file));
+    fseeko(file, 0, SEEK_SET);
+#endif
+    std::clearerr(file);
+    return size;
+}
+
+}  // namespace
+
+ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return ReadOutcome::Unreadable;
+    const std::int64_t size = FileSize(file);
+    if (size > static_cast<std::int64_t>(kMaxFileBytes)) {
+        std::fclose(file);
+        return ReadOutcome::TooLarge;
+    }
+    // One read of the size the file claims, then on in pieces for a file
+    // whose size is unknown or wrong, counting up to the limit.
+    constexpr std::size_t kPiece = std::size_t(1) << 16;
+    std::size_t want = size > 0 ? static_cast<std::size_t>(size) + 1 : kPiece;
+    ReadOutcome outcome = ReadOutcome::Read;
+    for (;;) {
+        const std::size_t have = bytes.size();
+        bytes.resize(have + want);
+        const std::size_t got = std::fread(&bytes[have], 1, want, file);
+        bytes.resize(have + got);
+        if (bytes.size() > kMaxFileBytes) {
+            outcome = ReadOutcome::TooLarge;
+            break;
+        }
+        if (got < want) {
+            if (std::ferror(file) != 0) outcome = ReadOutcome::Unreadable;
+            break;
+        }
+        want = kPiece;
+    }
+    std::fclose(file);
+    if (outcome != ReadOutcome::Read) std::string().swap(bytes);
+    return outcome;
+}
+
+std::string LoaderText(std::string_view bytes, ReadingRules rules) {
+    if (rules.endsAtCtrlZ) bytes = bytes.substr(0, bytes.find('\x1A'));
+    if (!rules.joinsCrLf) return filetext::UniformText(bytes);
+    // Text mode hands each CR LF pair to the reader as one LF.
+    std::string joined;
+    joined.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        joined += bytes[i];
+    }
+    return filetext::UniformText(joined);
+}
+
+}  // namespace subrip

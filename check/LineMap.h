@@ -1,0 +1,73 @@
+// Reading a file as the loader does, and numbering its lines.
+//
+// Lines are numbered from 1 the way the file reader ends them: LF, CR LF
+// and a lone CR each end one line (on Windows the C runtime's text mode
+// first joins CR LF pairs and stops at a byte 0x1A, see ReadingRules).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "subtitles/FileText.h"
+
+namespace subrip {
+
+// How the platform's text-mode reading treats the bytes before the line
+// reader sees them.
+struct ReadingRules {
+    bool joinsCrLf = false;    // a CR LF pair reaches the reader as one LF
+    bool endsAtCtrlZ = false;  // a byte 0x1A ends the text
+
+    // The rules of the platform this is built for (Windows: both).
+    static ReadingRules native();
+};
+
+// Line numbers of byte offsets.
+class LineMap {
+public:
+    // Lines of the loader's text: each LF ends one line.
+    static LineMap ofText(std::string_view text);
+    // Lines of the file's bytes as the file reader ends them under `rules`
+    // (joinsCrLf only: bytes after a 0x1A are numbered as if reading went
+    // on, so that the lines before it keep their numbers).
+    static LineMap ofBytes(std::string_view bytes, ReadingRules rules);
+
+    // The 1-based line that holds the byte at `offset` (an offset at the very
+    // end belongs to the line after the last line end).
+    std::size_t line(std::size_t offset) const;
+    // Offset of the first byte of a 1-based line; the end of the mapped text
+    // for a line past the last.
+    std::size_t lineStart(std::size_t line) const;
+    // The line's bytes without its line end.
+    std::string_view lineText(std::size_t line) const;
+    // Number of lines that start in the mapped text.
+    std::size_t lineCount() const { return mStarts.size(); }
+
+private:
+    std::string_view mData;
+    std::vector<std::size_t> mStarts;  // offset of each line's first byte
+    std::vector<std::size_t> mEnds;    // offset of each line's line end
+};
+
+// The module's limit on the size of a file it loads: above it the module
+// refuses the file, and so does the check.
+using filetext::kMaxFileBytes;
+
+enum class ReadOutcome { Read, Unreadable, TooLarge };
+
+// The file's bytes, read once in binary mode; a file above kMaxFileBytes
+// (by its size, or by what reading it gives) is refused.
+ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes);
+
+// The text the SubRip parser makes of these bytes under `rules`: what
+// loaderText gives for a file that holds them.
+std::string LoaderText(std::string_view bytes, ReadingRules rules);
+
+// The file's text exactly as the SubRip parser reads it (the parsers'
+// SubtitleParser::getFileData): "" when it cannot be opened.
+std::string loaderText(const std::string& path);
+
+}  // namespace subrip

@@ -1,0 +1,191 @@
+#include "check/NearMissTiming.h"
+
+#include <cstdio>
+
+#include "check/TextBits.h"
+
+namespace subrip {
+namespace {
+
+bool parseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
+    std::string_view groups[3];
+    std::size_t count = 0;
+    std::size_t p = pos;
+    // A minus sign, as tools that shift times write before zero.
+    const bool negative = p + 1 < s.size() && s[p] == '-' && isDigit(s[p + 1]);
+    if (negative) ++p;
+    for (;;) {
+        const std::size_t n = digitRun(s, p);
+        if (n == 0) break;
+        groups[count++] = s.substr(p, n);
+        p += n;
+        if (count == 3) break;
+        if (p + 1 < s.size() && s[p] == ':' && isDigit(s[p + 1])) {
+            ++p;
+        } else {
+            break;
+        }
+    }
+    if (count < 2) return false;
+    stamp = LooseStamp{};
+    stamp.begin = pos;
+    stamp.negative = negative;
+    stamp.hasHours = count == 3;
+    stamp.hours = count == 3 ? groups[0] : std::string_view();
+    stamp.minutes = groups[count - 2];
+    stamp.seconds = groups[count - 1];
+    if (p + 1 < s.size() && (s[p] == ',' || s[p] == '.' || s[p] == ';' || s[p] == ':') && isDigit(s[p + 1])) {
+        stamp.separator = s[p];
+        const std::size_t n = digitRun(s, p + 1);
+        stamp.fraction = s.substr(p + 1, n);
+        p += 1 + n;
+    }
+    stamp.end = p;
+    return true;
+}
+
+
+// Length of an arrow at `pos`: a run of '-', '=', en or em dashes, with an
+// optional '>' after it (or a lone '>'); 0 when there is none.
+std::size_t arrowLength(std::string_view s, std::size_t pos) {
+    std::size_t p = pos;
+    for (;;) {
+        if (p < s.size() && (s[p] == '-' || s[p] == '=')) {
+            ++p;
+        } else if (s.substr(p, 3) == "\xE2\x80\x93" || s.substr(p, 3) == "\xE2\x80\x94") {
+            p += 3;
+        } else {
+            break;
+        }
+    }
+    if (p < s.size() && s[p] == '>') ++p;
+    return p - pos;
+}
+
+// Two digits for a field of at most 99; false for a larger value.
+bool twoDigits(std::string_view digits, std::string& out) {
+    const uint64_t value = decimalValue(digits);
+    if (value > 99) return false;
+    out += static_cast<char>('0' + value / 10);
+    out += static_cast<char>('0' + value % 10);
+    return true;
+}
+
+// The fraction as milliseconds: its first three digits, padded with zeros.
+std::string millisDigits(std::string_view fraction) {
+    std::string ms(fraction.substr(0, 3));
+    while (ms.size() < 3) ms += '0';
+    return ms;
+}
+
+}  // namespace
+
+bool ParseLooseTiming(std::string_view line, LooseTiming& timing) {
+    std::size_t p = 0;
+    while (p < line.size() && isBlank(line[p])) ++p;
+    timing = LooseTiming{};
+    timing.indent = line.substr(0, p);
+    if (!parseLooseStamp(line, p, timing.start)) {
+        // No start stamp: only an arrow with a '>' and an end stamp count,
+        // and the white space before stands where the start belongs.
+        const std::size_t arrow = arrowLength(line, p);
+        std::size_t r = p + arrow;
+        while (r < line.size() && isBlank(line[r])) ++r;
+        if (line.substr(p, arrow).find('>') == std::string_view::npos || !parseLooseStamp(line, r, timing.end)) {
+            return false;
+        }
+        timing.indent = std::string_view();
+        timing.hasStart = false;
+        timing.start = LooseStamp{};
+        timing.arrow = line.substr(p, arrow);
+        timing.hasEnd = true;
+        timing.between = line.substr(0, timing.end.begin);
+        timing.rest = line.substr(timing.end.end);
+        return true;
+    }
+    p = timing.start.end;
+    std::size_t q = p;
+    while (q < line.size() && isBlank(line[q])) ++q;
+    const std::size_t arrow = arrowLength(line, q);
+    timing.arrow = line.substr(q, arrow);
+    std::size_t r = q + arrow;
+    if (arrow > 0) {
+        while (r < line.size() && isBlank(line[r])) ++r;
+    }
+    timing.hasEnd = (arrow > 0 || q > p) && parseLooseStamp(line, r, timing.end);
+    const bool pointed = timing.arrow.find('>') != std::string_view::npos;
+    if (!pointed) {
+        // Without a pointed arrow only two full stamps count.
+        if (!timing.hasEnd || !timing.start.hasHours || !timing.end.hasHours) return false;
+        if (timing.start.separator == 0 || timing.end.separator == 0) return false;
+    }
+    const std::size_t betweenEnd = timing.hasEnd ? timing.end.begin : line.size();
+    timing.between = line.substr(p, betweenEnd - p);
+    timing.rest = timing.hasEnd ? line.substr(timing.end.end) : std::string_view();
+    return true;
+}
+
+// Where a stamp differs from "dd:dd:dd,ddd". The end stamp may carry more
+// millisecond digits: the block rule reads three and leaves the rest to the
+// caption text.
+void StampDeviations(const LooseStamp& stamp, int which, std::vector<DeviationFound>& out) {
+    if (stamp.negative) out.push_back({Deviation::Negative, which, ""});
+    if (!stamp.hasHours) {
+        out.push_back({Deviation::HoursMissing, which, ""});
+    } else if (stamp.hours.size() != 2) {
+        out.push_back({Deviation::HoursDigits, which, std::string(stamp.hours)});
+    }
+    if (stamp.minutes.size() != 2) out.push_back({Deviation::MinutesDigits, which, std::string(stamp.minutes)});
+    if (stamp.seconds.size() != 2) out.push_back({Deviation::SecondsDigits, which, std::string(stamp.seconds)});
+    if (stamp.separator == 0) {
+        out.push_back({Deviation::MillisDigits, which, ""});
+        return;
+    }
+    if (stamp.separator != ',') out.push_back({Deviation::MillisSeparator, which, std::string(1, stamp.separator)});
+    const bool digitsOk = stamp.fraction.size() == 3 || (which == 2 && stamp.fraction.size() > 3);
+    if (!digitsOk) out.push_back({Deviation::MillisDigits, which, std::string(stamp.fraction)});
+}
+
+bool ExactStamp(const LooseStamp& stamp, std::string& out) {
+    if (stamp.negative) {
+        // Before zero: the earliest time there is.
+        out = "00:00:00,000";
+        return true;
+    }
+    std::string s;
+    if (stamp.hasHours) {
+        if (!twoDigits(stamp.hours, s)) return false;
+    } else {
+        s += "00";
+    }
+    s += ':';
+    if (!twoDigits(stamp.minutes, s)) return false;
+    s += ':';
+    if (!twoDigits(stamp.seconds, s)) return false;
+    s += ',';
+    s += millisDigits(stamp.fraction);
+    out = s;
+    return true;
+}
+
+long LooseMSec(const LooseStamp& stamp) {
+    if (stamp.negative) return 0;
+    const uint64_t hours = stamp.hasHours ? decimalValue(stamp.hours) : 0;
+    const uint64_t minutes = decimalValue(stamp.minutes);
+    const uint64_t seconds = decimalValue(stamp.seconds);
+    if (hours > 99999 || minutes > 99999 || seconds > 99999) return -1;
+    const uint64_t ms = decimalValue(millisDigits(stamp.fraction));
+    const uint64_t total = hours * 3600000u + minutes * 60000u + seconds * 1000u + ms;
+    if (total > 0x7FFFFFFFu) return -1;
+    return static_cast<long>(total);
+}
+
+std::string FormatStamp(long ms) {
+    const long long total = ms < 0 ? 0 : ms;
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld,%03lld", total / 3600000, total / 60000 % 60,
+                  total / 1000 % 60, total % 1000);
+    return buffer;
+}
+
+}  // namespace subrip

@@ -1,0 +1,160 @@
+#include "check/StageText.h"
+
+#include <cstdint>
+
+namespace subrip {
+namespace {
+
+void AppendUtf8(uint32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The character of a reference "&...;" at `at`, and its length; false when
+// there is none there.
+bool Reference(std::string_view s, std::size_t at, std::string& character, std::size_t& length) {
+    static const struct {
+        std::string_view name;
+        uint32_t code;
+    } kNamed[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&nbsp;", 0xA0}};
+    for (const auto& named : kNamed) {
+        if (s.substr(at, named.name.size()) == named.name) {
+            character.clear();
+            AppendUtf8(named.code, character);
+            length = named.name.size();
+            return true;
+        }
+    }
+    if (s.substr(at, 2) != "&#") return false;
+    std::size_t p = at + 2;
+    const bool hex = p < s.size() && (s[p] == 'x' || s[p] == 'X');
+    if (hex) ++p;
+    uint32_t code = 0;
+    std::size_t digits = 0;
+    for (; p < s.size() && digits < 7; ++p, ++digits) {
+        const char c = s[p];
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0) break;
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+    }
+    // A character that can stand in caption text: not NUL, no line end, no
+    // surrogate, nothing above U+10FFFF.
+    if (digits == 0 || p >= s.size() || s[p] != ';') return false;
+    if (code == 0 || code == '\n' || code == '\r' || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+    character.clear();
+    AppendUtf8(code, character);
+    length = p + 1 - at;
+    return true;
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "<br>", "<br/>", "<BR />" and the like.
+bool IsBreakTag(std::string_view tag) {
+    std::string name;
+    for (char c : tag.substr(1, tag.size() - 2)) {
+        if (c == ' ' || c == '/') continue;
+        name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return name == "br";
+}
+
+}  // namespace
+
+bool RepairStageFault(std::string_view line, StageFault fault,
+                      const std::function<std::string(const std::string&)>& published,
+                      std::vector<std::string>& out) {
+    // Most lines hold none of the bytes a fault starts with.
+    static const char* const kStarts[] = {"{", "&", "<", "<\\"};
+    if (line.find_first_of(kStarts[static_cast<int>(fault)]) == std::string_view::npos) return false;
+    std::vector<std::string> lines(1);
+    bool found = false;
+    for (std::size_t i = 0; i < line.size();) {
+        const char c = line[i];
+        if (fault == StageFault::BraceCode && c == '{' && i + 1 < line.size() && line[i + 1] == '\\') {
+            const std::size_t close = line.find('}', i);
+            if (close != std::string_view::npos) {
+                found = true;
+                i = close + 1;
+                continue;
+            }
+        }
+        if (fault == StageFault::CharacterReference && c == '&') {
+            std::string character;
+            std::size_t length = 0;
+            if (Reference(line, i, character, length)) {
+                found = true;
+                lines.back() += character;
+                i += length;
+                continue;
+            }
+        }
+        if ((fault == StageFault::TagShown || fault == StageFault::LineBreakCode) && c == '<' && i + 1 < line.size() &&
+            (IsLetter(line[i + 1]) || line[i + 1] == '/')) {
+            const std::size_t close = line.find('>', i);
+            if (close != std::string_view::npos) {
+                const std::string_view tag = line.substr(i, close + 1 - i);
+                const bool lineBreak = IsBreakTag(tag);
+                // A tag the actor keeps shows as it stands.
+                const bool kept = !lineBreak && published && !published("\n" + std::string(tag) + "\n").empty();
+                if (fault == StageFault::LineBreakCode && lineBreak) {
+                    found = true;
+                    lines.emplace_back();
+                    i = close + 1;
+                    continue;
+                }
+                if (fault == StageFault::TagShown && kept) {
+                    found = true;
+                    i = close + 1;
+                    continue;
+                }
+                lines.back() += tag;
+                i = close + 1;
+                continue;
+            }
+        }
+        if (fault == StageFault::LineBreakCode && c == '\\' && i + 1 < line.size()) {
+            const char code = line[i + 1];
+            if (code == 'N' || code == 'n') {
+                found = true;
+                lines.emplace_back();
+                i += 2;
+                continue;
+            }
+            if (code == 'h') {
+                found = true;
+                lines.back() += ' ';
+                i += 2;
+                continue;
+            }
+        }
+        lines.back() += c;
+        ++i;
+    }
+    if (!found) return false;
+    // A break at the very start or end of the line makes no empty line.
+    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    if (lines.size() > 1 && lines.front().empty()) lines.erase(lines.begin());
+    // Nothing left of the line: the line goes.
+    if (lines.size() == 1 && lines.front().empty()) lines.clear();
+    out = std::move(lines);
+    return true;
+}
+
+}  // namespace subrip

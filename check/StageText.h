@@ -1,0 +1,30 @@
+// Caption text the actor shows literally on stage though its author meant
+// something else by it: codes of the other common subtitle format, HTML
+// character references, tags the actor does not remove, and line-break
+// codes. Each family has one repair, made on one line of caption text.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace subrip {
+
+enum class StageFault {
+    BraceCode,           // {\an8}, {\i1}, {\pos(10,20)}: any {\...}
+    CharacterReference,  // &amp; &lt; &gt; &quot; &apos; &nbsp; &#38; &#x26;
+    TagShown,            // <s>, </s>, <FONT ...>, unknown tags: what the actor keeps
+    LineBreakCode,       // <br> (removed, but no line break made), \N, \n and \h
+};
+
+// The line with the faults of one family repaired: the codes removed, the
+// references decoded, the line broken where a line-break code stands (so
+// `out` may hold several lines, or none when nothing is left of it). `published` gives the text the actor shows
+// for a caption's raw text, to tell the tags it removes. False, with `out`
+// untouched, when the line has no fault of the family.
+bool RepairStageFault(std::string_view line, StageFault fault,
+                      const std::function<std::string(const std::string&)>& published,
+                      std::vector<std::string>& out);
+
+}  // namespace subrip

@@ -1,0 +1,638 @@
+// `cuewright fix`: applies the edits of the diagnosis (the same ones `check`
+// prints as its fixes), turns the file into UTF-8 first, and proves through
+// the module that the result loses nothing before it is written.
+//
+// The file is held as lines, each remembering the input line it came from
+// (0 for a line that an edit wrote). That origin gives the diff of
+// --dry-run in the input's line numbers, and the proof that the caption
+// text the repairs did not touch is still caption text, in the same order.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "actor/Properties.h"
+#include "check/SubRipDiagnostics.h"
+#include "cli/CheckReport.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/JsonWriter.h"
+#include "cli/Session.h"
+#include "cli/TextEncoding.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// More passes than a repair needs: a pass's edits may reveal a block whose
+// own repair shows in the next diagnosis (a timing line made strict, then
+// its missing blank line).
+constexpr int kMaxPasses = 4;
+
+struct Line {
+    std::string text;
+    std::string end;      // its line end as written ("" for a last line without one)
+    std::size_t origin;   // 1-based input line, 0 when an edit wrote it
+};
+
+struct Document {
+    std::vector<Line> lines;
+    std::string lineEnd = "\n";  // for lines an edit adds
+
+    static Document of(const std::string& bytes) {
+        Document doc;
+        const subrip::LineMap map = subrip::LineMap::ofBytes(bytes, subrip::ReadingRules::native());
+        for (std::size_t k = 1; k <= map.lineCount(); ++k) {
+            const std::string_view text = map.lineText(k);
+            const std::size_t endFrom = map.lineStart(k) + text.size();
+            const std::size_t endTo = map.lineStart(k + 1);
+            doc.lines.push_back(Line{std::string(text), bytes.substr(endFrom, endTo - endFrom), k});
+        }
+        for (const Line& line : doc.lines) {
+            if (!line.end.empty()) {
+                doc.lineEnd = line.end;
+                break;
+            }
+        }
+        return doc;
+    }
+
+    std::string bytes() const {
+        std::string out;
+        for (const Line& line : lines) out += line.text + line.end;
+        return out;
+    }
+};
+
+struct Applied {
+    std::string kind;
+    std::size_t line;  // in the file as it was at that pass
+    subrip::Edit edit;
+};
+
+subrip::Diagnosis Diagnose(const std::string& bytes) {
+    const std::string text = subrip::LoaderText(bytes, subrip::ReadingRules::native());
+    subrip::DiagnosisInput input;
+    input.text = text;
+    input.bytes = bytes;
+    input.published = PublishedText;
+    return subrip::diagnose(input);
+}
+
+// Applies the edits of one diagnosis, from the bottom of the file up so
+// that the line numbers above stay valid; an edit that touches lines an
+// applied one changed waits for the next pass.
+//
+// `rewritten` marks the input lines an edit replaced; `promised` counts the
+// blocks the repairs make loadable (near misses of the timing line that
+// did not load), which the module must then load.
+std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::vector<Applied>& applied,
+                       std::vector<bool>& rewritten, std::size_t& promised) {
+    struct Pending {
+        const subrip::Finding* finding;
+        const subrip::Edit* edit;
+    };
+    std::vector<Pending> pending;
+    for (const subrip::Finding& f : diagnosis.findings) {
+        for (const subrip::Edit& e : f.edits) pending.push_back({&f, &e});
+    }
+    // Lower down first; at one line, a replacement before an insertion.
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        if (a.edit->firstLine != b.edit->firstLine) return a.edit->firstLine > b.edit->firstLine;
+        return a.edit->lastLine > b.edit->lastLine;
+    });
+    std::size_t limit = doc.lines.size() + 1;  // the first line changed so far
+    std::size_t count = 0;
+    std::vector<std::pair<const subrip::Finding*, std::size_t>> appliedOf;  // edits applied, by finding
+    for (const Pending& p : pending) {
+        const subrip::Edit& e = *p.edit;
+        const bool insertion = e.lastLine + 1 == e.firstLine;
+        if (e.firstLine == 0 || e.firstLine > doc.lines.size() + 1) continue;
+        if (insertion ? e.firstLine > limit : e.lastLine >= limit || e.lastLine > doc.lines.size()) continue;
+        const auto first = doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1);
+        std::string lastEnd = doc.lineEnd;
+        if (!insertion) {
+            lastEnd = doc.lines[e.lastLine - 1].end;
+            for (std::size_t k = e.firstLine; k <= e.lastLine; ++k) {
+                if (doc.lines[k - 1].origin != 0) rewritten[doc.lines[k - 1].origin] = true;
+            }
+            doc.lines.erase(first, doc.lines.begin() + static_cast<std::ptrdiff_t>(e.lastLine));
+        }
+        std::vector<Line> written;
+        for (std::size_t i = 0; i < e.lines.size(); ++i) {
+            written.push_back(Line{e.lines[i], i + 1 == e.lines.size() ? lastEnd : doc.lineEnd, 0});
+        }
+        doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1), written.begin(),
+                         written.end());
+        limit = e.firstLine;
+        applied.push_back(Applied{KindName(p.finding->kind), p.finding->line, e});
+        ++count;
+        auto it = std::find_if(appliedOf.begin(), appliedOf.end(), [&](const auto& a) { return a.first == p.finding; });
+        if (it == appliedOf.end()) it = appliedOf.insert(appliedOf.end(), {p.finding, 0});
+        ++it->second;
+    }
+    for (const auto& [finding, edits] : appliedOf) {
+        if (finding->kind == subrip::Kind::NearMissTiming && finding->fate != subrip::Fate::LoadsAsRead &&
+            edits == finding->edits.size()) {
+            ++promised;
+        }
+    }
+    return count;
+}
+
+// The lines of caption text in the file that come from input lines (by
+// origin), in file order: the repairs must keep them all as caption text.
+std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const subrip::Diagnosis& d,
+                                                                  const std::vector<std::size_t>& origin,
+                                                                  const std::vector<std::string>& text) {
+    std::vector<std::pair<std::size_t, std::string>> kept;
+    auto keep = [&](std::size_t from, std::size_t to) {
+        for (std::size_t line = from; line <= to && line <= origin.size(); ++line) {
+            if (origin[line - 1] != 0 && !text[line - 1].empty()) kept.emplace_back(origin[line - 1], text[line - 1]);
+        }
+    };
+    for (const subrip::Caption& c : d.captions) keep(c.timingLine + 1, c.lastLine);
+    // The text of a block the loader does not recognise is caption text as
+    // its author meant it, wherever the loader puts it.
+    for (const subrip::Finding& f : d.findings) {
+        if (f.kind == subrip::Kind::NearMissTiming && f.fate != subrip::Fate::LoadsAsRead) keep(f.line + 1, f.lastLine);
+    }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    return kept;
+}
+
+// The lines of each caption's block, [first, last) as 0-based indexes into
+// the document: from its index line to the next block's index line.
+std::vector<std::pair<std::size_t, std::size_t>> BlockRanges(const subrip::Diagnosis& d, const Document& doc) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t k = 0; k < d.captions.size(); ++k) {
+        const std::size_t first = d.captions[k].indexLine - 1;
+        const std::size_t last = k + 1 < d.captions.size() ? d.captions[k + 1].indexLine - 1 : doc.lines.size();
+        ranges.emplace_back(first, last);
+    }
+    return ranges;
+}
+
+// A block ends with a blank line before another follows.
+void EndWithBlankLine(std::vector<Line>& block, const std::string& lineEnd) {
+    if (block.empty()) return;
+    if (block.back().end.empty()) block.back().end = lineEnd;
+    if (!block.back().text.empty()) block.push_back(Line{"", lineEnd, 0});
+}
+
+// Stable, by start time: the blocks reordered, what stands before the
+// first block left in place.
+bool SortByStart(const subrip::Diagnosis& d, Document& doc) {
+    if (d.captions.empty()) return false;
+    const auto ranges = BlockRanges(d, doc);
+    std::vector<std::size_t> order(d.captions.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return d.captions[a].start < d.captions[b].start; });
+    if (std::is_sorted(order.begin(), order.end())) return false;
+    std::vector<Line> lines(doc.lines.begin(), doc.lines.begin() + static_cast<std::ptrdiff_t>(ranges[0].first));
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const auto [first, last] = ranges[order[n]];
+        std::vector<Line> block(doc.lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                doc.lines.begin() + static_cast<std::ptrdiff_t>(last));
+        if (n + 1 < order.size()) EndWithBlankLine(block, doc.lineEnd);
+        lines.insert(lines.end(), block.begin(), block.end());
+    }
+    doc.lines = std::move(lines);
+    return true;
+}
+
+// Index lines 1, 2, 3, ... in file order.
+std::size_t Renumber(const subrip::Diagnosis& d, Document& doc) {
+    std::size_t changed = 0;
+    for (const subrip::Caption& c : d.captions) {
+        Line& line = doc.lines[c.indexLine - 1];
+        const std::string number = std::to_string(c.position);
+        if (line.text != number) line = Line{number, line.end, 0}, ++changed;
+    }
+    return changed;
+}
+
+// Captions with the same start and end become the first of them, the
+// texts one below the other. Returns how many captions were merged away.
+std::size_t MergeSameTimes(const subrip::Diagnosis& d, Document& doc) {
+    const auto ranges = BlockRanges(d, doc);
+    std::vector<std::size_t> into(d.captions.size());
+    std::vector<std::pair<long, long>> times;
+    for (std::size_t k = 0; k < d.captions.size(); ++k) {
+        into[k] = k;
+        for (std::size_t j = 0; j < k; ++j) {
+            if (into[j] == j && d.captions[j].start == d.captions[k].start && d.captions[j].end == d.captions[k].end) {
+                into[k] = j;
+                break;
+            }
+        }
+    }
+    std::vector<std::vector<Line>> extra(d.captions.size());
+    std::size_t merged = 0;
+    for (std::size_t k = 0; k < d.captions.size(); ++k) {
+        if (into[k] == k) continue;
+        ++merged;
+        for (std::size_t line = d.captions[k].timingLine; line < ranges[k].second; ++line) {
+            if (!doc.lines[line].text.empty()) extra[into[k]].push_back(doc.lines[line]);
+        }
+    }
+    if (merged == 0) return 0;
+    std::vector<Line> lines(doc.lines.begin(), doc.lines.begin() + static_cast<std::ptrdiff_t>(ranges[0].first));
+    for (std::size_t k = 0; k < d.captions.size(); ++k) {
+        if (into[k] != k) continue;
+        const auto [first, last] = ranges[k];
+        std::vector<Line> block(doc.lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                doc.lines.begin() + static_cast<std::ptrdiff_t>(d.captions[k].lastLine));
+        for (Line& line : extra[k]) {
+            if (block.back().end.empty()) block.back().end = doc.lineEnd;
+            block.push_back(line);
+        }
+        // What followed the caption's last line (blank lines) stays.
+        block.insert(block.end(), doc.lines.begin() + static_cast<std::ptrdiff_t>(d.captions[k].lastLine),
+                     doc.lines.begin() + static_cast<std::ptrdiff_t>(last));
+        lines.insert(lines.end(), block.begin(), block.end());
+    }
+    doc.lines = std::move(lines);
+    return merged;
+}
+
+std::string TemporaryName(const fs::path& folder, const std::string& stem) {
+    std::random_device random;
+    char tag[32];
+    // Hidden, and named .srt: the module only loads such names.
+    std::snprintf(tag, sizeof tag, ".fix-%08x-", static_cast<unsigned>(random()));
+    std::string name = tag + stem;
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".srt") != 0) name += ".srt";
+    return (folder / name).string();
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+// Loads the repaired file through the module and checks what it publishes:
+// no error, at least the captions of the input and those the repairs made
+// loadable (`promised`), and the text of each
+// caption the search can show unambiguously equal to the repaired file's.
+bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const subrip::Diagnosis& repaired,
+                         std::size_t promised, std::string& problem) {
+    Session session(common.modulePath, std::nullopt);
+    session.setFile(path);
+    session.message();
+    if (session.error() != cuewright::kErrorNone) {
+        problem = "the module loads the repaired file with error " + std::to_string(session.error()) + " (" +
+                  session.errorName(session.error()) + ")";
+        return false;
+    }
+    const auto count = static_cast<std::size_t>(session.count());
+    if (count < promised || count != repaired.captions.size()) {
+        problem = "the module loads " + std::to_string(count) + " captions from the repaired file; the repairs "
+                  "should give " + std::to_string(promised);
+        return false;
+    }
+    // In a file out of time order what shows depends on the way play went
+    // (the search steps from the caption found last): there the count and
+    // the caption lines kept (checked before) must do.
+    for (std::size_t k = 1; k < repaired.captions.size(); ++k) {
+        if (repaired.captions[k].start < repaired.captions[k - 1].start) return true;
+    }
+    for (const subrip::Caption& c : repaired.captions) {
+        // Overlapping captions show by the direction of play.
+        if (repaired.accountedFor[c.position - 1]) continue;
+        session.setTime((static_cast<double>(c.start) + 0.5) / 1000.0);
+        session.message();
+        if (session.text() != PublishedText(c.text)) {
+            problem = "caption " + std::to_string(c.position) + " of the repaired file shows \"" + session.text() +
+                      "\" through the module, not its text";
+            return false;
+        }
+    }
+    return true;
+}
+
+// A unified diff (no context lines) of the input's lines and the repaired
+// ones, with the input's line numbers.
+std::string Diff(const std::string& name, const Document& input, const Document& output) {
+    std::string out = "--- " + name + "\n+++ " + name + " (repaired)\n";
+    std::size_t in = 1;   // next input line
+    std::size_t at = 0;   // index into output lines
+    // Lines that --sort moved up show as removed and added again.
+    std::vector<Line> lines = output.lines;
+    std::size_t anchored = 0;
+    for (Line& line : lines) {
+        if (line.origin != 0 && line.origin <= anchored) line.origin = 0;
+        if (line.origin != 0) anchored = line.origin;
+    }
+    while (at < lines.size() || in <= input.lines.size()) {
+        if (at < lines.size() && lines[at].origin == in) {
+            ++in, ++at;
+            continue;
+        }
+        // A hunk: input lines up to the next kept one, output lines up to it.
+        const std::size_t hunkIn = in;
+        const std::size_t hunkOut = at + 1;
+        std::size_t nextKept = input.lines.size() + 1;
+        std::size_t stop = at;
+        while (stop < lines.size() && lines[stop].origin == 0) ++stop;
+        if (stop < lines.size()) nextKept = lines[stop].origin;
+        const std::size_t removed = nextKept - hunkIn;
+        const std::size_t added = stop - at;
+        out += "@@ -" + std::to_string(removed == 0 ? hunkIn - 1 : hunkIn) + "," + std::to_string(removed) + " +" +
+               std::to_string(added == 0 ? hunkOut - 1 : hunkOut) + "," + std::to_string(added) + " @@\n";
+        for (std::size_t k = hunkIn; k < nextKept; ++k) out += "-" + input.lines[k - 1].text + "\n";
+        for (std::size_t k = at; k < stop; ++k) out += "+" + lines[k].text + "\n";
+        in = nextKept;
+        at = stop;
+    }
+    return out;
+}
+
+int Refuse(const std::string& reason) {
+    std::cerr << "cuewright fix: " << reason << "; nothing written\n";
+    return kExitFixRefused;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (fs::equivalent(fs::path(a), fs::path(b), error)) return true;
+    return fs::absolute(fs::path(a), error).lexically_normal() == fs::absolute(fs::path(b), error).lexically_normal();
+}
+
+}  // namespace
+
+int Fix(const CommonOptions& common, const FixOptions& options) {
+    if (options.output && options.inPlace) return UsageError("fix takes -o or --in-place, not both");
+    if (options.output && SameFile(*options.output, options.file)) {
+        return Refuse("-o names the input file; use --in-place to replace it");
+    }
+    const std::string original = options.file + ".orig";
+    std::error_code error;
+    if (options.inPlace && fs::exists(fs::path(original), error)) {
+        return Refuse(original + " exists already; move it away first");
+    }
+    {
+        // The module must be loadable before anything else is done.
+        try {
+            Session probe(common.modulePath, std::nullopt);
+        } catch (const std::exception& e) {
+            std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << e.what() << '\n';
+            return kExitModuleMissing;
+        }
+    }
+
+    std::string bytes;
+    switch (subrip::ReadFileBytes(options.file, bytes)) {
+        case subrip::ReadOutcome::Read: break;
+        case subrip::ReadOutcome::Unreadable: return Refuse("cannot read " + options.file);
+        case subrip::ReadOutcome::TooLarge: return Refuse(options.file + " is larger than the module loads");
+    }
+    const subrip::Diagnosis input = Diagnose(bytes);
+    std::vector<Applied> applied;
+
+    // The encoding first: everything after works on UTF-8.
+    std::string utf8 = bytes;
+    bool mark = false;
+    const subrip::Encoding wide = subrip::WideEncoding(bytes, mark);
+    std::string problem;
+    if (wide != subrip::Encoding::None) {
+        if (!WideToUtf8(bytes, wide, mark, utf8, problem)) return Refuse(problem);
+        const bool utf32 = wide == subrip::Encoding::Utf32LE || wide == subrip::Encoding::Utf32BE;
+        applied.push_back(Applied{utf32 ? "utf-32" : "utf-16", 1, {}});
+    } else {
+        bool valid = true;
+        for (std::size_t i = 0; i < bytes.size() && valid;) {
+            std::size_t bad = 1;
+            const std::size_t n = subrip::Utf8Length(bytes, i, bad);
+            valid = n != 0;
+            i += n;
+        }
+        std::optional<std::string> from = options.encoding;
+        if (!valid && !from) {
+            // Detected, when the guess is sure.
+            const subrip::EncodingGuess guess = subrip::GuessEightBit(bytes);
+            if (guess.confidence < subrip::kSureConfidence) {
+                return Refuse("the file is not UTF-8; name its encoding with --encoding" +
+                              (guess.name.empty() ? std::string(" (such as WINDOWS-1252, ISO-8859-2 or CP1251)")
+                                                  : " (most likely " + guess.name + ", confidence " +
+                                                        std::to_string(guess.confidence) + "%)"));
+            }
+            from = guess.name;
+        }
+        if (!valid || (from && *from != "UTF-8")) {
+            if (!EightBitToUtf8(bytes, *from, utf8, problem)) return Refuse(problem);
+            applied.push_back(Applied{"invalid-utf-8", 1, {}});
+        }
+    }
+    // The wide and 8-bit forms of the input, read again as UTF-8, are the
+    // input the repairs are measured against.
+    const Document before = Document::of(utf8);
+    const subrip::Diagnosis start = utf8 == bytes ? input : Diagnose(utf8);
+
+    Document doc = before;
+    subrip::Diagnosis current = start;
+    std::vector<bool> rewritten(before.lines.size() + 1, false);
+    std::size_t promised = start.captions.size();
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        if (ApplyEdits(current, doc, applied, rewritten, promised) == 0) break;
+        current = Diagnose(doc.bytes());
+    }
+    // The repairs asked for: renumbering, order, merging.
+    if (options.mergeSameTimes) {
+        const std::size_t merged = MergeSameTimes(current, doc);
+        promised -= std::min(promised, merged);
+        if (merged > 0) applied.push_back(Applied{"merge-same-times", 0, {}});
+        current = Diagnose(doc.bytes());
+    }
+    if (options.sort && SortByStart(current, doc)) {
+        applied.push_back(Applied{"sort", 0, {}});
+        current = Diagnose(doc.bytes());
+    }
+    if (options.renumber && Renumber(current, doc) > 0) {
+        applied.push_back(Applied{"renumber", 0, {}});
+        current = Diagnose(doc.bytes());
+    }
+    std::string repaired = doc.bytes();
+
+    // A test seam: spoil the repair before it is verified, as a faulty
+    // repair would, to show that verification refuses it.
+    if (const char* spoil = std::getenv("CUEWRIGHT_FIX_TEST_DROP_LINE")) {
+        const std::size_t line = static_cast<std::size_t>(std::strtoul(spoil, nullptr, 10));
+        if (line >= 1 && line <= doc.lines.size()) {
+            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
+            repaired = doc.bytes();
+            current = Diagnose(repaired);
+        }
+    }
+
+    // Caption text the repairs did not write stays caption text, in order.
+    std::vector<std::size_t> inOrigin, outOrigin;
+    std::vector<std::string> inText, outText;
+    for (const Line& l : before.lines) inOrigin.push_back(l.origin), inText.push_back(l.text);
+    for (const Line& l : doc.lines) outOrigin.push_back(l.origin), outText.push_back(l.text);
+    auto keptBefore = CaptionLinesKept(start, inOrigin, inText);
+    const auto keptAfter = CaptionLinesKept(current, outOrigin, outText);
+    // Lines an edit rewrote are no longer compared, nor those that are now
+    // the index or timing line of a block the repairs made whole.
+    std::vector<bool> survives(before.lines.size() + 1, true);
+    for (std::size_t o = 1; o < rewritten.size(); ++o) survives[o] = !rewritten[o];
+    for (const subrip::Caption& c : current.captions) {
+        for (std::size_t line : {c.indexLine, c.timingLine}) {
+            if (line >= 1 && line <= outOrigin.size()) survives[outOrigin[line - 1]] = false;
+        }
+    }
+    keptBefore.erase(std::remove_if(keptBefore.begin(), keptBefore.end(),
+                                    [&](const auto& l) { return !survives[l.first]; }),
+                     keptBefore.end());
+    // Lines that were absorbed into another caption may now stand in a
+    // caption of their own: compare the text, wherever it stands.
+    std::vector<std::pair<std::size_t, std::string>> missing;
+    std::set_difference(keptBefore.begin(), keptBefore.end(), keptAfter.begin(), keptAfter.end(),
+                        std::back_inserter(missing));
+    if (!missing.empty()) {
+        return Refuse("the repair would take line " + std::to_string(missing.front().first) + " (\"" +
+                      missing.front().second + "\") out of the captions");
+    }
+
+    // Verified in a temporary file in the folder it goes to, then renamed.
+    const std::string target = options.inPlace ? options.file : options.output.value_or("");
+    const fs::path folder = target.empty() ? fs::temp_directory_path(error) : fs::path(target).parent_path();
+    const std::string temporary =
+        TemporaryName(folder.empty() ? fs::path(".") : folder, target.empty() ? "cuewright" : fs::path(target).filename().string());
+    if (!WriteFile(temporary, repaired)) return Refuse("cannot write " + temporary);
+    bool verified = false;
+    try {
+        verified = VerifyThroughModule(common, temporary, current, promised, problem);
+    } catch (const std::exception& e) {
+        problem = std::string("the module could not load the repaired file: ") + e.what();
+    }
+    if (!verified) {
+        fs::remove(temporary, error);
+        return Refuse("the repaired file fails verification: " + problem);
+    }
+
+    std::string written;
+    if (options.dryRun || target.empty()) {
+        fs::remove(temporary, error);
+    } else {
+        if (options.inPlace) {
+            fs::rename(options.file, original, error);
+            if (error) {
+                fs::remove(temporary, error);
+                return Refuse("cannot keep the original as " + original);
+            }
+        }
+        fs::rename(temporary, target, error);
+        if (error) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            if (options.inPlace) fs::rename(original, options.file, ignored);
+            return Refuse("cannot write " + target + ": " + error.message());
+        }
+        written = target;
+    }
+
+    // What remains: warnings and errors with no repair.
+    std::vector<const subrip::Finding*> remaining;
+    for (const subrip::Finding& f : current.findings) {
+        if (f.severity != subrip::Severity::Note) remaining.push_back(&f);
+    }
+    const int status = remaining.empty() ? kExitOk : kExitFixRemaining;
+
+    if (options.json) {
+        std::string out;
+        JsonWriter json(out);
+        json.beginObject();
+        json.key("file"); json.value(options.file);
+        json.key("written");
+        if (written.empty()) json.null(); else json.value(written);
+        json.key("applied");
+        json.beginArray();
+        for (const Applied& a : applied) {
+            json.beginObject();
+            json.key("kind"); json.value(a.kind);
+            json.key("line"); json.value(a.line);
+            json.key("lines");
+            json.beginArray();
+            for (const std::string& l : a.edit.lines) json.value(l);
+            json.endArray();
+            json.endObject();
+        }
+        json.endArray();
+        json.key("remaining");
+        json.beginArray();
+        for (const subrip::Finding* f : remaining) {
+            json.beginObject();
+            json.key("kind"); json.value(KindName(f->kind));
+            json.key("line"); json.value(f->line);
+            json.key("severity"); json.value(f->severity == subrip::Severity::Error ? "error" : "warning");
+            json.endObject();
+        }
+        json.endArray();
+        json.key("exitStatus"); json.value(status);
+        json.endObject();
+        std::cout << out;
+    } else if (options.dryRun) {
+        if (!applied.empty()) std::cout << Diff(options.file, before, doc);
+    } else if (target.empty()) {
+#if defined(_WIN32)
+        std::cout.flush();
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        std::cout << repaired;
+    }
+    std::cout.flush();
+    if (!options.json) {
+        std::cerr << "cuewright fix: " << applied.size() << (applied.size() == 1 ? " repair" : " repairs");
+        if (!written.empty()) std::cerr << ", written to " << written;
+        std::cerr << '\n';
+        for (const subrip::Finding* f : remaining) {
+            std::cerr << "  not repaired: line " << f->line << ", " << KindName(f->kind) << " (see cuewright check)\n";
+        }
+    }
+    return status;
+}
+
+int FixCommand(const Invocation& invocation) {
+    FixOptions fix;
+    // -o takes the next word; the rest is the one file.
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < invocation.positional.size(); ++i) {
+        if (invocation.positional[i] == "-o") {
+            if (i + 1 >= invocation.positional.size()) return UsageError("-o needs a value");
+            fix.output = invocation.positional[++i];
+        } else {
+            files.push_back(invocation.positional[i]);
+        }
+    }
+    if (files.size() != 1) return UsageError("fix needs exactly one FILE");
+    fix.file = files[0];
+    fix.inPlace = invocation.has("--in-place");
+    fix.dryRun = invocation.has("--dry-run");
+    fix.json = invocation.has("--json");
+    fix.renumber = invocation.has("--renumber");
+    fix.sort = invocation.has("--sort");
+    fix.mergeSameTimes = invocation.has("--merge-same-times");
+    for (const auto& [name, value] : invocation.valued) {
+        if (name == "--encoding") fix.encoding = value;
+    }
+    return Fix(invocation.common, fix);
+}
+
+}  // namespace cli

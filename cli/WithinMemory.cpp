@@ -1,0 +1,20 @@
+#include <iostream>
+#include <new>
+#include <stdexcept>
+
+#include "cli/Commands.h"
+
+namespace cli {
+
+int WithinMemory(const std::function<int()>& run) {
+    try {
+        return run();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    std::cout.flush();
+    std::cerr << "cuewright: out of memory; the file is too large for this machine\n";
+    return kExitNoMemory;
+}
+
+}  // namespace cli
