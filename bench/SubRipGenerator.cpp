@@ -26,7 +26,7 @@ void appendLineEnd(std::string& out, LineEnd lineEnd) {
 }
 
 // A caption line of 20 to 80 bytes, tags included.
-void appendCaptionLine(std::string& out, Rng& rng) {
+void appendCaptionLine(std::string& out, Random& rng) {
     std::size_t target = rng.between(20, 80);
     const char* open = "";
     const char* close = "";
@@ -79,7 +79,7 @@ std::string stamp(long ms) {
 }
 
 std::string ordinaryFile(std::size_t bytes, LineEnd lineEnd, uint64_t seed, std::size_t* captions, long* lastEndMs) {
-    Rng rng(seed);
+    Random rng(seed);
     // About 110 bytes per block on average; every block gets a slot of
     // `period` milliseconds, shortened for big files so that all stamps stay
     // below 99:59:59,999.
@@ -117,7 +117,7 @@ std::string ordinaryFile(std::size_t bytes, LineEnd lineEnd, uint64_t seed, std:
 }
 
 std::string ordinaryCaptionText(std::size_t bytes, uint64_t seed) {
-    Rng rng(seed);
+    Random rng(seed);
     std::string out;
     out.reserve(bytes + 128);
     out += '\n';
@@ -145,7 +145,7 @@ std::string singleBlock(const std::string& payload) {
 }
 
 std::string randomBytes(std::size_t bytes, uint64_t seed) {
-    Rng rng(seed);
+    Random rng(seed);
     std::string out(bytes, '\0');
     std::size_t i = 0;
     for (; i + 8 <= bytes; i += 8) {

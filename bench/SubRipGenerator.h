@@ -9,26 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "testing/Random.h"
+
 namespace benchgen {
-
-// splitmix64: small, fast and the same everywhere.
-class Rng {
-public:
-    explicit Rng(uint64_t seed) : mState(seed) {}
-    uint64_t next() {
-        uint64_t z = (mState += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [0, n); n > 0.
-    uint32_t below(uint32_t n) { return static_cast<uint32_t>((next() >> 32) * n >> 32); }
-    // Uniform in [lo, hi].
-    uint32_t between(uint32_t lo, uint32_t hi) { return lo + below(hi - lo + 1); }
-
-private:
-    uint64_t mState;
-};
 
 enum class LineEnd { LF, CRLF };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 // not one; `bad` is then how many bytes to step over (the lead byte and the
 // continuation bytes that still fitted). The one UTF-8 validator of the tool.
 std::size_t Utf8Length(std::string_view s, std::size_t i, std::size_t& bad);
+
+// Appends the UTF-8 bytes of code point `c` (at most 0x10FFFF).
+void AppendUtf8(uint32_t c, std::string& out);
 
 // UTF-16 or UTF-32 by the share of NUL bytes at each position modulo 4 of
 // a sample, for text that is mostly ASCII; None otherwise.

@@ -15,28 +15,9 @@
 #endif
 #endif
 
+#include "check/Encoding.h"
+
 namespace cli {
-namespace {
-
-void AppendUtf8(uint32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-}  // namespace
 
 bool WideToUtf8(std::string_view bytes, subrip::Encoding encoding, bool mark, std::string& out,
                 std::string& problem) {
@@ -68,7 +49,7 @@ bool WideToUtf8(std::string_view bytes, subrip::Encoding encoding, bool mark, st
             problem = "the file has a unit at byte " + std::to_string(i) + " that is no character";
             return false;
         }
-        AppendUtf8(c, out);
+        subrip::AppendUtf8(c, out);
     }
     if (i != bytes.size()) {
         problem = "the file ends in the middle of a character";

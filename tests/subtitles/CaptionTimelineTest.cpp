@@ -13,33 +13,12 @@
 
 #include "subtitles/CaptionTimeline.h"
 #include "subtitles/SubtitleItem.h"
+#include "testing/Random.h"
 
 namespace {
 
 using Limits = std::numeric_limits<long>;
 
-// splitmix64: the same sequence everywhere.
-class Random {
-public:
-    explicit Random(uint64_t seed) : state_(seed) {}
-    uint64_t next() {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
-    // Uniform in [lo, hi], over the whole range of long as well.
-    long between(long lo, long hi) {
-        const uint64_t span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
-        const uint64_t offset = span == UINT64_MAX ? next() : next() % (span + 1);
-        return static_cast<long>(static_cast<uint64_t>(lo) + offset);
-    }
-    bool chance(unsigned percent) { return below(100) < percent; }
-
-private:
-    uint64_t state_;
-};
 
 // The search the actor did before the timeline: one caption at a time, in
 // the direction the current caption's start decides.

@@ -10,27 +10,12 @@
 #include "subtitles/SubRipScanner.h"
 #include "subtitles/SubtitleItem.h"
 #include "testing/RegexOracle.h"
+#include "testing/Random.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-// splitmix64: the same sequence everywhere.
-class Random {
-public:
-    explicit Random(uint64_t seed) : state_(seed) {}
-    uint64_t next() {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
-    bool chance(unsigned percent) { return below(100) < percent; }
-
-private:
-    uint64_t state_;
-};
 
 std::string digits(Random& random, std::size_t count) {
     std::string s;
