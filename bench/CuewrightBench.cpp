@@ -216,7 +216,7 @@ SubtitleParser& parserFor(const std::string& key) {
 // the module before it publishes.
 void timelineSeek(benchmark::State& state, const std::string& key) {
     const CaptionTimeline& timeline = parserFor(key).getTimeline();
-    benchgen::Random rng(7);
+    Random rng(7);
     const uint32_t endMs = static_cast<uint32_t>(file(key).lastEndMs + 1000);
     std::size_t position = 0;
     for (auto _ : state) {
@@ -307,7 +307,7 @@ void messagePlayback(benchmark::State& state, ModuleRig& rig) {
 }
 
 void messageJumps(benchmark::State& state, ModuleRig& rig) {
-    benchgen::Random rng(7);
+    Random rng(7);
     const uint32_t endMs = static_cast<uint32_t>(rig.lastEndMs + 1000);
     int64_t n = 0;
     for (auto _ : state) {
