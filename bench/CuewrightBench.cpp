@@ -48,7 +48,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // --- The files ---------------------------------------------------------------
 
@@ -71,28 +71,28 @@ const BenchFile& file(const std::string& key) {
     }
     throw std::invalid_argument("no bench file " + key);
 }
-bool haveFile(const std::string& key) {
+bool HaveFile(const std::string& key) {
     for (const BenchFile& f : gFiles) {
         if (f.key == key) return true;
     }
     return false;
 }
 
-void writeBytes(const std::string& path, const std::string& bytes) {
+void WriteBytes(const std::string& path, const std::string& bytes) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) throw std::runtime_error("cannot write " + path);
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     if (std::fclose(out) != 0 || !ok) throw std::runtime_error("cannot write " + path);
 }
 
-void addFile(const TempDir& dir, BenchFile f, const std::string& bytes) {
+void AddFile(const TempDir& dir, BenchFile f, const std::string& bytes) {
     f.path = dir.missing(f.key + ".srt");
     f.bytes = bytes.size();
-    writeBytes(f.path, bytes);
+    WriteBytes(f.path, bytes);
     gFiles.push_back(std::move(f));
 }
 
-void generateFiles(const TempDir& dir, bool with100MB) {
+void GenerateFiles(const TempDir& dir, bool with100MB) {
     using benchgen::LineEnd;
     struct Ordinary {
         const char* key;
@@ -112,8 +112,8 @@ void generateFiles(const TempDir& dir, bool with100MB) {
         BenchFile f;
         f.key = o.key;
         f.label = std::string("ordinary, ") + (o.lineEnd == LineEnd::LF ? "LF" : "CR LF");
-        const std::string bytes = benchgen::ordinaryFile(o.bytes, o.lineEnd, seed++, &f.blocks, &f.lastEndMs);
-        addFile(dir, f, bytes);
+        const std::string bytes = benchgen::OrdinaryFile(o.bytes, o.lineEnd, seed++, &f.blocks, &f.lastEndMs);
+        AddFile(dir, f, bytes);
     }
 
     constexpr std::size_t k10MB = 10'000'000;
@@ -124,40 +124,40 @@ void generateFiles(const TempDir& dir, bool with100MB) {
         f.label = label;
         f.hostile = true;
         f.peer = peer;
-        addFile(dir, f, bytes);
+        AddFile(dir, f, bytes);
     };
-    hostile("digits10MB", "one line of 10 MB of digits", "10MB", benchgen::digitLine(k10MB - 1));
+    hostile("digits10MB", "one line of 10 MB of digits", "10MB", benchgen::DigitLine(k10MB - 1));
     hostile("digits10MB+timing", "10 MB of digits, then a timing line", "10MB",
-            benchgen::digitLineThenTiming(k10MB - 1));
-    hostile("lt10MB", "a caption of 10 MB of '<'", "10MB", benchgen::singleBlock(std::string(k10MB, '<')));
+            benchgen::DigitLineThenTiming(k10MB - 1));
+    hostile("lt10MB", "a caption of 10 MB of '<'", "10MB", benchgen::SingleBlock(std::string(k10MB, '<')));
     hostile("opentag1MB", "a caption with a 1 MB tag without closer", "1MB",
-            benchgen::singleBlock("<font color=" + std::string(k1MB, 'x')));
-    hostile("random10MB", "10 MB of random bytes", "10MB", benchgen::randomBytes(k10MB, 99));
+            benchgen::SingleBlock("<font color=" + std::string(k1MB, 'x')));
+    hostile("random10MB", "10 MB of random bytes", "10MB", benchgen::RandomBytes(k10MB, 99));
 }
 
 // --- Loading -----------------------------------------------------------------
 
 // As the actor loads: factory, getParser (reads and parses), getSubtitles.
 // The parser is destroyed outside the timed part.
-std::size_t loadAsActor(const std::string& path, double* seconds) {
+std::size_t LoadAsActor(const std::string& path, double* seconds) {
     const Clock::time_point start = Clock::now();
     SubtitleParserFactory factory{std::string(path)};
     std::unique_ptr<SubtitleParser> parser(factory.getParser());
     const std::vector<SubtitleItem*> items = parser->getSubtitles();
-    *seconds = secondsSince(start);
+    *seconds = SecondsSince(start);
     return items.size();
 }
 
-std::size_t loadWithOracle(const std::string& path, double* seconds) {
+std::size_t LoadWithOracle(const std::string& path, double* seconds) {
     const Clock::time_point start = Clock::now();
-    const std::vector<oracle::Item> items = oracle::load(oracle::fileData(path));
-    *seconds = secondsSince(start);
+    const std::vector<oracle::Item> items = oracle::load(oracle::FileData(path));
+    *seconds = SecondsSince(start);
     return items.size();
 }
 
 // What no loader can beat: the file's bytes into fresh memory and one pass
 // of memchr over them.
-std::size_t readFloor(const std::string& path, std::size_t bytes, double* seconds) {
+std::size_t ReadFloor(const std::string& path, std::size_t bytes, double* seconds) {
     const Clock::time_point start = Clock::now();
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (in == nullptr) throw std::runtime_error("cannot open " + path);
@@ -170,11 +170,11 @@ std::size_t readFloor(const std::string& path, std::size_t bytes, double* second
         p = static_cast<const char*>(hit) + 1;
     }
     benchmark::DoNotOptimize(zeros);
-    *seconds = secondsSince(start);
+    *seconds = SecondsSince(start);
     return got;
 }
 
-void timedRuns(benchmark::State& state, std::size_t bytes, const std::function<std::size_t(double*)>& run) {
+void TimedRuns(benchmark::State& state, std::size_t bytes, const std::function<std::size_t(double*)>& run) {
     std::size_t result = 0;
     for (auto _ : state) {
         double seconds = 0;
@@ -202,7 +202,7 @@ std::vector<CleanupInput> gCleanup;
 std::unique_ptr<SubtitleParser> gParser;
 std::string gParserKey;
 
-SubtitleParser& parserFor(const std::string& key) {
+SubtitleParser& ParserFor(const std::string& key) {
     if (gParser == nullptr || gParserKey != key) {
         gParser.reset();
         SubtitleParserFactory factory{file(key).path};
@@ -214,8 +214,8 @@ SubtitleParser& parserFor(const std::string& key) {
 
 // The seek alone, for random times from the last position: what a jump costs
 // the module before it publishes.
-void timelineSeek(benchmark::State& state, const std::string& key) {
-    const CaptionTimeline& timeline = parserFor(key).getTimeline();
+void TimelineSeek(benchmark::State& state, const std::string& key) {
+    const CaptionTimeline& timeline = ParserFor(key).getTimeline();
     Random rng(7);
     const uint32_t endMs = static_cast<uint32_t>(file(key).lastEndMs + 1000);
     std::size_t position = 0;
@@ -227,12 +227,12 @@ void timelineSeek(benchmark::State& state, const std::string& key) {
 
 // Building the timeline from the loaded items, the part of the load that
 // the index adds.
-void timelineBuild(benchmark::State& state, const std::string& key) {
-    const std::vector<SubtitleItem*> items = parserFor(key).getSubtitles();
+void TimelineBuild(benchmark::State& state, const std::string& key) {
+    const std::vector<SubtitleItem*> items = ParserFor(key).getSubtitles();
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         CaptionTimeline timeline(items);
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
         benchmark::DoNotOptimize(timeline.size());
     }
 }
@@ -272,7 +272,7 @@ struct ModuleRig {
 std::unique_ptr<ModuleRig> gRig;
 std::string gRigKey;
 
-ModuleRig& rigFor(const std::string& key) {
+ModuleRig& RigFor(const std::string& key) {
     if (gRig == nullptr || gRigKey != key) {
         gRig.reset();
         gRig = std::make_unique<ModuleRig>(file(key));
@@ -285,14 +285,14 @@ ModuleRig& rigFor(const std::string& key) {
 // thousand messages keeps its memory flat (the vectors keep their capacity).
 constexpr int64_t kClearEvery = 4096;
 
-void messageUnchanged(benchmark::State& state, ModuleRig& rig) {
+void MessageUnchanged(benchmark::State& state, ModuleRig& rig) {
     rig.actor.setTime(12.0);
     rig.message();
     for (auto _ : state) benchmark::DoNotOptimize(rig.message());
     rig.host.clearLog();
 }
 
-void messagePlayback(benchmark::State& state, ModuleRig& rig) {
+void MessagePlayback(benchmark::State& state, ModuleRig& rig) {
     const double end = rig.lastEndMs / 1000.0 + 1.0;
     double t = 0;
     int64_t n = 0;
@@ -306,7 +306,7 @@ void messagePlayback(benchmark::State& state, ModuleRig& rig) {
     rig.host.clearLog();
 }
 
-void messageJumps(benchmark::State& state, ModuleRig& rig) {
+void MessageJumps(benchmark::State& state, ModuleRig& rig) {
     Random rng(7);
     const uint32_t endMs = static_cast<uint32_t>(rig.lastEndMs + 1000);
     int64_t n = 0;
@@ -350,25 +350,25 @@ std::optional<double> seconds(const std::string& name) {
 
 // --- Peak memory, in a fresh process -----------------------------------------
 
-long maxRssKB() {
+long MaxRssKB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-int peakChild(const std::string& path) {
-    alloccount::trackBytes(true);
-    const long before = maxRssKB();
-    alloccount::resetPeak();
-    const int64_t liveBefore = alloccount::liveBytes();
+int PeakChild(const std::string& path) {
+    alloccount::TrackBytes(true);
+    const long before = MaxRssKB();
+    alloccount::ResetPeak();
+    const int64_t liveBefore = alloccount::LiveBytes();
     const Clock::time_point start = Clock::now();
     SubtitleParserFactory factory{std::string(path)};
     std::unique_ptr<SubtitleParser> parser(factory.getParser());
     const std::size_t items = parser->getSubtitles().size();
-    const double seconds = secondsSince(start);
-    const int64_t liveLoaded = alloccount::liveBytes() - liveBefore;
-    const int64_t peak = alloccount::peakBytes() - liveBefore;
-    const long after = maxRssKB();
+    const double seconds = SecondsSince(start);
+    const int64_t liveLoaded = alloccount::LiveBytes() - liveBefore;
+    const int64_t peak = alloccount::PeakBytes() - liveBefore;
+    const long after = MaxRssKB();
     std::printf("%ld %ld %lld %lld %zu %.9f\n", before, after, static_cast<long long>(peak),
                 static_cast<long long>(liveLoaded), items, seconds);
     return 0;
@@ -382,7 +382,7 @@ struct PeakFigures {
     double loadSeconds;  // the first load of a fresh process
 };
 
-std::optional<PeakFigures> measurePeak(const std::string& path) {
+std::optional<PeakFigures> MeasurePeak(const std::string& path) {
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) return std::nullopt;
@@ -409,15 +409,15 @@ struct AllocationFigures {
     double playback;       // per message (receiver only), playback at 30 messages per second
 };
 
-AllocationFigures countAllocations(ModuleRig& rig, const BenchFile& f) {
+AllocationFigures CountAllocations(ModuleRig& rig, const BenchFile& f) {
     AllocationFigures figures{};
     constexpr int kMessages = 100000;
 
     rig.actor.setTime(12.0);
     rig.message();
-    uint64_t before = alloccount::allocations();
+    uint64_t before = alloccount::Allocations();
     for (int i = 0; i < kMessages; ++i) rig.message();
-    figures.unchanged = double(alloccount::allocations() - before) / kMessages;
+    figures.unchanged = double(alloccount::Allocations() - before) / kMessages;
 
     // Two times inside one caption: the text stays the same, so the module
     // calls no host service; what is counted is the module's own work.
@@ -433,9 +433,9 @@ AllocationFigures countAllocations(ModuleRig& rig, const BenchFile& f) {
     uint64_t counted = 0;
     for (int i = 0; i < kChanged; ++i) {
         rig.actor.setTime(i % 2 == 0 ? b : a);
-        before = alloccount::allocations();
+        before = alloccount::Allocations();
         rig.message();
-        counted += alloccount::allocations() - before;
+        counted += alloccount::Allocations() - before;
     }
     figures.changedInside = double(counted) / kChanged;
     rig.host.clearLog();
@@ -445,9 +445,9 @@ AllocationFigures countAllocations(ModuleRig& rig, const BenchFile& f) {
     for (int i = 0; i < kMessages; ++i) {
         t += 1.0 / 30.0;
         rig.actor.setTime(t);
-        before = alloccount::allocations();
+        before = alloccount::Allocations();
         rig.message();
-        counted += alloccount::allocations() - before;
+        counted += alloccount::Allocations() - before;
         if (i % kClearEvery == 0) rig.host.clearLog();
     }
     figures.playback = double(counted) / kMessages;
@@ -457,7 +457,7 @@ AllocationFigures countAllocations(ModuleRig& rig, const BenchFile& f) {
 
 // --- The summary ---------------------------------------------------------------
 
-double mbPerSecond(std::size_t bytes, double seconds) { return bytes / 1e6 / seconds; }
+double MbPerSecond(std::size_t bytes, double seconds) { return bytes / 1e6 / seconds; }
 
 struct Verdict {
     std::string target;
@@ -482,7 +482,7 @@ std::string format(const char* fmt, double a, double b = 0, double c = 0) {
 
 // Files that once made the check quadratic: many captions at one time,
 // many near misses, a long chain of overlaps.
-std::string boundsFile(const std::string& kind, std::size_t n) {
+std::string BoundsFile(const std::string& kind, std::size_t n) {
     std::string out;
     char line[128];
     for (std::size_t k = 0; k < n; ++k) {
@@ -498,7 +498,7 @@ std::string boundsFile(const std::string& kind, std::size_t n) {
 }
 
 // Wall-clock time of one `cuewright check FILE` process, output discarded.
-std::optional<double> timeCheck(const std::string& path) {
+std::optional<double> TimeCheck(const std::string& path) {
 #if defined(_WIN32)
     const std::string command = "\"" CUEWRIGHT_TOOL_PATH "\" check \"" + path + "\" > NUL";
 #else
@@ -506,7 +506,7 @@ std::optional<double> timeCheck(const std::string& path) {
 #endif
     const Clock::time_point start = Clock::now();
     const int status = std::system(command.c_str());
-    const double s = secondsSince(start);
+    const double s = SecondsSince(start);
     // check exits 0, 1 or 2 by its findings; anything else is a failure.
     if (status == -1) return std::nullopt;
 #if !defined(_WIN32)
@@ -517,7 +517,7 @@ std::optional<double> timeCheck(const std::string& path) {
 
 // The check of each file against the module's load of the same file (the
 // fastest of a few runs each); the target: at most 10 times the load.
-void checkAgainstLoad(const TempDir& dir) {
+void CheckAgainstLoad(const TempDir& dir) {
     struct Row {
         std::string key;
         std::string path;
@@ -525,15 +525,15 @@ void checkAgainstLoad(const TempDir& dir) {
     };
     std::vector<Row> rows;
     for (const char* key : {"1MB", "10MB", "100MB"}) {
-        if (haveFile(key)) rows.push_back({key, file(key).path, file(key).bytes});
+        if (HaveFile(key)) rows.push_back({key, file(key).path, file(key).bytes});
     }
     const std::pair<const char*, std::size_t> generated[] = {
         {"same", 2000}, {"same", 100000}, {"nearmiss", 128000}, {"chain", 40000}};
     for (const auto& [kind, n] : generated) {
         const std::string key = std::string(kind) + std::to_string(n);
-        const std::string bytes = boundsFile(kind, n);
+        const std::string bytes = BoundsFile(kind, n);
         const std::string path = dir.missing("check-" + key + ".srt");
-        writeBytes(path, bytes);
+        WriteBytes(path, bytes);
         rows.push_back({key, path, bytes.size()});
     }
     std::printf("\n`cuewright check` against the module's load of the same file (fastest of the runs):\n");
@@ -545,9 +545,9 @@ void checkAgainstLoad(const TempDir& dir) {
         double load = 1e30, check = 1e30;
         for (int i = 0; i < runs; ++i) {
             double s = 0;
-            loadAsActor(row.path, &s);
+            LoadAsActor(row.path, &s);
             load = std::min(load, s);
-            const std::optional<double> c = timeCheck(row.path);
+            const std::optional<double> c = TimeCheck(row.path);
             if (!c) {
                 allRan = false;
                 break;
@@ -569,7 +569,7 @@ void checkAgainstLoad(const TempDir& dir) {
 }
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0) return peakChild(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2]);
 
     double oracleMaxSeconds = 60.0;
     bool with100MB = true;
@@ -589,8 +589,8 @@ int main(int argc, char** argv) {
 
     TempDir dir;
     const Clock::time_point generationStart = Clock::now();
-    generateFiles(dir, with100MB);
-    std::printf("Generated %zu files in %.1f s:\n", gFiles.size(), secondsSince(generationStart));
+    GenerateFiles(dir, with100MB);
+    std::printf("Generated %zu files in %.1f s:\n", gFiles.size(), SecondsSince(generationStart));
     for (const BenchFile& f : gFiles) {
         std::printf("  %-18s %11zu bytes  %s", f.key.c_str(), f.bytes, f.label.c_str());
         if (!f.hostile) std::printf(", %zu captions", f.blocks);
@@ -602,7 +602,7 @@ int main(int argc, char** argv) {
     bool oracleOn10MB = false;
     if (oracleMaxSeconds > 0) {
         double oracle1MB = 0;
-        loadWithOracle(file("1MB").path, &oracle1MB);
+        LoadWithOracle(file("1MB").path, &oracle1MB);
         const double oracle10MBPredicted = oracle1MB * file("10MB").bytes / file("1MB").bytes;
         oracleOn10MB = oracle10MBPredicted <= oracleMaxSeconds;
         std::printf("Reference loader on 1 MB: %.2f s; on 10 MB predicted %.1f s: %s\n\n", oracle1MB,
@@ -613,16 +613,16 @@ int main(int argc, char** argv) {
         const std::string path = f.path;
         const std::size_t bytes = f.bytes;
         benchmark::RegisterBenchmark(("load/" + f.key).c_str(), [path, bytes](benchmark::State& state) {
-            timedRuns(state, bytes, [&path](double* s) { return loadAsActor(path, s); });
+            TimedRuns(state, bytes, [&path](double* s) { return LoadAsActor(path, s); });
         })->UseManualTime()->Unit(benchmark::kMillisecond);
         if (f.hostile) continue;
         benchmark::RegisterBenchmark(("floor/" + f.key).c_str(), [path, bytes](benchmark::State& state) {
-            timedRuns(state, bytes, [&path, bytes](double* s) { return readFloor(path, bytes, s); });
+            TimedRuns(state, bytes, [&path, bytes](double* s) { return ReadFloor(path, bytes, s); });
         })->UseManualTime()->Unit(benchmark::kMillisecond);
         const bool oracle = f.key == "100KB" || f.key == "1MB" || (f.key == "10MB" && oracleOn10MB);
         if (oracle) {
             auto* b = benchmark::RegisterBenchmark(("oracle/" + f.key).c_str(), [path, bytes](benchmark::State& state) {
-                timedRuns(state, bytes, [&path](double* s) { return loadWithOracle(path, s); });
+                TimedRuns(state, bytes, [&path](double* s) { return LoadWithOracle(path, s); });
             });
             b->UseManualTime()->Unit(benchmark::kMillisecond);
             if (f.key == "10MB") b->Iterations(1);
@@ -632,12 +632,12 @@ int main(int argc, char** argv) {
     // Clean-up of one caption: ordinary text against hostile text of the
     // same size, as ReceiveMessage does it.
     gCleanup.push_back(
-        {"text10MB", "10 MB of ordinary caption lines", "", false, benchgen::ordinaryCaptionText(10'000'000, 5)});
+        {"text10MB", "10 MB of ordinary caption lines", "", false, benchgen::OrdinaryCaptionText(10'000'000, 5)});
     gCleanup.push_back({"lt10MB", "10 MB of '<'", "text10MB", true, "\n" + std::string(10'000'000, '<') + "\n"});
     gCleanup.push_back({"lt1MB", "1 MB of '<' (per byte against 10 MB)", "lt10MB", false,
                         "\n" + std::string(1'000'000, '<') + "\n"});
     gCleanup.push_back(
-        {"text1MB", "1 MB of ordinary caption lines", "", false, benchgen::ordinaryCaptionText(1'000'000, 6)});
+        {"text1MB", "1 MB of ordinary caption lines", "", false, benchgen::OrdinaryCaptionText(1'000'000, 6)});
     gCleanup.push_back({"opentag1MB", "a 1 MB tag without closer", "text1MB", true,
                         "\n<font color=" + std::string(1'000'000, 'x') + "\n"});
     for (const CleanupInput& c : gCleanup) {
@@ -651,45 +651,45 @@ int main(int argc, char** argv) {
     const BenchFile& messageFile = file("1MB");
     const std::string messageKey = messageFile.key;
     for (const char* key : {"100KB", "1MB", "10MB", "20MB", "100MB"}) {
-        if (!haveFile(key)) continue;
+        if (!HaveFile(key)) continue;
         const std::string timelineKey = key;
         benchmark::RegisterBenchmark(("timeline/seek/" + timelineKey).c_str(),
-                                     [timelineKey](benchmark::State& state) { timelineSeek(state, timelineKey); });
+                                     [timelineKey](benchmark::State& state) { TimelineSeek(state, timelineKey); });
         benchmark::RegisterBenchmark(("timeline/build/" + timelineKey).c_str(),
-                                     [timelineKey](benchmark::State& state) { timelineBuild(state, timelineKey); })
+                                     [timelineKey](benchmark::State& state) { TimelineBuild(state, timelineKey); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("message/unchanged", [messageKey](benchmark::State& state) {
-        messageUnchanged(state, rigFor(messageKey));
+        MessageUnchanged(state, RigFor(messageKey));
     });
     benchmark::RegisterBenchmark("message/playback", [messageKey](benchmark::State& state) {
-        messagePlayback(state, rigFor(messageKey));
+        MessagePlayback(state, RigFor(messageKey));
     });
     // Jumps to random times, from a film (about 800 captions) to a file of
     // lighting cues (about 785,000).
     std::vector<std::string> jumpKeys;
     for (const char* key : {"100KB", "1MB", "20MB", "100MB"}) {
-        if (!haveFile(key)) continue;
+        if (!HaveFile(key)) continue;
         jumpKeys.push_back(key);
         const std::string jumpKey = key;
         benchmark::RegisterBenchmark(("message/jumps/" + jumpKey).c_str(), [jumpKey](benchmark::State& state) {
-            messageJumps(state, rigFor(jumpKey));
+            MessageJumps(state, RigFor(jumpKey));
         });
     }
 
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const AllocationFigures allocs = countAllocations(rigFor(messageKey), messageFile);
+    const AllocationFigures allocs = CountAllocations(RigFor(messageKey), messageFile);
     const std::size_t messageCaptions = messageFile.blocks;
     gRig.reset();
     gParser.reset();
 
     std::optional<PeakFigures> peak;
     std::size_t peakBytesOfFile = 0;
-    if (haveFile("100MB")) {
-        peak = measurePeak(file("100MB").path);
+    if (HaveFile("100MB")) {
+        peak = MeasurePeak(file("100MB").path);
         peakBytesOfFile = file("100MB").bytes;
     }
 
@@ -709,10 +709,10 @@ int main(int argc, char** argv) {
             extrapolated = true;
         }
         if (!load || !floor) continue;
-        std::printf("  %-8s %12.0f %11.0f %10.0f%% ", f.key.c_str(), mbPerSecond(f.bytes, *load),
-                    mbPerSecond(f.bytes, *floor), 100.0 * *floor / *load);
+        std::printf("  %-8s %12.0f %11.0f %10.0f%% ", f.key.c_str(), MbPerSecond(f.bytes, *load),
+                    MbPerSecond(f.bytes, *floor), 100.0 * *floor / *load);
         if (oracle) {
-            std::printf("%13.1f %9.0fx%s", mbPerSecond(f.bytes, *oracle), *oracle / *load, extrapolated ? "*" : " ");
+            std::printf("%13.1f %9.0fx%s", MbPerSecond(f.bytes, *oracle), *oracle / *load, extrapolated ? "*" : " ");
         } else {
             std::printf("%13s %10s", "-", "-");
         }
@@ -733,7 +733,7 @@ int main(int argc, char** argv) {
         hostileAllLinear = hostileAllLinear && ratio <= 3.0;
         ++hostileCompared;
         std::printf("  %-18s %8.2f ms  %7.0f MB/s  %5.2fx %-5s  %s, %.0f captions\n", f.key.c_str(), *load * 1e3,
-                    mbPerSecond(f.bytes, *load), ratio, f.peer.c_str(), f.label.c_str(),
+                    MbPerSecond(f.bytes, *load), ratio, f.peer.c_str(), f.label.c_str(),
                     gResults["load/" + f.key].counters["items"]);
     }
     std::printf("\nCaption clean-up (PrepareLineEndings + RemoveTags on one caption; ratios per byte):\n");
@@ -745,7 +745,7 @@ int main(int argc, char** argv) {
         if (!s) continue;
         const double perByte = *s / c.text.size();
         std::printf("  %-12s %8.2f ms  %7.0f MB/s %7.2f ns/byte", c.key.c_str(), *s * 1e3,
-                    mbPerSecond(c.text.size(), *s), perByte * 1e9);
+                    MbPerSecond(c.text.size(), *s), perByte * 1e9);
         const CleanupInput* peer = nullptr;
         for (const CleanupInput& p : gCleanup) {
             if (p.key == c.peer) peer = &p;
@@ -821,16 +821,16 @@ int main(int argc, char** argv) {
         std::printf("  heap kept by the loaded parser:            %7.1f MB = %.2fx the file\n",
                     peak->heapKeptBytes / 1e6, peak->heapKeptBytes / peakBytesOfFile);
         std::printf("  that first load of the process took %.0f ms: %.0f MB/s\n", peak->loadSeconds * 1e3,
-                    mbPerSecond(peakBytesOfFile, peak->loadSeconds));
+                    MbPerSecond(peakBytesOfFile, peak->loadSeconds));
     }
 
-    checkAgainstLoad(dir);
+    CheckAgainstLoad(dir);
 
     // --- Targets ---
     for (const char* key : {"10MB", "100MB"}) {
-        if (!haveFile(key) || !seconds(std::string("load/") + key)) continue;
+        if (!HaveFile(key) || !seconds(std::string("load/") + key)) continue;
         const double load = *seconds(std::string("load/") + key);
-        const double rate = mbPerSecond(file(key).bytes, load);
+        const double rate = MbPerSecond(file(key).bytes, load);
         verdict(std::string("load ") + key + " >= 1000 MB/s", format("%.0f MB/s", rate), rate >= 1000.0);
         if (seconds(std::string("floor/") + key)) {
             const double times = load / *seconds(std::string("floor/") + key);

@@ -20,13 +20,13 @@ const char* const kWords[] = {
 };
 constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
-void appendLineEnd(std::string& out, LineEnd lineEnd) {
+void AppendLineEnd(std::string& out, LineEnd lineEnd) {
     if (lineEnd == LineEnd::CRLF) out += '\r';
     out += '\n';
 }
 
 // A caption line of 20 to 80 bytes, tags included.
-void appendCaptionLine(std::string& out, Random& rng) {
+void AppendCaptionLine(std::string& out, Random& rng) {
     std::size_t target = rng.between(20, 80);
     const char* open = "";
     const char* close = "";
@@ -78,7 +78,7 @@ std::string stamp(long ms) {
     return buffer;
 }
 
-std::string ordinaryFile(std::size_t bytes, LineEnd lineEnd, uint64_t seed, std::size_t* captions, long* lastEndMs) {
+std::string OrdinaryFile(std::size_t bytes, LineEnd lineEnd, uint64_t seed, std::size_t* captions, long* lastEndMs) {
     Random rng(seed);
     // About 110 bytes per block on average; every block gets a slot of
     // `period` milliseconds, shortened for big files so that all stamps stay
@@ -99,36 +99,36 @@ std::string ordinaryFile(std::size_t bytes, LineEnd lineEnd, uint64_t seed, std:
         slotStart += period;
         lastEnd = end;
         out += std::to_string(index);
-        appendLineEnd(out, lineEnd);
+        AppendLineEnd(out, lineEnd);
         out += stamp(start);
         out += " --> ";
         out += stamp(end);
-        appendLineEnd(out, lineEnd);
+        AppendLineEnd(out, lineEnd);
         const uint32_t lines = rng.between(1, 3);
         for (uint32_t l = 0; l < lines; ++l) {
-            appendCaptionLine(out, rng);
-            appendLineEnd(out, lineEnd);
+            AppendCaptionLine(out, rng);
+            AppendLineEnd(out, lineEnd);
         }
-        appendLineEnd(out, lineEnd);
+        AppendLineEnd(out, lineEnd);
     }
     if (captions != nullptr) *captions = index;
     if (lastEndMs != nullptr) *lastEndMs = lastEnd;
     return out;
 }
 
-std::string ordinaryCaptionText(std::size_t bytes, uint64_t seed) {
+std::string OrdinaryCaptionText(std::size_t bytes, uint64_t seed) {
     Random rng(seed);
     std::string out;
     out.reserve(bytes + 128);
     out += '\n';
     while (out.size() < bytes) {
-        appendCaptionLine(out, rng);
+        AppendCaptionLine(out, rng);
         out += '\n';
     }
     return out;
 }
 
-std::string digitLine(std::size_t digits) {
+std::string DigitLine(std::size_t digits) {
     std::string out;
     out.reserve(digits + 1);
     for (std::size_t i = 0; i < digits; ++i) out += static_cast<char>('0' + (i * 7 + 3) % 10);
@@ -136,15 +136,15 @@ std::string digitLine(std::size_t digits) {
     return out;
 }
 
-std::string digitLineThenTiming(std::size_t digits) {
-    return digitLine(digits) + "00:00:01,000 --> 00:00:04,000\nThe number above is this block's index.\n";
+std::string DigitLineThenTiming(std::size_t digits) {
+    return DigitLine(digits) + "00:00:01,000 --> 00:00:04,000\nThe number above is this block's index.\n";
 }
 
-std::string singleBlock(const std::string& payload) {
+std::string SingleBlock(const std::string& payload) {
     return "1\n00:00:01,000 --> 00:59:00,000\n" + payload + "\n";
 }
 
-std::string randomBytes(std::size_t bytes, uint64_t seed) {
+std::string RandomBytes(std::size_t bytes, uint64_t seed) {
     Random rng(seed);
     std::string out(bytes, '\0');
     std::size_t i = 0;

@@ -25,23 +25,23 @@ std::string stamp(long ms);
 // increase. Durations are scaled down for large files so that the last stamp
 // still has two-digit hours. `captions`, when given, receives the number of
 // blocks and `lastEndMs` the end time of the last one.
-std::string ordinaryFile(std::size_t bytes, LineEnd lineEnd, uint64_t seed, std::size_t* captions = nullptr,
+std::string OrdinaryFile(std::size_t bytes, LineEnd lineEnd, uint64_t seed, std::size_t* captions = nullptr,
                          long* lastEndMs = nullptr);
 
 // Caption lines only (no index or timing lines) of about `bytes` bytes, each
 // line ended by LF: the raw text of one very long caption.
-std::string ordinaryCaptionText(std::size_t bytes, uint64_t seed);
+std::string OrdinaryCaptionText(std::size_t bytes, uint64_t seed);
 
 // One line of `digits` decimal digits and its LF.
-std::string digitLine(std::size_t digits);
+std::string DigitLine(std::size_t digits);
 
 // The same line followed by a valid timing line and one caption line.
-std::string digitLineThenTiming(std::size_t digits);
+std::string DigitLineThenTiming(std::size_t digits);
 
 // One block whose caption text is `payload` followed by LF.
-std::string singleBlock(const std::string& payload);
+std::string SingleBlock(const std::string& payload);
 
 // `bytes` bytes from the generator, every value 0..255 equally likely.
-std::string randomBytes(std::size_t bytes, uint64_t seed);
+std::string RandomBytes(std::size_t bytes, uint64_t seed);
 
 }  // namespace benchgen

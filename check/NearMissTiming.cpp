@@ -7,20 +7,20 @@
 namespace subrip {
 namespace {
 
-bool parseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
+bool ParseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
     std::string_view groups[3];
     std::size_t count = 0;
     std::size_t p = pos;
     // A minus sign, as tools that shift times write before zero.
-    const bool negative = p + 1 < s.size() && s[p] == '-' && isDigit(s[p + 1]);
+    const bool negative = p + 1 < s.size() && s[p] == '-' && IsDigit(s[p + 1]);
     if (negative) ++p;
     for (;;) {
-        const std::size_t n = digitRun(s, p);
+        const std::size_t n = DigitRun(s, p);
         if (n == 0) break;
         groups[count++] = s.substr(p, n);
         p += n;
         if (count == 3) break;
-        if (p + 1 < s.size() && s[p] == ':' && isDigit(s[p + 1])) {
+        if (p + 1 < s.size() && s[p] == ':' && IsDigit(s[p + 1])) {
             ++p;
         } else {
             break;
@@ -34,9 +34,9 @@ bool parseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
     stamp.hours = count == 3 ? groups[0] : std::string_view();
     stamp.minutes = groups[count - 2];
     stamp.seconds = groups[count - 1];
-    if (p + 1 < s.size() && (s[p] == ',' || s[p] == '.' || s[p] == ';' || s[p] == ':') && isDigit(s[p + 1])) {
+    if (p + 1 < s.size() && (s[p] == ',' || s[p] == '.' || s[p] == ';' || s[p] == ':') && IsDigit(s[p + 1])) {
         stamp.separator = s[p];
-        const std::size_t n = digitRun(s, p + 1);
+        const std::size_t n = DigitRun(s, p + 1);
         stamp.fraction = s.substr(p + 1, n);
         p += 1 + n;
     }
@@ -47,7 +47,7 @@ bool parseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
 
 // Length of an arrow at `pos`: a run of '-', '=', en or em dashes, with an
 // optional '>' after it (or a lone '>'); 0 when there is none.
-std::size_t arrowLength(std::string_view s, std::size_t pos) {
+std::size_t ArrowLength(std::string_view s, std::size_t pos) {
     std::size_t p = pos;
     for (;;) {
         if (p < s.size() && (s[p] == '-' || s[p] == '=')) {
@@ -64,7 +64,7 @@ std::size_t arrowLength(std::string_view s, std::size_t pos) {
 
 // Two digits for a field of at most 99; false for a larger value.
 bool twoDigits(std::string_view digits, std::string& out) {
-    const uint64_t value = decimalValue(digits);
+    const uint64_t value = DecimalValue(digits);
     if (value > 99) return false;
     out += static_cast<char>('0' + value / 10);
     out += static_cast<char>('0' + value % 10);
@@ -82,16 +82,16 @@ std::string millisDigits(std::string_view fraction) {
 
 bool ParseLooseTiming(std::string_view line, LooseTiming& timing) {
     std::size_t p = 0;
-    while (p < line.size() && isBlank(line[p])) ++p;
+    while (p < line.size() && IsBlank(line[p])) ++p;
     timing = LooseTiming{};
     timing.indent = line.substr(0, p);
-    if (!parseLooseStamp(line, p, timing.start)) {
+    if (!ParseLooseStamp(line, p, timing.start)) {
         // No start stamp: only an arrow with a '>' and an end stamp count,
         // and the white space before stands where the start belongs.
-        const std::size_t arrow = arrowLength(line, p);
+        const std::size_t arrow = ArrowLength(line, p);
         std::size_t r = p + arrow;
-        while (r < line.size() && isBlank(line[r])) ++r;
-        if (line.substr(p, arrow).find('>') == std::string_view::npos || !parseLooseStamp(line, r, timing.end)) {
+        while (r < line.size() && IsBlank(line[r])) ++r;
+        if (line.substr(p, arrow).find('>') == std::string_view::npos || !ParseLooseStamp(line, r, timing.end)) {
             return false;
         }
         timing.indent = std::string_view();
@@ -105,14 +105,14 @@ bool ParseLooseTiming(std::string_view line, LooseTiming& timing) {
     }
     p = timing.start.end;
     std::size_t q = p;
-    while (q < line.size() && isBlank(line[q])) ++q;
-    const std::size_t arrow = arrowLength(line, q);
+    while (q < line.size() && IsBlank(line[q])) ++q;
+    const std::size_t arrow = ArrowLength(line, q);
     timing.arrow = line.substr(q, arrow);
     std::size_t r = q + arrow;
     if (arrow > 0) {
-        while (r < line.size() && isBlank(line[r])) ++r;
+        while (r < line.size() && IsBlank(line[r])) ++r;
     }
-    timing.hasEnd = (arrow > 0 || q > p) && parseLooseStamp(line, r, timing.end);
+    timing.hasEnd = (arrow > 0 || q > p) && ParseLooseStamp(line, r, timing.end);
     const bool pointed = timing.arrow.find('>') != std::string_view::npos;
     if (!pointed) {
         // Without a pointed arrow only two full stamps count.
@@ -170,11 +170,11 @@ bool ExactStamp(const LooseStamp& stamp, std::string& out) {
 
 long LooseMSec(const LooseStamp& stamp) {
     if (stamp.negative) return 0;
-    const uint64_t hours = stamp.hasHours ? decimalValue(stamp.hours) : 0;
-    const uint64_t minutes = decimalValue(stamp.minutes);
-    const uint64_t seconds = decimalValue(stamp.seconds);
+    const uint64_t hours = stamp.hasHours ? DecimalValue(stamp.hours) : 0;
+    const uint64_t minutes = DecimalValue(stamp.minutes);
+    const uint64_t seconds = DecimalValue(stamp.seconds);
     if (hours > 99999 || minutes > 99999 || seconds > 99999) return -1;
-    const uint64_t ms = decimalValue(millisDigits(stamp.fraction));
+    const uint64_t ms = DecimalValue(millisDigits(stamp.fraction));
     const uint64_t total = hours * 3600000u + minutes * 60000u + seconds * 1000u + ms;
     if (total > 0x7FFFFFFFu) return -1;
     return static_cast<long>(total);

@@ -24,11 +24,11 @@ struct OwnedItems {
     }
 };
 
-std::vector<Caption> collectCaptions(std::string_view text, const LineMap& lines) {
-    std::vector<Block> blocks = findBlocks(text);
+std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines) {
+    std::vector<Block> blocks = FindBlocks(text);
     // The loader's items, for their times and texts exactly as loaded.
     OwnedItems loaded;
-    parseText(text, loaded.items);
+    ParseText(text, loaded.items);
     std::vector<Caption> captions;
     captions.reserve(loaded.items.size());
     for (std::size_t k = 0; k < loaded.items.size() && k < blocks.size(); ++k) {
@@ -48,7 +48,7 @@ std::vector<Caption> collectCaptions(std::string_view text, const LineMap& lines
         c.lastLine = c.timingLine;
         for (std::size_t i = c.textEnd; i > b.end; --i) {
             const char ch = text[i - 1];
-            if (ch != '\n' && !isBlankText(std::string_view(&ch, 1))) {
+            if (ch != '\n' && !IsBlankText(std::string_view(&ch, 1))) {
                 c.lastLine = lines.line(i - 1);
                 break;
             }
@@ -65,7 +65,7 @@ Finding finding(Kind kind, Severity severity) {
     return f;
 }
 
-void sortUnique(std::vector<std::size_t>& v) {
+void SortUnique(std::vector<std::size_t>& v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
@@ -76,7 +76,7 @@ public:
         : mIn(input), mText(input.text), mOut(out), mLines(LineMap::ofText(input.text)) {}
 
     void run() {
-        mOut.captions = collectCaptions(mText, mLines);
+        mOut.captions = CollectCaptions(mText, mLines);
         mOut.accountedFor.assign(mOut.captions.size(), false);
         encoding();
         nearMisses();
@@ -135,10 +135,10 @@ private:
         std::vector<std::size_t> found;
         for (std::size_t line : lines) {
             if (line > mLines.lineCount()) continue;
-            const std::size_t holder = captionHolding(captions(), mLines.lineStart(line));
+            const std::size_t holder = CaptionHolding(captions(), mLines.lineStart(line));
             if (holder != 0) found.push_back(holder);
         }
-        sortUnique(found);
+        SortUnique(found);
         return found;
     }
 
@@ -187,7 +187,7 @@ private:
             if (bad.occurrences != 0) bad.guess = GuessEightBit(bytes);
             for (Finding* f : {&nul, &bad}) {
                 if (f->occurrences == 0) continue;
-                sortUnique(f->lines);
+                SortUnique(f->lines);
                 f->line = f->lines.front();
                 f->lastLine = f->lines.back();
                 f->excerpt = std::string(byteLines.lineText(f->line));
@@ -234,7 +234,7 @@ private:
     static bool indexLike(std::string_view line) {
         std::string_view t = trimmed(line);
         if (!t.empty() && (t.back() == '.' || t.back() == ':' || t.back() == ')')) t.remove_suffix(1);
-        return allDigits(t);
+        return AllDigits(t);
     }
 
     void nearMisses() {
@@ -276,7 +276,7 @@ private:
             // The index line the block rule needs right before.
             const std::string_view before = line > 1 ? mLines.lineText(line - 1) : std::string_view();
             const bool afterTimingLine = line > 1 && isTimingLineOfCaption(mLines.lineStart(line - 1));
-            const bool beforeEndsInDigit = !before.empty() && isDigit(before.back());
+            const bool beforeEndsInDigit = !before.empty() && IsDigit(before.back());
             bool hasIndexLine = false;
             if (line == 1) {
                 // Nothing before it (a byte-order mark at most).
@@ -304,7 +304,7 @@ private:
                 // The index line: its digits alone, or a new one.
                 if (hasIndexLine && !beforeEndsInDigit) {
                     std::string_view digits = trimmed(before);
-                    if (!digits.empty() && !isDigit(digits.back())) digits.remove_suffix(1);
+                    if (!digits.empty() && !IsDigit(digits.back())) digits.remove_suffix(1);
                     f.edits.push_back(Edit{line - 1, line - 1, {std::string(digits)}});
                 } else if (!hasIndexLine) {
                     // The blocks before it, loaded or not, and this one.
@@ -314,7 +314,7 @@ private:
                     const std::size_t index =
                         static_cast<std::size_t>(loadedBefore - captions().begin()) + mNearMissBlocks.size() + 1;
                     Edit insert{line, line - 1, {}};
-                    if (line > 1 && !isBlankText(before)) insert.lines.push_back("");
+                    if (line > 1 && !IsBlankText(before)) insert.lines.push_back("");
                     insert.lines.push_back(std::to_string(index));
                     f.edits.push_back(std::move(insert));
                 }
@@ -327,7 +327,7 @@ private:
             f.lastLine = blockStop(line) - 1;
             if (captions().empty()) {
                 f.fate = Fate::NothingLoads;
-            } else if (const std::size_t holder = captionHolding(captions(), begin)) {
+            } else if (const std::size_t holder = CaptionHolding(captions(), begin)) {
                 f.fate = Fate::ShownInCaption;
                 f.caption = holder;
             } else {
@@ -347,7 +347,7 @@ private:
     std::size_t blockStop(std::size_t line) {
         if (mStopScan <= line) {
             mStopScan = line + 1;
-            while (mStopScan <= mLines.lineCount() && !isBlankText(mLines.lineText(mStopScan)) && !holdsIndex(mStopScan)) {
+            while (mStopScan <= mLines.lineCount() && !IsBlankText(mLines.lineText(mStopScan)) && !holdsIndex(mStopScan)) {
                 ++mStopScan;
             }
         }
@@ -370,7 +370,7 @@ private:
             const std::size_t begin = mLines.lineStart(line);
             if (begin + view.size() > stop) view = view.substr(0, stop - begin);
             if (begin == 0 && view.substr(0, 3) == kUtf8Bom) view.remove_prefix(3);
-            if (isBlankText(view) || inNearMissBlock(line)) continue;
+            if (IsBlankText(view) || inNearMissBlock(line)) continue;
             if (f.lines.empty()) f.excerpt = std::string(view);
             f.lines.push_back(line);
         }
@@ -393,7 +393,7 @@ private:
             bool blankSeen = false, afterBlank = false;
             for (std::size_t line = c.timingLine + 1; line <= c.lastLine; ++line) {
                 const std::string_view view = mLines.lineText(line);
-                if (isBlankText(view)) {
+                if (IsBlankText(view)) {
                     blankSeen = afterBlank = true;
                 } else if (blankSeen && !inNearMissBlock(line)) {
                     if (f.lines.empty()) f.excerpt = std::string(view);
@@ -439,8 +439,8 @@ private:
             if (line < 2 || mLines.lineText(line - 1).empty()) continue;
             // A whole line of digits right after a caption line (or the
             // previous timing line), with no blank line between.
-            const uint64_t expected = decimalValue(previous.index) + 1;
-            const bool sequential = expected != 0 && decimalValue(c.index) == expected;
+            const uint64_t expected = DecimalValue(previous.index) + 1;
+            const bool sequential = expected != 0 && DecimalValue(c.index) == expected;
             if (sequential) {
                 report(Kind::MissingBlankLine, Severity::Note, {Edit{line, line - 1, {""}}});
             } else {
@@ -453,7 +453,7 @@ private:
         std::size_t p = 0;
         bool any = false;
         while (p < s.size()) {
-            while (p < s.size() && isBlank(s[p])) ++p;
+            while (p < s.size() && IsBlank(s[p])) ++p;
             if (p == s.size()) break;
             // X1:640 Y2:-20 and the like.
             if (p + 3 > s.size()) return false;
@@ -462,10 +462,10 @@ private:
             if (!(s[p + 1] == '1' || s[p + 1] == '2') || s[p + 2] != ':') return false;
             p += 3;
             if (p < s.size() && s[p] == '-') ++p;
-            const std::size_t n = digitRun(s, p);
+            const std::size_t n = DigitRun(s, p);
             if (n == 0) return false;
             p += n;
-            if (p < s.size() && !isBlank(s[p])) return false;
+            if (p < s.size() && !IsBlank(s[p])) return false;
             any = true;
         }
         return any;
@@ -477,18 +477,18 @@ private:
             if (lineEnd == std::string_view::npos) lineEnd = mText.size();
             const std::size_t stop = std::min(lineEnd, c.textEnd);
             const std::string_view trailing = mText.substr(c.block.end, stop - c.block.end);
-            if (isBlankText(trailing) || isPositionData(trailing)) continue;
-            if (isDigit(trailing.front())) {
+            if (IsBlankText(trailing) || isPositionData(trailing)) continue;
+            if (IsDigit(trailing.front())) {
                 // More millisecond digits than three: the block rule reads
                 // three and the rest stands after the stamp.
-                const std::size_t extra = digitRun(trailing, 0);
+                const std::size_t extra = DigitRun(trailing, 0);
                 Finding f = finding(Kind::NearMissTiming, Severity::Warning);
                 f.line = f.blockLine = c.timingLine;
                 f.caption = c.position;
                 f.excerpt = std::string(mLines.lineText(c.timingLine));
                 f.deviations.push_back({Deviation::ExtraMillisDigits, 2, c.endStamp.substr(9) + std::string(trailing.substr(0, extra))});
                 f.suggestion = c.startStamp + " --> " + c.endStamp + std::string(trimmed(trailing.substr(extra)));
-                while (!f.suggestion.empty() && isBlank(f.suggestion.back())) f.suggestion.pop_back();
+                while (!f.suggestion.empty() && IsBlank(f.suggestion.back())) f.suggestion.pop_back();
                 f.meantStart = c.start;
                 f.fate = Fate::LoadsAsRead;
                 f.edits.push_back(Edit{c.timingLine, c.timingLine, {f.suggestion}});
@@ -645,7 +645,7 @@ private:
                 if (inNearMissBlock(line)) continue;
                 const std::string_view view = mLines.lineText(line);
                 if (view.empty()) continue;
-                if (isBlankText(view)) {
+                if (IsBlankText(view)) {
                     Finding& f = found[4];
                     f.lines.push_back(line);
                     f.edits.push_back(Edit{line, line, {""}});
@@ -708,7 +708,7 @@ private:
 
 }  // namespace
 
-std::size_t captionHolding(const std::vector<Caption>& captions, std::size_t offset) {
+std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t offset) {
     // The last caption that ends its timing line at or before the offset.
     auto it = std::upper_bound(captions.begin(), captions.end(), offset,
                                [](std::size_t o, const Caption& c) { return o < c.block.end; });

@@ -5,8 +5,8 @@
 //
 //   - the loader's text (LoaderText): the file read exactly as the parser
 //     reads it, every line end made one LF. Blocks and captions are found in
-//     it with the parser's own block finder (subrip::forEachBlock and
-//     subrip::parseText), so the diagnosis never disagrees with the loader
+//     it with the parser's own block finder (subrip::ForEachBlock and
+//     subrip::ParseText), so the diagnosis never disagrees with the loader
 //     about where a block is or what a caption holds;
 //   - the file's bytes (ReadFileBytes), for the encoding: byte-order marks,
 //     NUL bytes, invalid UTF-8 and the byte 0x1A.
@@ -218,6 +218,6 @@ Diagnosis diagnose(const DiagnosisInput& input);
 
 // The caption (1-based position) whose text holds the loader-text offset,
 // 0 when the offset lies before the first caption or there is none.
-std::size_t captionHolding(const std::vector<Caption>& captions, std::size_t offset);
+std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t offset);
 
 }  // namespace subrip

@@ -9,20 +9,20 @@ namespace subrip {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
-inline unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline unsigned char ByteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-inline bool allDigits(std::string_view s) {
+inline bool AllDigits(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s) {
-        if (!isDigit(c)) return false;
+        if (!IsDigit(c)) return false;
     }
     return true;
 }
 
 // No byte but spaces, tabs, CR, vertical tab and form feed.
-inline bool isBlankText(std::string_view s) {
+inline bool IsBlankText(std::string_view s) {
     for (char c : s) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') return false;
     }
@@ -31,13 +31,13 @@ inline bool isBlankText(std::string_view s) {
 
 inline std::string_view trimmed(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && isBlankText(s.substr(b, 1))) ++b;
-    while (e > b && isBlankText(s.substr(e - 1, 1))) --e;
+    while (b < e && IsBlankText(s.substr(b, 1))) ++b;
+    while (e > b && IsBlankText(s.substr(e - 1, 1))) --e;
     return s.substr(b, e - b);
 }
 
 // The decimal value of a run of digits, saturated at UINT64_MAX.
-inline uint64_t decimalValue(std::string_view digits) {
+inline uint64_t DecimalValue(std::string_view digits) {
     uint64_t value = 0;
     for (char c : digits) {
         const uint64_t d = static_cast<uint64_t>(c - '0');
@@ -47,9 +47,9 @@ inline uint64_t decimalValue(std::string_view digits) {
     return value;
 }
 
-inline std::size_t digitRun(std::string_view s, std::size_t pos) {
+inline std::size_t DigitRun(std::string_view s, std::size_t pos) {
     std::size_t end = pos;
-    while (end < s.size() && isDigit(s[end])) ++end;
+    while (end < s.size() && IsDigit(s[end])) ++end;
     return end - pos;
 }
 

@@ -18,11 +18,11 @@ inline constexpr char kLineSeparator[] = "\r";
 inline constexpr size_t kLineSeparatorLength = sizeof(kLineSeparator) - 1;
 
 // The text up to its first NUL.
-inline std::string untilNul(const std::string& text) { return text.substr(0, text.find('\0')); }
+inline std::string UntilNul(const std::string& text) { return text.substr(0, text.find('\0')); }
 
 // Lines are the non-empty runs between two LFs, joined by the separator.
 inline std::string prepareLineEndings(const std::string& input) {
-    const std::string text = untilNul(input);
+    const std::string text = UntilNul(input);
     std::string result;
     bool haveStart = false;
     size_t start = 0;
@@ -67,7 +67,7 @@ inline bool skipTag(const char* name, const char* text, size_t pos, size_t remai
 inline const char* const kTagNames[8] = {"b", "i", "u", "font", "/b", "/i", "/u", "/font"};
 
 inline std::string removeTags(const std::string& input) {
-    const std::string text = untilNul(input);
+    const std::string text = UntilNul(input);
     std::string result;
     size_t pos = 0;
     while (pos < text.size()) {

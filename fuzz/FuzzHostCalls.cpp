@@ -56,32 +56,32 @@ const char* const kErrorNames[5] = {"ok", "file not found", "not utf-8", "empty 
 
 // --- Fixture files, written once into the scratch folder --------------------
 
-const std::filesystem::path& folder() { return fuzzsupport::scratchFolder(); }
+const std::filesystem::path& folder() { return fuzzsupport::ScratchFolder(); }
 
-void writeFixture(const std::string& name, const std::string& bytes) {
+void WriteFixture(const std::string& name, const std::string& bytes) {
     WriteFile((folder() / name).string(), bytes.data(), bytes.size());
 }
 
-const std::vector<std::string>& fixtureNames() {
+const std::vector<std::string>& FixtureNames() {
     static const std::vector<std::string> names = [] {
-        writeFixture("three.srt",
+        WriteFixture("three.srt",
                      "1\n00:00:01,000 --> 00:00:02,000\n<i>A</i>\n\n"
                      "2\n00:00:02,000 --> 00:00:03,000\nB line one\n{b}B line two{/b}\n\n"
                      "3\n00:00:04,000 --> 00:00:05,000\n<font color=\"red\">C</font> caf\xC3\xA9\n");
-        writeFixture("crlf.srt",
+        WriteFixture("crlf.srt",
                      "\xEF\xBB\xBF" "1\r\n00:00:00,500 --> 00:00:01,500 X1:100 X2:200\r\nFirst\r\n\r\n"
                      "2\r\n00:00:01,500 --> 00:00:06,250\r\n<b>Second\r\nline</b>\r\n\r\n"
                      "7\r\n00:00:03,000 --> 00:00:02,000\r\nBackwards\r\n");
-        writeFixture("empty.srt", "");
-        writeFixture("noblocks.srt", "just some text\nwithout any block\n");
-        writeFixture("three.vtt", "1\n00:00:01,000 --> 00:00:02,000\nA\n");
-        writeFixture("overlap.srt",
+        WriteFixture("empty.srt", "");
+        WriteFixture("noblocks.srt", "just some text\nwithout any block\n");
+        WriteFixture("three.vtt", "1\n00:00:01,000 --> 00:00:02,000\nA\n");
+        WriteFixture("overlap.srt",
                      "1\n00:00:01,000 --> 00:00:04,000\nLong\n\n"
                      "2\n00:00:02,000 --> 00:00:03,000\nShort\n\n"
                      "3\n00:00:02,500 --> 00:00:02,600\n\n"
                      "4\n00:00:06,000 --> 00:00:07,000\nCall 911\n00:00:07,000 --> 00:00:08,000\nLast\n");
         std::filesystem::create_directory(folder() / "Sub");
-        writeFixture("Sub/nested.srt", "1\n00:00:00,000 --> 00:00:09,999\n<u>Nested</u>\n");
+        WriteFixture("Sub/nested.srt", "1\n00:00:00,000 --> 00:00:09,999\n<u>Nested</u>\n");
         std::filesystem::create_directory(folder() / "folder.srt");
         return std::vector<std::string>{"three.srt",   "crlf.srt",       "empty.srt",  "noblocks.srt",
                                         "three.vtt",   "missing.srt",    "overlap.srt", "Sub/nested.srt",
@@ -143,14 +143,14 @@ struct Expected {
 };
 
 // The host's conversion of a timecode to float seconds.
-float hostSeconds(double seconds) {
+float HostSeconds(double seconds) {
     if (std::isnan(seconds)) return std::numeric_limits<float>::quiet_NaN();
     if (seconds > FLT_MAX) return std::numeric_limits<float>::infinity();
     if (seconds < -FLT_MAX) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(seconds);
 }
 
-platform::MSec toMSec(float seconds) {
+platform::MSec ToMSec(float seconds) {
     using Limits = std::numeric_limits<platform::MSec>;
     const double product = static_cast<double>(seconds) * 1000.0;
     if (product > static_cast<double>(Limits::min()) - 1.0 && product < -static_cast<double>(Limits::min())) {
@@ -159,7 +159,7 @@ platform::MSec toMSec(float seconds) {
     return Limits::min();
 }
 
-bool isAbsolute(const std::string& path) {
+bool IsAbsolute(const std::string& path) {
     if (path.size() < 2) return false;
 #if defined(_WIN32)
     return path[1] == ':';
@@ -176,7 +176,7 @@ void invalidate(Model& m, Expected& e) {
 
 // The reference is slow (it compiles the stamp pattern for every stamp), and
 // the fixtures are loaded again and again: their items are kept.
-const std::vector<oracle::Item>& referenceItems(const std::string& text) {
+const std::vector<oracle::Item>& ReferenceItems(const std::string& text) {
     static std::map<std::string, std::vector<oracle::Item>> cache;
     if (cache.size() > 512) cache.clear();
     auto found = cache.find(text);
@@ -184,14 +184,14 @@ const std::vector<oracle::Item>& referenceItems(const std::string& text) {
     return found->second;
 }
 
-void modelLoad(Model& m, Expected& e, const std::string& given, const std::optional<std::string>& documentFolder) {
+void ModelLoad(Model& m, Expected& e, const std::string& given, const std::optional<std::string>& documentFolder) {
     e.allow({Service::GetDocumentFolderPath, Service::AssertFailed, Service::MakeStringValue,
              Service::SetOutputPropertyValue, Service::ReleaseValue});
     if (m.recordNull) return;
     if (given.size() + 1 > 512) e.assertion("strlen(inNewValue->u.str->strData)+1 <= sizeof(info->mFilePath)", 552);
     const std::string filePath = given.substr(0, 511);
     std::string resolved = filePath;
-    if (documentFolder && !isAbsolute(filePath)) resolved = (*documentFolder + filePath).substr(0, 1023);
+    if (documentFolder && !IsAbsolute(filePath)) resolved = (*documentFolder + filePath).substr(0, 1023);
 
     m.captions.clear();
     m.count = 0;
@@ -211,8 +211,8 @@ void modelLoad(Model& m, Expected& e, const std::string& given, const std::optio
     // file. (The reference line reader does not survive read errors.)
     std::error_code notFolder;
     const std::string text =
-        std::filesystem::is_directory(resolved, notFolder) ? std::string("\n") : reference::fileData(resolved);
-    const std::vector<oracle::Item>& items = referenceItems(text);
+        std::filesystem::is_directory(resolved, notFolder) ? std::string("\n") : reference::FileData(resolved);
+    const std::vector<oracle::Item>& items = ReferenceItems(text);
     if (items.empty()) {
         m.error = 3;
         invalidate(m, e);
@@ -229,13 +229,13 @@ void modelLoad(Model& m, Expected& e, const std::string& given, const std::optio
     m.error = 0;
 }
 
-int32_t modelMessage(Model& m, Expected& e) {
+int32_t ModelMessage(Model& m, Expected& e) {
     e.allow({Service::MakeStringValue, Service::SetOutputPropertyValue, Service::ReleaseValue});
     if (m.count != 0 && !(m.time == m.lastTime)) {
         if (!m.haveCurrent) {
             m.lastTime = m.time;
         } else {
-            const platform::MSec t = toMSec(m.time);
+            const platform::MSec t = ToMSec(m.time);
             if (t < m.captions[m.index].start) {
                 while (m.index > 0 && t < m.captions[m.index].start) --m.index;
             } else {
@@ -322,7 +322,7 @@ private:
         for (Service service : mHost.serviceCalls()) {
             const bool allowed = e.services.count(service) != 0 ||
                                  (s.model.recordNull && service == Service::AssertFailed);
-            FUZZ_CHECK(allowed, where + "unexpected service " + simhost::serviceName(service));
+            FUZZ_CHECK(allowed, where + "unexpected service " + simhost::ServiceName(service));
         }
         FUZZ_CHECK(mHost.liveStringValues() == 0, where + "a string value was not released");
 
@@ -424,7 +424,7 @@ private:
 
     void setFile(Slot& s, const std::string& path) {
         Expected e;
-        modelLoad(s.model, e, path, mDocumentFolder);
+        ModelLoad(s.model, e, path, mDocumentFolder);
         checked(s, e, "srt file", [&] { s.instance->setFile(path); });
     }
 
@@ -435,7 +435,7 @@ private:
     void fixtureFile(Slot& s) {
         const uint8_t choice = mIn.byte();
         if (!s.live()) return;
-        const std::vector<std::string>& names = fixtureNames();
+        const std::vector<std::string>& names = FixtureNames();
         setFile(s, placed(names[choice % names.size()], (choice & 0x80) != 0));
     }
 
@@ -459,7 +459,7 @@ private:
     void setTime(Slot& s, double seconds) {
         Expected e;
         e.allow({Service::TimecodeToSeconds});
-        if (!s.model.recordNull) s.model.time = hostSeconds(seconds);
+        if (!s.model.recordNull) s.model.time = HostSeconds(seconds);
         checked(s, e, "time", [&] { s.instance->setTime(seconds); });
     }
 
@@ -505,7 +505,7 @@ private:
         Model& m = s.model;
         Expected e;
         std::optional<int32_t> expected;
-        if (!m.recordNull && m.receiver) expected = modelMessage(m, e);
+        if (!m.recordNull && m.receiver) expected = ModelMessage(m, e);
         std::optional<int32_t> got;
         checked(s, e, "message", [&] { got = s.instance->message(); });
         FUZZ_CHECK(got == expected, "the receiver's result");
@@ -550,7 +550,7 @@ private:
         const std::string text = choice < 0xE0 ? kTexts[choice % (sizeof kTexts / sizeof kTexts[0])]
                                                : mIn.bytes(mIn.byte() % 32);
         if (!s.live()) return;
-        const std::string given = cleanupmodel::untilNul(text);
+        const std::string given = cleanupmodel::UntilNul(text);
         Expected e;
         e.allow({Service::FindStringInList});
         std::optional<int64_t> expected;
@@ -643,7 +643,7 @@ private:
             e.allow({Service::TimecodeToSeconds});
             double seconds;
             std::memcpy(&seconds, &value.u.timecode, sizeof seconds);
-            if (!s.model.recordNull) s.model.time = hostSeconds(seconds);
+            if (!s.model.recordNull) s.model.time = HostSeconds(seconds);
         }
         checked(s, e, "raw input value", [&] { s.instance->setInputValue(index, value); });
     }
@@ -660,7 +660,7 @@ private:
         const std::string text = mIn.bytes(mIn.byte() % 24);
         // The host changes its output while the instance does not watch.
         if (!s.live() || s.model.receiver) return;
-        mHost.presetOutput(s.instance->ref(), 1, cleanupmodel::untilNul(text));
+        mHost.presetOutput(s.instance->ref(), 1, cleanupmodel::UntilNul(text));
     }
 
     void documentFolderOrLongPath(Slot& s) {
@@ -695,8 +695,8 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::silenceStandardOutput();
-    fixtureNames();
+    fuzzsupport::SilenceStandardOutput();
+    FixtureNames();
     static const simhost::Module module(CUEWRIGHT_FUZZ_MODULE_PATH);
     Reader in(data, size);
     Session session(module, in);

@@ -98,8 +98,8 @@ void CheckNoBlockIn(const std::string& text, size_t from, size_t to, const char*
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::silenceStandardOutput();
-    static const std::string path = (fuzzsupport::scratchFolder() / "input.srt").string();
+    fuzzsupport::SilenceStandardOutput();
+    static const std::string path = (fuzzsupport::ScratchFolder() / "input.srt").string();
     WriteFile(path, data, size);
 
     SubtitleParserFactory factory{std::string(path)};

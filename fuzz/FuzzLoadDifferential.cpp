@@ -19,7 +19,7 @@ namespace {
 constexpr size_t kOracleMaxSize = 2048;
 constexpr size_t kOracleMaxDigitRun = 200;
 
-bool oracleCanTake(const uint8_t* data, size_t size) {
+bool OracleCanTake(const uint8_t* data, size_t size) {
     if (size >= kOracleMaxSize) return false;
     size_t run = 0;
     for (size_t i = 0; i < size; ++i) {
@@ -37,9 +37,9 @@ std::string describe(long start, long end, const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Not kept in the corpus.
-    if (!oracleCanTake(data, size)) return -1;
-    fuzzsupport::silenceStandardOutput();
-    static const std::string path = (fuzzsupport::scratchFolder() / "input.srt").string();
+    if (!OracleCanTake(data, size)) return -1;
+    fuzzsupport::SilenceStandardOutput();
+    static const std::string path = (fuzzsupport::ScratchFolder() / "input.srt").string();
     WriteFile(path, data, size);
 
     SubtitleParserFactory factory{std::string(path)};
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<SubtitleItem*> items = parser->getSubtitles();
     const std::string text = parser->getFileData();
 
-    const std::string expectedText = reference::fileData(path);
+    const std::string expectedText = reference::FileData(path);
     FUZZ_CHECK(text == expectedText, "getFileData differs from the line reader");
     const std::vector<oracle::Item> expected = reference::load(expectedText);
     FUZZ_CHECK(items.size() == expected.size(),

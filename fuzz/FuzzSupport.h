@@ -35,7 +35,7 @@ namespace fuzzsupport {
 // The module and the loader write a few messages to standard output (an
 // unsupported file name, the display debug line). The engine would spend its
 // time printing them, so they go nowhere.
-inline void silenceStandardOutput() {
+inline void SilenceStandardOutput() {
     static const bool done = [] {
 #if defined(_WIN32)
         return std::freopen("NUL", "w", stdout) != nullptr;
@@ -48,7 +48,7 @@ inline void silenceStandardOutput() {
 
 // A folder of its own under the system's temporary folder, removed when the
 // program ends.
-inline const std::filesystem::path& scratchFolder() {
+inline const std::filesystem::path& ScratchFolder() {
     static TempDir folder;
     return folder.path();
 }

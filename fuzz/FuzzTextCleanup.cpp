@@ -14,7 +14,7 @@
 namespace {
 
 // Every byte of `part`, in order, is a byte of `whole`.
-bool isSubsequence(const std::string& part, const std::string& whole) {
+bool IsSubsequence(const std::string& part, const std::string& whole) {
     size_t at = 0;
     for (char c : part) {
         at = whole.find(c, at);
@@ -24,7 +24,7 @@ bool isSubsequence(const std::string& part, const std::string& whole) {
     return true;
 }
 
-void checkSkipTagEverywhere(const std::string& input) {
+void CheckSkipTagEverywhere(const std::string& input) {
     const char* begin = input.data();
     const size_t size = input.size();
     for (size_t pos = 0; pos < size; ++pos) {
@@ -54,7 +54,7 @@ void checkSkipTagEverywhere(const std::string& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::string prefix = cleanupmodel::untilNul(input);
+    const std::string prefix = cleanupmodel::UntilNul(input);
     const size_t lineFeeds = static_cast<size_t>(std::count(prefix.begin(), prefix.end(), '\n'));
 
     const std::string lines = PrepareLineEndings(input);
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string stripped = RemoveTags(input);
     FUZZ_CHECK(stripped == cleanupmodel::removeTags(input), "RemoveTags differs from the model");
     FUZZ_CHECK(stripped.size() <= prefix.size(), "RemoveTags result longer than the input");
-    FUZZ_CHECK(isSubsequence(stripped, prefix), "RemoveTags made up bytes");
+    FUZZ_CHECK(IsSubsequence(stripped, prefix), "RemoveTags made up bytes");
 
     const std::string published = RemoveTags(lines);
     FUZZ_CHECK(published == cleanupmodel::clean(input), "the clean-up pipeline differs from the model");
     FUZZ_CHECK(published.size() <= lines.size(), "RemoveTags result longer than its input");
 
-    if (size <= 4096) checkSkipTagEverywhere(input);
+    if (size <= 4096) CheckSkipTagEverywhere(input);
     return 0;
 }

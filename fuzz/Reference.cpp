@@ -2,7 +2,7 @@
 
 namespace reference {
 
-std::string fileData(const std::string& path) { return oracle::fileData(path); }
+std::string FileData(const std::string& path) { return oracle::FileData(path); }
 
 std::vector<oracle::Item> load(const std::string& text) { return oracle::load(text); }
 

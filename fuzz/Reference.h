@@ -12,7 +12,7 @@
 namespace reference {
 
 // The file's text as the reference line reader reads it.
-std::string fileData(const std::string& path);
+std::string FileData(const std::string& path);
 
 // The items of a text whose line ends are already single LFs.
 std::vector<oracle::Item> load(const std::string& text);

@@ -114,7 +114,7 @@ struct Host::State {
 struct HostServices {
     static Host::State& state(Service service) {
         if (gCurrentHost == nullptr) {
-            std::fprintf(stderr, "simhost: %s called while no host is current\n", serviceName(service));
+            std::fprintf(stderr, "simhost: %s called while no host is current\n", ServiceName(service));
             std::abort();
         }
         Host::State& state = *gCurrentHost->mState;
@@ -421,7 +421,7 @@ void FillWithUnexpected(HostCallbacks& table, std::index_sequence<Slots...>) {
 
 }  // namespace
 
-const char* serviceName(Service service) {
+const char* ServiceName(Service service) {
     switch (service) {
         case Service::CreateMessageReceiver: return "CreateMessageReceiver";
         case Service::DisposeMessageReceiver: return "DisposeMessageReceiver";
@@ -667,7 +667,7 @@ std::optional<int32_t> Host::callReceiver(MessageReceiverHandle handle, uint32_t
 void Host::duringNextCall(Service service, std::function<void()> action) {
     if (service != Service::MakeStringValue && service != Service::SetOutputPropertyValue &&
         service != Service::ReleaseValue) {
-        throw std::invalid_argument(std::string("simhost: duringNextCall is not offered for ") + serviceName(service));
+        throw std::invalid_argument(std::string("simhost: duringNextCall is not offered for ") + ServiceName(service));
     }
     mState->duringNextCall[service] = std::move(action);
 }

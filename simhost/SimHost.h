@@ -87,7 +87,7 @@ enum class Service : uint16_t {
     GetDocumentFolderPath = 0x4B8,
     TimecodeToSeconds = 0x800,
 };
-const char* serviceName(Service service);
+const char* ServiceName(Service service);
 
 // --- What the host records ------------------------------------------------
 

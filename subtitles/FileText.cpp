@@ -13,7 +13,7 @@ namespace {
 // Called with `read` just past a CR: writes the LF that stands for the line
 // end and steps over an LF completing a CR LF pair, or, at the end of the
 // piece, notes that the pair may complete in the next one.
-inline void endLineAfterCR(char* data, std::size_t& kept, std::size_t& read, std::size_t to, bool& afterCR) {
+inline void EndLineAfterCR(char* data, std::size_t& kept, std::size_t& read, std::size_t to, bool& afterCR) {
     data[kept++] = '\n';
     if (read == to) {
         afterCR = true;
@@ -26,7 +26,7 @@ inline void endLineAfterCR(char* data, std::size_t& kept, std::size_t& read, std
 // down so that they follow data[0, kept); returns the new kept length.
 // `afterCR` carries a CR that ended the previous piece, so that an LF
 // starting this piece is taken as part of that line end.
-std::size_t uniformLineEnds(char* data, std::size_t kept, std::size_t from, std::size_t to,
+std::size_t UniformLineEnds(char* data, std::size_t kept, std::size_t from, std::size_t to,
                             bool& afterCR) {
     std::size_t read = from;
     if (afterCR && read < to) {
@@ -49,7 +49,7 @@ std::size_t uniformLineEnds(char* data, std::size_t kept, std::size_t from, std:
             if (hit == nullptr) return to;
             kept = read = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
             ++read;
-            endLineAfterCR(data, kept, read, to, afterCR);
+            EndLineAfterCR(data, kept, read, to, afterCR);
             continue;
         }
         const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read));
@@ -76,7 +76,7 @@ std::size_t uniformLineEnds(char* data, std::size_t kept, std::size_t from, std:
             kept += before;
             read += before + 1;
         }
-        endLineAfterCR(data, kept, read, to, afterCR);
+        EndLineAfterCR(data, kept, read, to, afterCR);
     }
 #endif
     while (read < to) {
@@ -87,7 +87,7 @@ std::size_t uniformLineEnds(char* data, std::size_t kept, std::size_t from, std:
         read = stop;
         if (hit == nullptr) break;
         ++read;
-        endLineAfterCR(data, kept, read, to, afterCR);
+        EndLineAfterCR(data, kept, read, to, afterCR);
     }
     return kept;
 }
@@ -97,7 +97,7 @@ constexpr std::size_t kSmallText = std::size_t(16) << 20;
 
 }  // namespace
 
-std::string readUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit) {
+std::string ReadUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit) {
     if (chunkSize == 0) chunkSize = 1;
     std::string text;
     std::size_t kept = 0;
@@ -123,7 +123,7 @@ std::string readUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_
         const std::size_t got = std::fread(&text[kept], 1, wanted, file);
         total += got;
         if (total > limit) throw FileRefused("more than " + std::to_string(limit) + " bytes");
-        kept = uniformLineEnds(&text[0], kept, kept, kept + got, afterCR);
+        kept = UniformLineEnds(&text[0], kept, kept, kept + got, afterCR);
         if (got < wanted) break;  // end of file or read error
     }
     text.resize(kept);
@@ -137,7 +137,7 @@ std::string UniformText(std::string_view bytes) {
     text.reserve(bytes.size() + 2);
     text.assign(bytes.data(), bytes.size());
     bool afterCR = false;
-    const std::size_t kept = text.empty() ? 0 : uniformLineEnds(&text[0], 0, 0, text.size(), afterCR);
+    const std::size_t kept = text.empty() ? 0 : UniformLineEnds(&text[0], 0, 0, text.size(), afterCR);
     text.resize(kept);
     if (kept != 0 && text[kept - 1] != '\n') text += '\n';
     text += '\n';

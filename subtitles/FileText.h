@@ -31,9 +31,9 @@ public:
 // one line end. Every other byte is kept. A read error ends the text as if
 // the file ended there. Throws FileRefused, having read at most one byte
 // more, once more than `limit` bytes have come. The file is left open.
-std::string readUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit = kMaxFileBytes);
+std::string ReadUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit = kMaxFileBytes);
 
-// The same text made of bytes already in memory, as readUniformText makes it
+// The same text made of bytes already in memory, as ReadUniformText makes it
 // of a file that holds them.
 std::string UniformText(std::string_view bytes);
 

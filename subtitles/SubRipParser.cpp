@@ -30,7 +30,7 @@ SubRipParser::~SubRipParser() {
 void SubRipParser::parse(std::string) {
     {
         const std::string text = getFileData();
-        subrip::parseText(text, subtitles);
+        subrip::ParseText(text, subtitles);
     }
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.

@@ -15,20 +15,20 @@
 namespace subrip {
 namespace {
 
-inline bool isDigit(char c) {
+inline bool IsDigit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-inline uint32_t digitValue(char c) {
+inline uint32_t DigitValue(char c) {
     return static_cast<uint32_t>(static_cast<unsigned char>(c) - '0');
 }
 
 // True when the `length` bytes at `p` have the shape of `shape`, where '0'
 // stands for any digit and every other character for itself.
-inline bool hasShape(const char* p, const char* shape, std::size_t length) {
+inline bool HasShape(const char* p, const char* shape, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
         if (shape[i] == '0') {
-            if (!isDigit(p[i])) return false;
+            if (!IsDigit(p[i])) return false;
         } else if (p[i] != shape[i]) {
             return false;
         }
@@ -39,15 +39,15 @@ inline bool hasShape(const char* p, const char* shape, std::size_t length) {
 constexpr char kTimingShape[] = "00:00:00,000 --> 00:00:00,000";
 static_assert(sizeof(kTimingShape) - 1 == kTimingLength, "timing line length");
 
-// hasShape(p, kTimingShape, kTimingLength), with the separators tested
+// HasShape(p, kTimingShape, kTimingLength), with the separators tested
 // first: most lines that follow a number are not timing lines, and fail on
 // the first of them.
-inline bool isTimingLine(const char* p) {
+inline bool IsTimingLine(const char* p) {
     return p[2] == ':' && p[5] == ':' && p[8] == ',' && p[12] == ' ' && p[13] == '-' && p[14] == '-' &&
-           p[15] == '>' && p[16] == ' ' && p[19] == ':' && p[22] == ':' && p[25] == ',' && isDigit(p[0]) &&
-           isDigit(p[1]) && isDigit(p[3]) && isDigit(p[4]) && isDigit(p[6]) && isDigit(p[7]) && isDigit(p[9]) &&
-           isDigit(p[10]) && isDigit(p[11]) && isDigit(p[17]) && isDigit(p[18]) && isDigit(p[20]) &&
-           isDigit(p[21]) && isDigit(p[23]) && isDigit(p[24]) && isDigit(p[26]) && isDigit(p[27]) && isDigit(p[28]);
+           p[15] == '>' && p[16] == ' ' && p[19] == ':' && p[22] == ':' && p[25] == ',' && IsDigit(p[0]) &&
+           IsDigit(p[1]) && IsDigit(p[3]) && IsDigit(p[4]) && IsDigit(p[6]) && IsDigit(p[7]) && IsDigit(p[9]) &&
+           IsDigit(p[10]) && IsDigit(p[11]) && IsDigit(p[17]) && IsDigit(p[18]) && IsDigit(p[20]) &&
+           IsDigit(p[21]) && IsDigit(p[23]) && IsDigit(p[24]) && IsDigit(p[26]) && IsDigit(p[27]) && IsDigit(p[28]);
 }
 
 // What follows the hours of a stamp: ":mm:ss,mmm" without its colon.
@@ -63,7 +63,7 @@ constexpr std::size_t kStampTailLength = sizeof(kStampTailShape) - 1;
 // text costs the same per byte however often `byte` occurs in it; elsewhere
 // memchr finds each occurrence.
 template <typename Visit>
-inline int scanAfterDigit(char byte, const char* data, std::size_t pos, std::size_t size, Visit&& visit) {
+inline int ScanAfterDigit(char byte, const char* data, std::size_t pos, std::size_t size, Visit&& visit) {
 #if defined(CUEWRIGHT_SCAN_SSE2)
     const __m128i pattern = _mm_set1_epi8(byte);
     const __m128i belowZero = _mm_set1_epi8('0' - 1);
@@ -97,19 +97,19 @@ enum : int { kGoOn = 0, kFound = 1, kNone = 2 };
 
 // The milliseconds of a stamp "hh:mm:ss,mmm" of two-digit hours at p: at
 // most 362,439,999, so the sum cannot overflow.
-inline long twoDigitStampMSec(const char* p) {
-    const uint32_t hours = digitValue(p[0]) * 10u + digitValue(p[1]);
-    const uint32_t minutes = digitValue(p[3]) * 10u + digitValue(p[4]);
-    const uint32_t seconds = digitValue(p[6]) * 10u + digitValue(p[7]);
-    const uint32_t millis = digitValue(p[9]) * 100u + digitValue(p[10]) * 10u + digitValue(p[11]);
+inline long TwoDigitStampMSec(const char* p) {
+    const uint32_t hours = DigitValue(p[0]) * 10u + DigitValue(p[1]);
+    const uint32_t minutes = DigitValue(p[3]) * 10u + DigitValue(p[4]);
+    const uint32_t seconds = DigitValue(p[6]) * 10u + DigitValue(p[7]);
+    const uint32_t millis = DigitValue(p[9]) * 100u + DigitValue(p[10]) * 10u + DigitValue(p[11]);
     return static_cast<platform::MSec>(hours * 3600000u + minutes * 60000u + seconds * 1000u + millis);
 }
 
 // The first digit of the run of digits that ends just before `last + 1`,
 // not going back past `floor`. data[last] must be a digit and last >= floor.
-inline std::size_t digitRunStart(const char* data, std::size_t last, std::size_t floor) {
+inline std::size_t DigitRunStart(const char* data, std::size_t last, std::size_t floor) {
     std::size_t begin = last;
-    while (begin > floor && isDigit(data[begin - 1])) --begin;
+    while (begin > floor && IsDigit(data[begin - 1])) --begin;
     return begin;
 }
 
@@ -122,18 +122,18 @@ inline std::size_t digitRunStart(const char* data, std::size_t last, std::size_t
 // before two different LFs cannot overlap, so a later LF never offers an
 // earlier start). The run is measured back from the LF only once a block is
 // found, and the next search starts past it, so no byte is measured twice.
-bool findBlock(std::string_view text, std::size_t from, Block& block) {
+bool FindBlock(std::string_view text, std::size_t from, Block& block) {
     const char* data = text.data();
     const std::size_t size = text.size();
     // An LF at `from` itself has no digit after the search start before it.
     if (from >= size) return false;
-    return scanAfterDigit('\n', data, from + 1, size, [&](std::size_t lineFeed) {
-        if (lineFeed == from || !isDigit(data[lineFeed - 1])) return int(kGoOn);
+    return ScanAfterDigit('\n', data, from + 1, size, [&](std::size_t lineFeed) {
+        if (lineFeed == from || !IsDigit(data[lineFeed - 1])) return int(kGoOn);
         const std::size_t pos = lineFeed + 1;
         // A later LF has even less room after it.
         if (size - pos < kTimingLength) return int(kNone);
-        if (!isTimingLine(data + pos)) return int(kGoOn);
-        block.begin = digitRunStart(data, lineFeed - 1, from);
+        if (!IsTimingLine(data + pos)) return int(kGoOn);
+        block.begin = DigitRunStart(data, lineFeed - 1, from);
         block.lineFeed = lineFeed;
         block.startStamp = pos;
         block.endStamp = pos + kEndStampOffset;
@@ -142,27 +142,27 @@ bool findBlock(std::string_view text, std::size_t from, Block& block) {
     }) == kFound;
 }
 
-std::vector<Block> findBlocks(std::string_view text) {
+std::vector<Block> FindBlocks(std::string_view text) {
     std::vector<Block> blocks;
-    forEachBlock(text, [&blocks](const Block& block) { blocks.push_back(block); });
+    ForEachBlock(text, [&blocks](const Block& block) { blocks.push_back(block); });
     return blocks;
 }
 
-void parseText(std::string_view text, std::vector<SubtitleItem*>& items) {
+void ParseText(std::string_view text, std::vector<SubtitleItem*>& items) {
     Block current;
-    if (!findBlock(text, 0, current)) return;
+    if (!FindBlock(text, 0, current)) return;
     for (;;) {
         Block next;
-        const bool more = findBlock(text, current.end, next);
+        const bool more = FindBlock(text, current.end, next);
         const std::size_t captionEnd = more ? next.begin : text.size();
         // Nothing after the last block: it gives no item.
         if (!more && captionEnd == current.end) return;
         // What SubtitleItem(start stamp, end stamp, text) makes, without
         // the two stamp strings: its times are timeMSec of the stamps, that
-        // is stampMSec, which for a stamp of a timing line is this.
+        // is StampMSec, which for a stamp of a timing line is this.
         auto item = std::make_unique<SubtitleItem>();
-        item->setStartTime(twoDigitStampMSec(text.data() + current.startStamp));
-        item->setEndTime(twoDigitStampMSec(text.data() + current.endStamp));
+        item->setStartTime(TwoDigitStampMSec(text.data() + current.startStamp));
+        item->setEndTime(TwoDigitStampMSec(text.data() + current.endStamp));
         item->setText(std::string(text.data() + current.end, captionEnd - current.end));
         items.push_back(item.get());
         item.release();
@@ -171,17 +171,17 @@ void parseText(std::string_view text, std::vector<SubtitleItem*>& items) {
     }
 }
 
-// Same scheme as findBlock, with ':' in place of LF.
-bool findStamp(std::string_view text, std::size_t from, Stamp& stamp) {
+// Same scheme as FindBlock, with ':' in place of LF.
+bool FindStamp(std::string_view text, std::size_t from, Stamp& stamp) {
     const char* data = text.data();
     const std::size_t size = text.size();
     if (from >= size) return false;
-    return scanAfterDigit(':', data, from + 1, size, [&](std::size_t colon) {
-        if (colon == from || !isDigit(data[colon - 1])) return int(kGoOn);
+    return ScanAfterDigit(':', data, from + 1, size, [&](std::size_t colon) {
+        if (colon == from || !IsDigit(data[colon - 1])) return int(kGoOn);
         const std::size_t pos = colon + 1;
         if (size - pos < kStampTailLength) return int(kNone);
-        if (!hasShape(data + pos, kStampTailShape, kStampTailLength)) return int(kGoOn);
-        stamp.begin = digitRunStart(data, colon - 1, from);
+        if (!HasShape(data + pos, kStampTailShape, kStampTailLength)) return int(kGoOn);
+        stamp.begin = DigitRunStart(data, colon - 1, from);
         stamp.colon = colon;
         stamp.end = pos + kStampTailLength;
         return int(kFound);
@@ -196,21 +196,21 @@ bool findStamp(std::string_view text, std::size_t from, Stamp& stamp) {
 // 1193 give -167,296 and hours 4294967296 count as 0. That value is widened
 // with its sign to the platform's long, so the result is the same on every
 // platform and no step overflows a signed type.
-platform::MSec stampMSec(std::string_view text) {
+platform::MSec StampMSec(std::string_view text) {
     // A text that begins with a stamp of two-digit hours, as each stamp cut
     // from a timing line does: that stamp is the first.
-    if (text.size() >= kStampLength && hasShape(text.data(), kTimingShape, kStampLength)) {
-        return twoDigitStampMSec(text.data());
+    if (text.size() >= kStampLength && HasShape(text.data(), kTimingShape, kStampLength)) {
+        return TwoDigitStampMSec(text.data());
     }
     Stamp stamp;
-    if (!findStamp(text, 0, stamp)) return 0;
+    if (!FindStamp(text, 0, stamp)) return 0;
     const char* data = text.data();
     uint32_t hours = 0;
-    for (std::size_t i = stamp.begin; i < stamp.colon; ++i) hours = hours * 10u + digitValue(data[i]);
+    for (std::size_t i = stamp.begin; i < stamp.colon; ++i) hours = hours * 10u + DigitValue(data[i]);
     const char* rest = data + stamp.colon;
-    const uint32_t minutes = digitValue(rest[1]) * 10u + digitValue(rest[2]);
-    const uint32_t seconds = digitValue(rest[4]) * 10u + digitValue(rest[5]);
-    const uint32_t millis = digitValue(rest[7]) * 100u + digitValue(rest[8]) * 10u + digitValue(rest[9]);
+    const uint32_t minutes = DigitValue(rest[1]) * 10u + DigitValue(rest[2]);
+    const uint32_t seconds = DigitValue(rest[4]) * 10u + DigitValue(rest[5]);
+    const uint32_t millis = DigitValue(rest[7]) * 100u + DigitValue(rest[8]) * 10u + DigitValue(rest[9]);
     const uint32_t total = hours * 3600000u + minutes * 60000u + seconds * 1000u + millis;
     const int32_t value = total <= 0x7FFFFFFFu ? static_cast<int32_t>(total)
                                                : -static_cast<int32_t>(~total) - 1;

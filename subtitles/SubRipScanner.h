@@ -47,19 +47,19 @@ struct Block {
 
 // The first block that starts at or after `from`. Returns false, leaving
 // `block` untouched, when there is none.
-bool findBlock(std::string_view text, std::size_t from, Block& block);
+bool FindBlock(std::string_view text, std::size_t from, Block& block);
 
 // Every block of the text, from left to right, without overlap (each search
 // starting at the end of the previous block).
-std::vector<Block> findBlocks(std::string_view text);
+std::vector<Block> FindBlocks(std::string_view text);
 
 // Calls `visit(const Block&)` for every block of the text, in order, without
 // collecting them.
 template <typename Visitor>
-void forEachBlock(std::string_view text, Visitor&& visit) {
+void ForEachBlock(std::string_view text, Visitor&& visit) {
     Block block;
     std::size_t from = 0;
-    while (findBlock(text, from, block)) {
+    while (FindBlock(text, from, block)) {
         visit(static_cast<const Block&>(block));
         from = block.end;
     }
@@ -73,7 +73,7 @@ void forEachBlock(std::string_view text, Visitor&& visit) {
 // ends exactly with a timing line loses that block (file text always ends
 // with an LF, so this never happens to a loaded file). If an allocation
 // fails, the items appended so far stay in `items`.
-void parseText(std::string_view text, std::vector<SubtitleItem*>& items);
+void ParseText(std::string_view text, std::vector<SubtitleItem*>& items);
 
 // Byte offsets of one stamp "h...h:mm:ss,mmm" in the text that was scanned.
 struct Stamp {
@@ -86,11 +86,11 @@ struct Stamp {
 
 // The first stamp that starts at or after `from`. Returns false, leaving
 // `stamp` untouched, when there is none.
-bool findStamp(std::string_view text, std::size_t from, Stamp& stamp);
+bool FindStamp(std::string_view text, std::size_t from, Stamp& stamp);
 
 // Milliseconds of the first stamp in the text, or 0 when it holds none.
 // Hours are not limited in length; see the definition for how values past
 // the 32-bit range are formed.
-platform::MSec stampMSec(std::string_view text);
+platform::MSec StampMSec(std::string_view text);
 
 }  // namespace subrip

@@ -32,7 +32,7 @@ std::string SubtitleParser::getFileData() {
     const std::size_t chunk = opened.size > 0 ? static_cast<std::size_t>(opened.size) + 2 : kDefaultChunk;
     std::string text;
     try {
-        text = filetext::readUniformText(file, chunk, filetext::kMaxFileBytes);
+        text = filetext::ReadUniformText(file, chunk, filetext::kMaxFileBytes);
     } catch (...) {
         std::fclose(file);
         throw;

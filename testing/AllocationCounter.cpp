@@ -71,15 +71,15 @@ void release(void* p) {
 
 namespace alloccount {
 
-uint64_t allocations() { return gAllocations.load(std::memory_order_relaxed); }
-int64_t liveBlocks() { return gLiveBlocks.load(std::memory_order_relaxed); }
-void failAllocation(uint64_t n) {
+uint64_t Allocations() { return gAllocations.load(std::memory_order_relaxed); }
+int64_t LiveBlocks() { return gLiveBlocks.load(std::memory_order_relaxed); }
+void FailAllocation(uint64_t n) {
     gFailAt.store(n == 0 ? 0 : gAllocations.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
-int64_t liveBytes() { return gLive.load(std::memory_order_relaxed); }
-int64_t peakBytes() { return gPeak.load(std::memory_order_relaxed); }
-void trackBytes(bool on) { gTrackBytes.store(on, std::memory_order_relaxed); }
-void resetPeak() { gPeak.store(gLive.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+int64_t LiveBytes() { return gLive.load(std::memory_order_relaxed); }
+int64_t PeakBytes() { return gPeak.load(std::memory_order_relaxed); }
+void TrackBytes(bool on) { gTrackBytes.store(on, std::memory_order_relaxed); }
+void ResetPeak() { gPeak.store(gLive.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 }  // namespace alloccount
 

@@ -13,20 +13,20 @@
 namespace alloccount {
 
 // operator new calls so far.
-uint64_t allocations();
+uint64_t Allocations();
 // Blocks allocated through operator new and not yet freed.
-int64_t liveBlocks();
+int64_t LiveBlocks();
 // Makes the `n`th operator new call from now throw std::bad_alloc (or give
 // null, for the nothrow forms), once; 0 turns it off.
-void failAllocation(uint64_t n);
-// Byte tracking, off by default: while it is on, liveBytes() and
-// peakBytes() follow the usable sizes of the blocks allocated and freed.
-void trackBytes(bool on);
+void FailAllocation(uint64_t n);
+// Byte tracking, off by default: while it is on, LiveBytes() and
+// PeakBytes() follow the usable sizes of the blocks allocated and freed.
+void TrackBytes(bool on);
 // Bytes allocated through operator new and not yet freed while tracking was
 // on; blocks freed on the way may make it negative: use differences.
-int64_t liveBytes();
-// The highest liveBytes() since the last resetPeak().
-int64_t peakBytes();
-void resetPeak();
+int64_t LiveBytes();
+// The highest LiveBytes() since the last ResetPeak().
+int64_t PeakBytes();
+void ResetPeak();
 
 }  // namespace alloccount

@@ -23,12 +23,12 @@ static_assert(sizeof(kBlockPattern) - 1 == 88, "block pattern length");
 // Groups 1 to 4: hours, minutes, seconds, milliseconds.
 inline const char kStampPattern[] = "([0-9]+):([0-9]{2}):([0-9]{2}),([0-9]{3})";
 
-inline std::regex blockRegex() { return std::regex(kBlockPattern, std::regex::ECMAScript); }
+inline std::regex BlockRegex() { return std::regex(kBlockPattern, std::regex::ECMAScript); }
 
 // Token iteration with the submatches {-1, 1, 2, 3}: for each block the text
 // before it, then its three groups; after the last block the rest of the
 // text when it is not empty; the whole text when nothing matches.
-inline std::deque<std::string> blockTokens(const std::string& text, const std::regex& block) {
+inline std::deque<std::string> BlockTokens(const std::string& text, const std::regex& block) {
     static const int kSubmatches[] = {-1, 1, 2, 3};
     std::deque<std::string> tokens;
     for (std::sregex_token_iterator it(text.begin(), text.end(), block, kSubmatches), end; it != end; ++it) {
@@ -37,11 +37,11 @@ inline std::deque<std::string> blockTokens(const std::string& text, const std::r
     return tokens;
 }
 
-inline std::regex stampRegex() { return std::regex(kStampPattern, std::regex::ECMAScript); }
+inline std::regex StampRegex() { return std::regex(kStampPattern, std::regex::ECMAScript); }
 
 // Token iteration with the submatches {1, 2, 3, 4}: the four fields of
 // every stamp in the text, in order.
-inline std::vector<std::string> stampTokens(const std::string& text, const std::regex& stamp) {
+inline std::vector<std::string> StampTokens(const std::string& text, const std::regex& stamp) {
     static const int kSubmatches[] = {1, 2, 3, 4};
     std::vector<std::string> tokens;
     for (std::sregex_token_iterator it(text.begin(), text.end(), stamp, kSubmatches), end; it != end; ++it) {
@@ -54,7 +54,7 @@ inline std::vector<std::string> stampTokens(const std::string& text, const std::
 // 32-bit range are taken modulo 2^32 and the sum is read as a two's-
 // complement 32-bit value.
 inline long timeMSec(const std::string& text, const std::regex& stamp) {
-    const std::vector<std::string> tokens = stampTokens(text, stamp);
+    const std::vector<std::string> tokens = StampTokens(text, stamp);
     if (tokens.size() < 4) return 0;
     constexpr std::uint64_t kModulus = std::uint64_t(1) << 32;
     std::uint64_t hours = 0;
@@ -66,7 +66,7 @@ inline long timeMSec(const std::string& text, const std::regex& stamp) {
 }
 
 // As the items do it: the stamp pattern compiled anew on every call.
-inline long timeMSec(std::string text) { return timeMSec(text, stampRegex()); }
+inline long timeMSec(std::string text) { return timeMSec(text, StampRegex()); }
 
 struct Item {
     long start;
@@ -79,7 +79,7 @@ struct Item {
 // milliseconds.
 template <typename TimeOf>
 std::vector<Item> load(const std::string& text, const std::regex& block, TimeOf&& time) {
-    std::deque<std::string> tokens = blockTokens(text, block);
+    std::deque<std::string> tokens = BlockTokens(text, block);
     tokens.pop_front();
     std::vector<Item> items;
     const std::size_t n = tokens.size();
@@ -92,13 +92,13 @@ std::vector<Item> load(const std::string& text, const std::regex& block, TimeOf&
 // The loader as it reads literally: the block pattern compiled once, the
 // stamp pattern for every stamp.
 inline std::vector<Item> load(const std::string& text) {
-    return load(text, blockRegex(), [](const std::string& stamp) { return timeMSec(stamp); });
+    return load(text, BlockRegex(), [](const std::string& stamp) { return timeMSec(stamp); });
 }
 
 // The line reader: LF, CR LF or a lone CR ends a line; at the end of the
 // input an empty line sets end-of-file; a stream that is not good on entry
 // is failed first and read anyway.
-inline std::istream& readLine(std::istream& in, std::string& line) {
+inline std::istream& ReadLine(std::istream& in, std::string& line) {
     line.clear();
     std::istream::sentry guard(in, true);
     std::streambuf* buffer = in.rdbuf();
@@ -120,12 +120,12 @@ inline std::istream& readLine(std::istream& in, std::string& line) {
 }
 
 // The file in text mode, line by line, each line followed by an LF.
-inline std::string fileData(const std::string& name) {
+inline std::string FileData(const std::string& name) {
     std::ifstream in(name.c_str());
     std::string text;
     std::string line;
     for (;;) {
-        readLine(in, line);
+        ReadLine(in, line);
         if (in.fail()) break;
         text += line;
         text += '\n';

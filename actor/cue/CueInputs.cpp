@@ -30,7 +30,7 @@ std::vector<int64_t>* ReadNumbers(SubtitleParser& parser, size_t count) {
     const std::string text = parser.getFileData();
     auto numbers = std::make_unique<std::vector<int64_t>>();
     numbers->reserve(count);
-    subrip::forEachBlock(text, [&](const subrip::Block& block) {
+    subrip::ForEachBlock(text, [&](const subrip::Block& block) {
         if (numbers->size() < count) {
             numbers->push_back(IndexNumber(std::string_view(text).substr(block.begin, block.lineFeed - block.begin)));
         }

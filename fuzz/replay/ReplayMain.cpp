@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<char> readAll(const std::filesystem::path& file) {
+std::vector<char> ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     }
     for (const std::filesystem::path& input : inputs) {
         std::fprintf(stderr, "replay: %s\n", input.string().c_str());
-        const std::vector<char> bytes = readAll(input);
+        const std::vector<char> bytes = ReadAll(input);
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     std::fprintf(stderr, "replay: %zu inputs passed\n", inputs.size());

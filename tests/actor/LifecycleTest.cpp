@@ -260,7 +260,7 @@ TEST_F(LifecycleTest, InstanceWithoutARecordIsLeftAlone) {
     actor.deactivate();
 
     EXPECT_TRUE(host.serviceCalls().empty()) << "first of " << host.serviceCalls().size() << " calls: "
-                                             << simhost::serviceName(host.serviceCalls().front());
+                                             << simhost::ServiceName(host.serviceCalls().front());
 
     Value code{};
     code.type = kIntegerType;

@@ -699,7 +699,7 @@ INSTANTIATE_TEST_SUITE_P(Services, DeactivatedInsideService,
                          ::testing::Values(Service::MakeStringValue, Service::SetOutputPropertyValue,
                                            Service::ReleaseValue),
                          [](const ::testing::TestParamInfo<Service>& info) {
-                             return std::string(simhost::serviceName(info.param));
+                             return std::string(simhost::ServiceName(info.param));
                          });
 
 }  // namespace

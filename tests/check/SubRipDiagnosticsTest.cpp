@@ -82,7 +82,7 @@ std::vector<Deviation> Deviations(const Finding& f) {
 // Owns the items of the loader's own parse.
 struct Loaded {
     std::vector<SubtitleItem*> items;
-    explicit Loaded(const std::string& text) { subrip::parseText(text, items); }
+    explicit Loaded(const std::string& text) { subrip::ParseText(text, items); }
     ~Loaded() {
         for (SubtitleItem* item : items) delete item;
     }
@@ -397,7 +397,7 @@ TEST(Lines, ByteLinesMatchTheReadersText) {
             TempFile file(delivered);
             std::FILE* in = std::fopen(file.path().c_str(), "rb");
             ASSERT_NE(in, nullptr);
-            const std::string text = filetext::readUniformText(in, 5);
+            const std::string text = filetext::ReadUniformText(in, 5);
             std::fclose(in);
             const subrip::LineMap byBytes = subrip::LineMap::ofBytes(bytes, subrip::ReadingRules{join, false});
             const subrip::LineMap byText = subrip::LineMap::ofText(text);

@@ -359,7 +359,7 @@ TEST_F(CueTest, FailedLoadEmptiesTheOutputsAtOnceAndTheCodeFollows) {
 TEST_F(CueTest, DeactivatedInsideTheEmptyingOfAFailedLoad) {
     for (const simhost::Service service :
          {simhost::Service::MakeStringValue, simhost::Service::SetOutputPropertyValue, simhost::Service::ReleaseValue}) {
-        SCOPED_TRACE(simhost::serviceName(service));
+        SCOPED_TRACE(simhost::ServiceName(service));
         loaded();
         cueTo(1);
         ASSERT_EQ(Outputs(actor()).text, "Places.");

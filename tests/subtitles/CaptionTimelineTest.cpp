@@ -117,7 +117,7 @@ long nudge(long value, long delta) {
 
 // A time near the captions: mostly on or beside a start or an end, where a
 // wrong comparison shows, else anywhere in their span or far outside it.
-long pickTime(const Captions& c, long lo, long hi, Random& r) {
+long PickTime(const Captions& c, long lo, long hi, Random& r) {
     const SubtitleItem* item = c.items[r.below(c.items.size())];
     switch (r.below(10)) {
         case 0: return Limits::min();  // what a NaN time becomes
@@ -158,7 +158,7 @@ TEST(CaptionTimeline, SeekStopsWhereTheWalkStopsAfterEveryMessage) {
                     const long step = random.chance(90) ? random.between(0, 100) : -random.between(0, 100);
                     t = nudge(t, step);
                 } else {
-                    t = pickTime(captions, lo, hi, random);
+                    t = PickTime(captions, lo, hi, random);
                 }
                 const std::size_t expected = walk(captions.items, position, t);
                 const std::size_t found = timeline.seek(position, t);

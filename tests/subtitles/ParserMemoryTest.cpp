@@ -25,15 +25,15 @@ TEST(ParserMemoryTest, DeletingTheParserFreesItsItems) {
     TempDir dir;
     const std::string name = dir.write("many.srt", file);
 
-    const int64_t before = alloccount::liveBlocks();
+    const int64_t before = alloccount::LiveBlocks();
     SubtitleParserFactory* factory = new SubtitleParserFactory(name);
     SubtitleParser* parser = factory->getParser();
     delete factory;
     const std::size_t count = parser->getSubtitles().size();
     // Each item is one block, and each caption of that length another.
-    const int64_t whileLoaded = alloccount::liveBlocks();
+    const int64_t whileLoaded = alloccount::LiveBlocks();
     delete parser;
-    const int64_t after = alloccount::liveBlocks();
+    const int64_t after = alloccount::LiveBlocks();
 
     EXPECT_EQ(count, 50u);
     EXPECT_GE(whileLoaded - before, 100);
@@ -56,16 +56,16 @@ TEST(ParserMemoryTest, LoadFailingAtAnyAllocationLeavesNothingBehind) {
     leftBehind.reserve(1000);
     std::size_t loaded = 0;
     for (uint64_t n = 1; n < 1000 && loaded == 0; ++n) {
-        const int64_t before = alloccount::liveBlocks();
-        alloccount::failAllocation(n);
+        const int64_t before = alloccount::LiveBlocks();
+        alloccount::FailAllocation(n);
         try {
             SubtitleParserFactory factory(name);
             std::unique_ptr<SubtitleParser> parser(factory.getParser());
             loaded = parser->getSubtitles().size();
         } catch (const std::bad_alloc&) {
         }
-        alloccount::failAllocation(0);
-        if (loaded == 0) leftBehind.push_back(alloccount::liveBlocks() - before);
+        alloccount::FailAllocation(0);
+        if (loaded == 0) leftBehind.push_back(alloccount::LiveBlocks() - before);
     }
 
     EXPECT_EQ(loaded, 4u) << "no load got through";
@@ -78,14 +78,14 @@ TEST(ParserMemoryTest, LoadFailingAtAnyAllocationLeavesNothingBehind) {
 }
 
 TEST(ParserMemoryTest, FailedGetParserLeavesNothingBehind) {
-    const int64_t before = alloccount::liveBlocks();
+    const int64_t before = alloccount::LiveBlocks();
     {
         SubtitleParserFactory factory("movie.vtt");
         testing::internal::CaptureStdout();
         EXPECT_THROW(factory.getParser(), std::exception);
         testing::internal::GetCapturedStdout();
     }
-    EXPECT_EQ(alloccount::liveBlocks(), before);
+    EXPECT_EQ(alloccount::LiveBlocks(), before);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::string stamp(Random& random) {
 }
 
 // A stamp with one thing wrong.
-std::string malformedStamp(Random& random) {
+std::string MalformedStamp(Random& random) {
     switch (random.below(7)) {
         case 0: return digits(random, 1) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
         case 1: return digits(random, 3) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
@@ -47,9 +47,9 @@ std::string arrow(Random& random) {
 
 std::string timing(Random& random) {
     const bool good = random.chance(70);
-    std::string line = good ? stamp(random) : (random.chance(50) ? malformedStamp(random) : stamp(random));
+    std::string line = good ? stamp(random) : (random.chance(50) ? MalformedStamp(random) : stamp(random));
     line += good ? " --> " : arrow(random);
-    line += good ? stamp(random) : (random.chance(50) ? malformedStamp(random) : stamp(random));
+    line += good ? stamp(random) : (random.chance(50) ? MalformedStamp(random) : stamp(random));
     return line;
 }
 
@@ -64,7 +64,7 @@ std::string piece(Random& random) {
         case 7: return "\r";
         case 8: return "\r\n";
         case 9: return stamp(random);
-        case 10: return malformedStamp(random);
+        case 10: return MalformedStamp(random);
         case 11: return arrow(random);
         case 12: case 13: return timing(random);
         case 14: case 15: return digits(random, 1 + random.below(3)) + "\n" + timing(random) + (random.chance(80) ? "\n" : "");
@@ -83,11 +83,11 @@ std::string generate(Random& random) {
 
 // The token list that the block positions describe, built the way the token
 // iteration builds it.
-std::deque<std::string> scannerBlockTokens(const std::string& text) {
+std::deque<std::string> ScannerBlockTokens(const std::string& text) {
     std::deque<std::string> tokens;
     std::size_t previousEnd = 0;
     bool any = false;
-    subrip::forEachBlock(text, [&](const subrip::Block& block) {
+    subrip::ForEachBlock(text, [&](const subrip::Block& block) {
         any = true;
         tokens.push_back(text.substr(previousEnd, block.begin - previousEnd));
         tokens.push_back(text.substr(block.begin, block.lineFeed - block.begin));
@@ -100,11 +100,11 @@ std::deque<std::string> scannerBlockTokens(const std::string& text) {
     return tokens;
 }
 
-std::vector<std::string> scannerStampTokens(const std::string& text) {
+std::vector<std::string> ScannerStampTokens(const std::string& text) {
     std::vector<std::string> tokens;
     subrip::Stamp stamp;
     std::size_t from = 0;
-    while (subrip::findStamp(text, from, stamp)) {
+    while (subrip::FindStamp(text, from, stamp)) {
         tokens.push_back(text.substr(stamp.begin, stamp.colon - stamp.begin));
         tokens.push_back(text.substr(stamp.colon + 1, 2));
         tokens.push_back(text.substr(stamp.colon + 4, 2));
@@ -117,14 +117,14 @@ std::vector<std::string> scannerStampTokens(const std::string& text) {
 
 // The patterns, compiled once for all the texts.
 struct Patterns {
-    std::regex block = oracle::blockRegex();
-    std::regex stamp = oracle::stampRegex();
+    std::regex block = oracle::BlockRegex();
+    std::regex stamp = oracle::StampRegex();
 };
 
-// parseText on the text gives the reference loader's items.
-void expectItemsOf(const std::string& text, const std::vector<oracle::Item>& expected) {
+// ParseText on the text gives the reference loader's items.
+void ExpectItemsOf(const std::string& text, const std::vector<oracle::Item>& expected) {
     std::vector<SubtitleItem*> items;
-    subrip::parseText(text, items);
+    subrip::ParseText(text, items);
     EXPECT_EQ(items.size(), expected.size());
     for (std::size_t i = 0; i < items.size() && i < expected.size(); ++i) {
         EXPECT_EQ(items[i]->getStartTime(), expected[i].start) << "item " << i;
@@ -134,13 +134,13 @@ void expectItemsOf(const std::string& text, const std::vector<oracle::Item>& exp
     for (SubtitleItem* item : items) delete item;
 }
 
-void expectSameAsOracle(const std::string& text, const Patterns& patterns) {
+void ExpectSameAsOracle(const std::string& text, const Patterns& patterns) {
     SCOPED_TRACE(testing::PrintToString(text));
-    ASSERT_EQ(scannerBlockTokens(text), oracle::blockTokens(text, patterns.block));
-    ASSERT_EQ(scannerStampTokens(text), oracle::stampTokens(text, patterns.stamp));
+    ASSERT_EQ(ScannerBlockTokens(text), oracle::BlockTokens(text, patterns.block));
+    ASSERT_EQ(ScannerStampTokens(text), oracle::StampTokens(text, patterns.stamp));
     SubtitleItem probe;
     ASSERT_EQ(probe.timeMSec(text), oracle::timeMSec(text, patterns.stamp));
-    expectItemsOf(text, oracle::load(text, patterns.block, [&patterns](const std::string& stamp) {
+    ExpectItemsOf(text, oracle::load(text, patterns.block, [&patterns](const std::string& stamp) {
         return oracle::timeMSec(stamp, patterns.stamp);
     }));
 }
@@ -150,14 +150,14 @@ TEST(ScannerDifferentialTest, GeneratedTexts) {
     Random random(20240611);
     for (int round = 0; round < 4000; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        expectSameAsOracle(generate(random), patterns);
+        ExpectSameAsOracle(generate(random), patterns);
         if (testing::Test::HasFatalFailure()) return;
     }
 }
 
 // Generated stamps of every hour length, alone and among other text.
 TEST(ScannerDifferentialTest, GeneratedStamps) {
-    const std::regex pattern = oracle::stampRegex();
+    const std::regex pattern = oracle::StampRegex();
     Random random(7);
     SubtitleItem probe;
     for (int round = 0; round < 3000; ++round) {
@@ -166,14 +166,14 @@ TEST(ScannerDifferentialTest, GeneratedStamps) {
         for (std::size_t i = 0; i < count; ++i) {
             switch (random.below(4)) {
                 case 0: text += stamp(random); break;
-                case 1: text += malformedStamp(random); break;
+                case 1: text += MalformedStamp(random); break;
                 case 2: text += digits(random, 1 + random.below(15)) + ":" + digits(random, 2) + ":" +
                                 digits(random, 2) + "," + digits(random, 3); break;
                 default: text += piece(random); break;
             }
         }
         SCOPED_TRACE(testing::PrintToString(text));
-        ASSERT_EQ(scannerStampTokens(text), oracle::stampTokens(text, pattern));
+        ASSERT_EQ(ScannerStampTokens(text), oracle::StampTokens(text, pattern));
         ASSERT_EQ(probe.timeMSec(text), oracle::timeMSec(text, pattern));
     }
 }
@@ -203,7 +203,7 @@ TEST(ScannerDifferentialTest, DocumentedExamples) {
         "00:00:01,000 00:00:02,000",
     };
     const Patterns patterns;
-    for (const std::string& text : examples) expectSameAsOracle(text, patterns);
+    for (const std::string& text : examples) ExpectSameAsOracle(text, patterns);
 }
 
 }  // namespace

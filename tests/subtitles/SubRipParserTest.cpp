@@ -20,7 +20,7 @@ struct Expected {
     std::string text;
 };
 
-// Owns the items that parseText hands out.
+// Owns the items that ParseText hands out.
 struct Parsed {
     std::vector<SubtitleItem*> items;
     ~Parsed() {
@@ -28,7 +28,7 @@ struct Parsed {
     }
 };
 
-void expectItems(const std::vector<SubtitleItem*>& items, const std::vector<Expected>& expected) {
+void ExpectItems(const std::vector<SubtitleItem*>& items, const std::vector<Expected>& expected) {
     ASSERT_EQ(items.size(), expected.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "item " << i);
@@ -53,12 +53,12 @@ class ParseTextTest : public testing::TestWithParam<BlockCase> {};
 
 TEST_P(ParseTextTest, CutsBlocks) {
     Parsed parsed;
-    subrip::parseText(GetParam().text, parsed.items);
-    expectItems(parsed.items, GetParam().expected);
+    subrip::ParseText(GetParam().text, parsed.items);
+    ExpectItems(parsed.items, GetParam().expected);
 }
 
 // The good block before a malformed one swallows it whole.
-std::vector<BlockCase> malformedCases() {
+std::vector<BlockCase> MalformedCases() {
     const struct {
         const char* name;
         std::string block;
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"Empty", "", {}}),
     [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Malformed, ParseTextTest, testing::ValuesIn(malformedCases()),
+INSTANTIATE_TEST_SUITE_P(Malformed, ParseTextTest, testing::ValuesIn(MalformedCases()),
                          [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 // --- through files --------------------------------------------------------
@@ -142,7 +142,7 @@ TEST(SubRipParserTest, LineEndsOfTheFileDoNotMatter) {
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
         SubRipParser parser(dir.write(std::string(f.name) + ".srt", f.bytes));
-        expectItems(parser.getSubtitles(), expected);
+        ExpectItems(parser.getSubtitles(), expected);
     }
 }
 
@@ -152,7 +152,7 @@ TEST(SubRipParserTest, FileEndingAfterTimingLineGivesLastItemOfTwoLineFeeds) {
     for (const std::string& bytes : {body, body + "\n", body + "\r\n"}) {
         SCOPED_TRACE(testing::PrintToString(bytes));
         SubRipParser parser(dir.write("end.srt", bytes));
-        expectItems(parser.getSubtitles(), {{1000, 2000, "\nA\n\n"}, {3000, 4000, "\n\n"}});
+        ExpectItems(parser.getSubtitles(), {{1000, 2000, "\nA\n\n"}, {3000, 4000, "\n\n"}});
     }
 }
 
@@ -193,7 +193,7 @@ TEST(SubRipParserTest, DefaultParserReadsOnlyWhenParsedByItsOwnName) {
     parser.name(file);
     EXPECT_TRUE(parser.getSubtitles().empty()) << "getSubtitles read the file";
     parser.parse("");
-    expectItems(parser.getSubtitles(), {{1000, 2000, "\nA\n\n"}});
+    ExpectItems(parser.getSubtitles(), {{1000, 2000, "\nA\n\n"}});
 }
 
 // --- long runs of digits (far beyond what a backtracking engine survives) ---
@@ -201,18 +201,18 @@ TEST(SubRipParserTest, DefaultParserReadsOnlyWhenParsedByItsOwnName) {
 TEST(LongDigitRunTest, MillionDigitsInACaptionStayText) {
     const std::string digits(1000000, '7');
     Parsed parsed;
-    subrip::parseText("1\n" + kTiming1 + "\nA\n" + digits + "\n\n", parsed.items);
-    expectItems(parsed.items, {{1000, 2000, "\nA\n" + digits + "\n\n"}});
+    subrip::ParseText("1\n" + kTiming1 + "\nA\n" + digits + "\n\n", parsed.items);
+    ExpectItems(parsed.items, {{1000, 2000, "\nA\n" + digits + "\n\n"}});
 }
 
 TEST(LongDigitRunTest, MillionDigitsBeforeATimingLineAreAnIndex) {
     const std::string digits(1000000, '7');
     const std::string text = "1\n" + kTiming1 + "\nA\n" + digits + "\n" + kTiming3 + "\nB\n\n";
     Parsed parsed;
-    subrip::parseText(text, parsed.items);
-    expectItems(parsed.items, {{1000, 2000, "\nA\n"}, {5000, 6000, "\nB\n\n"}});
+    subrip::ParseText(text, parsed.items);
+    ExpectItems(parsed.items, {{1000, 2000, "\nA\n"}, {5000, 6000, "\nB\n\n"}});
 
-    const std::vector<subrip::Block> blocks = subrip::findBlocks(text);
+    const std::vector<subrip::Block> blocks = subrip::FindBlocks(text);
     ASSERT_EQ(blocks.size(), 2u);
     const std::size_t digitsAt = 2 + kTiming1.size() + 3;
     EXPECT_EQ(blocks[1].begin, digitsAt);
@@ -222,10 +222,10 @@ TEST(LongDigitRunTest, MillionDigitsBeforeATimingLineAreAnIndex) {
 
 TEST(LongDigitRunTest, MillionDigitsWithoutLineFeedsOrAfterLineFeeds) {
     Parsed parsed;
-    subrip::parseText(std::string(1000000, '1'), parsed.items);
+    subrip::ParseText(std::string(1000000, '1'), parsed.items);
     std::string lines;
     for (int i = 0; i < 500000; ++i) lines += "1\n";
-    subrip::parseText(lines, parsed.items);
+    subrip::ParseText(lines, parsed.items);
     EXPECT_TRUE(parsed.items.empty());
 }
 
@@ -234,7 +234,7 @@ TEST(LongDigitRunTest, MillionDigitsWithoutLineFeedsOrAfterLineFeeds) {
 TEST(FindBlockTest, ReportsOffsetsAndSearchesFromTheGivenPosition) {
     const std::string text = "x12\n" + kTiming1 + " tail\n345\n" + kTiming3 + "\n";
     subrip::Block block{};
-    ASSERT_TRUE(subrip::findBlock(text, 0, block));
+    ASSERT_TRUE(subrip::FindBlock(text, 0, block));
     EXPECT_EQ(block.begin, 1u);
     EXPECT_EQ(block.lineFeed, 3u);
     EXPECT_EQ(block.startStamp, 4u);
@@ -243,15 +243,15 @@ TEST(FindBlockTest, ReportsOffsetsAndSearchesFromTheGivenPosition) {
     EXPECT_EQ(text.substr(block.endStamp, subrip::kStampLength), "00:00:02,000");
 
     // Starting inside the index run: the block starts at the search start.
-    ASSERT_TRUE(subrip::findBlock(text, 2, block));
+    ASSERT_TRUE(subrip::FindBlock(text, 2, block));
     EXPECT_EQ(block.begin, 2u);
     // Starting at the LF: no digit left before it, so the next block.
-    ASSERT_TRUE(subrip::findBlock(text, 3, block));
+    ASSERT_TRUE(subrip::FindBlock(text, 3, block));
     EXPECT_EQ(text.substr(block.begin, block.lineFeed - block.begin), "345");
     const std::size_t second = block.begin;
-    ASSERT_FALSE(subrip::findBlock(text, second + 3, block));
+    ASSERT_FALSE(subrip::FindBlock(text, second + 3, block));
     EXPECT_EQ(block.begin, second);  // untouched
-    EXPECT_FALSE(subrip::findBlock(text, text.size() + 5, block));
+    EXPECT_FALSE(subrip::FindBlock(text, text.size() + 5, block));
 }
 
 }  // namespace

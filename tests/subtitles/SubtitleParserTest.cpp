@@ -202,12 +202,12 @@ TEST(ReadUniformTextTest, AgreesWithTheLineReaderForEveryChunkSize) {
         const int count = static_cast<int>(next() % 24);
         for (int i = 0; i < count; ++i) bytes += pieces[next() % (sizeof(pieces) / sizeof(pieces[0]))];
         const std::string name = dir.write("r" + std::to_string(round) + ".srt", bytes);
-        const std::string expected = oracle::fileData(name);
+        const std::string expected = oracle::FileData(name);
         for (std::size_t chunk : {1, 2, 3, 5, 64}) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", chunk " << chunk);
             std::FILE* file = std::fopen(name.c_str(), "r");
             ASSERT_NE(file, nullptr);
-            const std::string text = filetext::readUniformText(file, chunk);
+            const std::string text = filetext::ReadUniformText(file, chunk);
             std::fclose(file);
             EXPECT_EQ(text, expected);
         }
@@ -226,9 +226,9 @@ TEST(ReadUniformTextTest, RefusesTheFirstByteBeyondTheLimit) {
             std::FILE* file = std::fopen(name.c_str(), "rb");
             ASSERT_NE(file, nullptr);
             if (limit == 8) {
-                EXPECT_EQ(filetext::readUniformText(file, chunk, limit), "12\n45\n7\n\n");
+                EXPECT_EQ(filetext::ReadUniformText(file, chunk, limit), "12\n45\n7\n\n");
             } else {
-                EXPECT_THROW(filetext::readUniformText(file, chunk, limit), filetext::FileRefused);
+                EXPECT_THROW(filetext::ReadUniformText(file, chunk, limit), filetext::FileRefused);
             }
             std::fclose(file);
         }

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string lowerCase(std::string text) {
+std::string LowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -54,7 +54,7 @@ TEST_F(ModuleImage, ImportsWindowsDllsOnly) {
     bool hasCRuntime = false;
     for (const std::string& import : imports) {
         SCOPED_TRACE(import);
-        const std::string name = lowerCase(import);
+        const std::string name = LowerCase(import);
         const bool apiSet = name.rfind("api-ms-win-", 0) == 0;
         EXPECT_TRUE(apiSet || std::find(std::begin(kWindowsDlls), std::end(kWindowsDlls), name) !=
                                   std::end(kWindowsDlls));

@@ -32,10 +32,10 @@ struct VersionBlock {
     std::vector<VersionBlock> children;
 };
 
-size_t alignTo4(size_t offset) { return (offset + 3) & ~size_t(3); }
+size_t AlignTo4(size_t offset) { return (offset + 3) & ~size_t(3); }
 
 // Parses the block at `offset` of `data`; false if it runs past `end`.
-bool parseBlock(const unsigned char* data, size_t offset, size_t end, VersionBlock& block) {
+bool ParseBlock(const unsigned char* data, size_t offset, size_t end, VersionBlock& block) {
     WORD header[3];
     if (end < offset || end - offset < sizeof(header)) return false;
     std::memcpy(header, data + offset, sizeof(header));
@@ -50,16 +50,16 @@ bool parseBlock(const unsigned char* data, size_t offset, size_t end, VersionBlo
         if (c == L'\0') break;
         block.key.push_back(c);
     }
-    at = alignTo4(at + 2);
+    at = AlignTo4(at + 2);
     const size_t valueBytes = header[2] == 1 ? size_t(header[1]) * 2 : header[1];  // type 1: text
-    at = alignTo4(at + valueBytes);
+    at = AlignTo4(at + valueBytes);
     while (at < blockEnd) {
         VersionBlock child;
-        if (!parseBlock(data, at, blockEnd, child)) return false;
+        if (!ParseBlock(data, at, blockEnd, child)) return false;
         WORD childLength;
         std::memcpy(&childLength, data + at, sizeof(childLength));
         block.children.push_back(child);
-        at = alignTo4(at + childLength);
+        at = AlignTo4(at + childLength);
     }
     return true;
 }
@@ -150,7 +150,7 @@ TEST_F(VersionResource, OneStringTableForUsEnglishUnicode) {
     const unsigned char* raw = static_cast<const unsigned char*>(LockResource(LoadResource(module, resource)));
     ASSERT_NE(raw, nullptr);
     VersionBlock root;
-    const bool parsed = parseBlock(raw, 0, SizeofResource(module, resource), root);
+    const bool parsed = ParseBlock(raw, 0, SizeofResource(module, resource), root);
     FreeLibrary(module);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(root.key, L"VS_VERSION_INFO");
