@@ -65,7 +65,7 @@ struct BenchFile {
 
 std::vector<BenchFile> gFiles;
 
-const BenchFile& file(const std::string& key) {
+const BenchFile& BenchFileFor(const std::string& key) {
     for (const BenchFile& f : gFiles) {
         if (f.key == key) return f;
     }
@@ -150,7 +150,7 @@ std::size_t LoadAsActor(const std::string& path, double* seconds) {
 
 std::size_t LoadWithOracle(const std::string& path, double* seconds) {
     const Clock::time_point start = Clock::now();
-    const std::vector<oracle::Item> items = oracle::load(oracle::FileData(path));
+    const std::vector<oracle::Item> items = oracle::Load(oracle::FileData(path));
     *seconds = SecondsSince(start);
     return items.size();
 }
@@ -205,7 +205,7 @@ std::string gParserKey;
 SubtitleParser& ParserFor(const std::string& key) {
     if (gParser == nullptr || gParserKey != key) {
         gParser.reset();
-        SubtitleParserFactory factory{file(key).path};
+        SubtitleParserFactory factory{BenchFileFor(key).path};
         gParser.reset(factory.getParser());
         gParserKey = key;
     }
@@ -217,7 +217,7 @@ SubtitleParser& ParserFor(const std::string& key) {
 void TimelineSeek(benchmark::State& state, const std::string& key) {
     const CaptionTimeline& timeline = ParserFor(key).getTimeline();
     Random rng(7);
-    const uint32_t endMs = static_cast<uint32_t>(file(key).lastEndMs + 1000);
+    const uint32_t endMs = static_cast<uint32_t>(BenchFileFor(key).lastEndMs + 1000);
     std::size_t position = 0;
     for (auto _ : state) {
         position = timeline.seek(position, static_cast<long>(rng.below(endMs)));
@@ -275,7 +275,7 @@ std::string gRigKey;
 ModuleRig& RigFor(const std::string& key) {
     if (gRig == nullptr || gRigKey != key) {
         gRig.reset();
-        gRig = std::make_unique<ModuleRig>(file(key));
+        gRig = std::make_unique<ModuleRig>(BenchFileFor(key));
         gRigKey = key;
     }
     return *gRig;
@@ -342,7 +342,7 @@ public:
     }
 };
 
-std::optional<double> seconds(const std::string& name) {
+std::optional<double> Seconds(const std::string& name) {
     auto found = gResults.find(name);
     if (found == gResults.end()) return std::nullopt;
     return found->second.secondsPerIteration;
@@ -466,11 +466,11 @@ struct Verdict {
 };
 std::vector<Verdict> gVerdicts;
 
-void verdict(const std::string& target, const std::string& figure, bool met) {
+void Judge(const std::string& target, const std::string& figure, bool met) {
     gVerdicts.push_back({target, figure, met});
 }
 
-std::string format(const char* fmt, double a, double b = 0, double c = 0) {
+std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, fmt, a, b, c);
     return buffer;
@@ -525,7 +525,7 @@ void CheckAgainstLoad(const TempDir& dir) {
     };
     std::vector<Row> rows;
     for (const char* key : {"1MB", "10MB", "100MB"}) {
-        if (HaveFile(key)) rows.push_back({key, file(key).path, file(key).bytes});
+        if (HaveFile(key)) rows.push_back({key, BenchFileFor(key).path, BenchFileFor(key).bytes});
     }
     const std::pair<const char*, std::size_t> generated[] = {
         {"same", 2000}, {"same", 100000}, {"nearmiss", 128000}, {"chain", 40000}};
@@ -564,7 +564,7 @@ void CheckAgainstLoad(const TempDir& dir) {
     }
     std::printf("  (check: a whole process: starting, the module's load, reading, the diagnosis and the playback\n"
                 "   through the module; the ratio is largest on small files, where starting the process counts)\n");
-    verdict("check <= 10x the module's load of the file", format("worst %.1fx", worst) + (allRan ? "" : ", a run failed"),
+    Judge("check <= 10x the module's load of the file", Format("worst %.1fx", worst) + (allRan ? "" : ", a run failed"),
             allRan && worst <= 10.0);
 }
 
@@ -602,8 +602,8 @@ int main(int argc, char** argv) {
     bool oracleOn10MB = false;
     if (oracleMaxSeconds > 0) {
         double oracle1MB = 0;
-        LoadWithOracle(file("1MB").path, &oracle1MB);
-        const double oracle10MBPredicted = oracle1MB * file("10MB").bytes / file("1MB").bytes;
+        LoadWithOracle(BenchFileFor("1MB").path, &oracle1MB);
+        const double oracle10MBPredicted = oracle1MB * BenchFileFor("10MB").bytes / BenchFileFor("1MB").bytes;
         oracleOn10MB = oracle10MBPredicted <= oracleMaxSeconds;
         std::printf("Reference loader on 1 MB: %.2f s; on 10 MB predicted %.1f s: %s\n\n", oracle1MB,
                     oracle10MBPredicted, oracleOn10MB ? "measured" : "extrapolated from 1 MB");
@@ -648,7 +648,7 @@ int main(int argc, char** argv) {
         })->Unit(benchmark::kMillisecond);
     }
 
-    const BenchFile& messageFile = file("1MB");
+    const BenchFile& messageFile = BenchFileFor("1MB");
     const std::string messageKey = messageFile.key;
     for (const char* key : {"100KB", "1MB", "10MB", "20MB", "100MB"}) {
         if (!HaveFile(key)) continue;
@@ -689,8 +689,8 @@ int main(int argc, char** argv) {
     std::optional<PeakFigures> peak;
     std::size_t peakBytesOfFile = 0;
     if (HaveFile("100MB")) {
-        peak = MeasurePeak(file("100MB").path);
-        peakBytesOfFile = file("100MB").bytes;
+        peak = MeasurePeak(BenchFileFor("100MB").path);
+        peakBytesOfFile = BenchFileFor("100MB").bytes;
     }
 
     // --- Summary ---
@@ -700,12 +700,12 @@ int main(int argc, char** argv) {
                 "oracle MB/s", "ratio", "captions");
     for (const BenchFile& f : gFiles) {
         if (f.hostile) continue;
-        const auto load = seconds("load/" + f.key);
-        const auto floor = seconds("floor/" + f.key);
-        auto oracle = seconds("oracle/" + f.key);
+        const auto load = Seconds("load/" + f.key);
+        const auto floor = Seconds("floor/" + f.key);
+        auto oracle = Seconds("oracle/" + f.key);
         bool extrapolated = false;
-        if (!oracle && f.key == "10MB" && seconds("oracle/1MB")) {
-            oracle = *seconds("oracle/1MB") * f.bytes / file("1MB").bytes;
+        if (!oracle && f.key == "10MB" && Seconds("oracle/1MB")) {
+            oracle = *Seconds("oracle/1MB") * f.bytes / BenchFileFor("1MB").bytes;
             extrapolated = true;
         }
         if (!load || !floor) continue;
@@ -726,8 +726,8 @@ int main(int argc, char** argv) {
     int hostileCompared = 0;
     for (const BenchFile& f : gFiles) {
         if (!f.hostile) continue;
-        const auto load = seconds("load/" + f.key);
-        const auto peer = seconds("load/" + f.peer);
+        const auto load = Seconds("load/" + f.key);
+        const auto peer = Seconds("load/" + f.peer);
         if (!load || !peer) continue;
         const double ratio = *load / *peer;
         hostileAllLinear = hostileAllLinear && ratio <= 3.0;
@@ -741,7 +741,7 @@ int main(int argc, char** argv) {
     bool cleanupLinear = true;
     int cleanupCompared = 0;
     for (const CleanupInput& c : gCleanup) {
-        const auto s = seconds("cleanup/" + c.key);
+        const auto s = Seconds("cleanup/" + c.key);
         if (!s) continue;
         const double perByte = *s / c.text.size();
         std::printf("  %-12s %8.2f ms  %7.0f MB/s %7.2f ns/byte", c.key.c_str(), *s * 1e3,
@@ -750,8 +750,8 @@ int main(int argc, char** argv) {
         for (const CleanupInput& p : gCleanup) {
             if (p.key == c.peer) peer = &p;
         }
-        if (peer != nullptr && seconds("cleanup/" + peer->key)) {
-            const double ratio = perByte / (*seconds("cleanup/" + peer->key) / peer->text.size());
+        if (peer != nullptr && Seconds("cleanup/" + peer->key)) {
+            const double ratio = perByte / (*Seconds("cleanup/" + peer->key) / peer->text.size());
             ++cleanupCompared;
             if (c.hostile) {
                 cleanupHostileWithin = cleanupHostileWithin && ratio <= 3.0;
@@ -767,8 +767,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nMessages through the module in the stand-in host (%s file, %zu captions):\n",
                 messageFile.key.c_str(), messageCaptions);
-    const auto unchanged = seconds("message/unchanged");
-    const auto playback = seconds("message/playback");
+    const auto unchanged = Seconds("message/unchanged");
+    const auto playback = Seconds("message/playback");
     if (unchanged) std::printf("  unchanged time:           %9.2f ns/message\n", *unchanged * 1e9);
     if (playback) std::printf("  playback, +1/30 s:        %9.2f ns/message (new time at the input + message)\n",
                               *playback * 1e9);
@@ -783,11 +783,11 @@ int main(int argc, char** argv) {
     std::optional<double> jumpWorst;
     double jumpGrowth = 0, jumpLogGrowth = 0;
     for (const std::string& key : jumpKeys) {
-        const auto jump = seconds("message/jumps/" + key);
-        const auto smallest = seconds("message/jumps/" + jumpKeys.front());
+        const auto jump = Seconds("message/jumps/" + key);
+        const auto smallest = Seconds("message/jumps/" + jumpKeys.front());
         if (!jump || !smallest) continue;
-        const double captions = static_cast<double>(file(key).blocks);
-        const double logRatio = std::log2(captions) / std::log2(static_cast<double>(file(jumpKeys.front()).blocks));
+        const double captions = static_cast<double>(BenchFileFor(key).blocks);
+        const double logRatio = std::log2(captions) / std::log2(static_cast<double>(BenchFileFor(jumpKeys.front()).blocks));
         std::printf("    %-8s %10.0f %12.2f %11.2fx %11.2fx\n", key.c_str(), captions, *jump * 1e9,
                     *jump / *smallest, logRatio);
         jumpWorst = std::max(jumpWorst.value_or(0.0), *jump);
@@ -800,10 +800,10 @@ int main(int argc, char** argv) {
                 "of the load");
     std::vector<std::pair<std::string, double>> buildShares;
     for (const BenchFile& f : gFiles) {
-        const auto seek = seconds("timeline/seek/" + f.key);
-        const auto build = seconds("timeline/build/" + f.key);
-        const auto smallest = seconds("timeline/seek/100KB");
-        const auto load = seconds("load/" + f.key);
+        const auto seek = Seconds("timeline/seek/" + f.key);
+        const auto build = Seconds("timeline/build/" + f.key);
+        const auto smallest = Seconds("timeline/seek/100KB");
+        const auto load = Seconds("load/" + f.key);
         if (!seek || !build || !smallest || !load) continue;
         std::printf("  %-8s %10zu %14.2f %11.2fx %14.3f %11.1f%%\n", f.key.c_str(), f.blocks, *seek * 1e9,
                     *seek / *smallest, *build * 1e3, 100.0 * *build / *load);
@@ -828,64 +828,64 @@ int main(int argc, char** argv) {
 
     // --- Targets ---
     for (const char* key : {"10MB", "100MB"}) {
-        if (!HaveFile(key) || !seconds(std::string("load/") + key)) continue;
-        const double load = *seconds(std::string("load/") + key);
-        const double rate = MbPerSecond(file(key).bytes, load);
-        verdict(std::string("load ") + key + " >= 1000 MB/s", format("%.0f MB/s", rate), rate >= 1000.0);
-        if (seconds(std::string("floor/") + key)) {
-            const double times = load / *seconds(std::string("floor/") + key);
-            verdict(std::string("load ") + key + " within 4x the floor", format("%.2fx", times), times <= 4.0);
+        if (!HaveFile(key) || !Seconds(std::string("load/") + key)) continue;
+        const double load = *Seconds(std::string("load/") + key);
+        const double rate = MbPerSecond(BenchFileFor(key).bytes, load);
+        Judge(std::string("load ") + key + " >= 1000 MB/s", Format("%.0f MB/s", rate), rate >= 1000.0);
+        if (Seconds(std::string("floor/") + key)) {
+            const double times = load / *Seconds(std::string("floor/") + key);
+            Judge(std::string("load ") + key + " within 4x the floor", Format("%.2fx", times), times <= 4.0);
         }
     }
-    if (seconds("load/10MB")) {
-        std::optional<double> oracle = seconds("oracle/10MB");
+    if (Seconds("load/10MB")) {
+        std::optional<double> oracle = Seconds("oracle/10MB");
         bool extrapolated = false;
-        if (!oracle && seconds("oracle/1MB")) {
-            oracle = *seconds("oracle/1MB") * 10.0;
+        if (!oracle && Seconds("oracle/1MB")) {
+            oracle = *Seconds("oracle/1MB") * 10.0;
             extrapolated = true;
         }
         if (oracle) {
-            const double ratio = *oracle / *seconds("load/10MB");
-            verdict("load 10MB >= 50x the oracle loader",
-                    format("%.0fx", ratio) + (extrapolated ? " (oracle extrapolated)" : ""), ratio >= 50.0);
+            const double ratio = *oracle / *Seconds("load/10MB");
+            Judge("load 10MB >= 50x the oracle loader",
+                    Format("%.0fx", ratio) + (extrapolated ? " (oracle extrapolated)" : ""), ratio >= 50.0);
         }
     }
     if (hostileCompared > 0) {
-        verdict("hostile files load in linear time (<= 3x ordinary)",
-                format("%.0f files, ", hostileCompared) + (hostileAllLinear ? "all within" : "see above"),
+        Judge("hostile files load in linear time (<= 3x ordinary)",
+                Format("%.0f files, ", hostileCompared) + (hostileAllLinear ? "all within" : "see above"),
                 hostileAllLinear);
     }
     if (cleanupCompared > 0) {
-        verdict("(extra) hostile caption clean-up <= 3x ordinary text",
+        Judge("(extra) hostile caption clean-up <= 3x ordinary text",
                 cleanupHostileWithin ? "all within" : "see above", cleanupHostileWithin);
-        verdict("(extra) caption clean-up linear in the caption's size", cleanupLinear ? "yes" : "see above",
+        Judge("(extra) caption clean-up linear in the caption's size", cleanupLinear ? "yes" : "see above",
                 cleanupLinear);
     }
     if (unchanged) {
-        verdict("unchanged-time message < 10 ns, no allocation",
-                format("%.2f ns, %.2f allocations", *unchanged * 1e9, allocs.unchanged),
+        Judge("unchanged-time message < 10 ns, no allocation",
+                Format("%.2f ns, %.2f allocations", *unchanged * 1e9, allocs.unchanged),
                 *unchanged < 10e-9 && allocs.unchanged == 0.0);
     }
     if (playback) {
-        verdict("playback message <= 250 ns (before the seek: 214-281)", format("%.0f ns", *playback * 1e9),
+        Judge("playback message <= 250 ns (before the seek: 214-281)", Format("%.0f ns", *playback * 1e9),
                 *playback <= 250e-9);
     }
     for (const auto& share : buildShares) {
-        verdict("load " + share.first + " with the index <= 1.1x without it", format("%.3fx", share.second),
+        Judge("load " + share.first + " with the index <= 1.1x without it", Format("%.3fx", share.second),
                 share.second <= 1.1);
     }
     if (jumpWorst) {
-        verdict("random jump <= 0.5 us at every size", format("%.0f ns at worst", *jumpWorst * 1e9),
+        Judge("random jump <= 0.5 us at every size", Format("%.0f ns at worst", *jumpWorst * 1e9),
                 *jumpWorst <= 0.5e-6);
-        verdict("jump cost, smallest to largest, grows <= log n",
-                format("%.2fx against %.2fx", jumpGrowth, jumpLogGrowth), jumpGrowth <= jumpLogGrowth);
+        Judge("jump cost, smallest to largest, grows <= log n",
+                Format("%.2fx against %.2fx", jumpGrowth, jumpLogGrowth), jumpGrowth <= jumpLogGrowth);
     }
     if (peak) {
         const double times = peak->rssDeltaBytes / peakBytesOfFile;
-        verdict("peak memory of the 100 MB load < 2.5x the file", format("%.2fx (resident set)", times), times < 2.5);
+        Judge("peak memory of the 100 MB load < 2.5x the file", Format("%.2fx (resident set)", times), times < 2.5);
     }
     if (allocs.changedInside <= 0.0) {
-        verdict("allocation counter sees the module", "no allocation counted for a changed time", false);
+        Judge("allocation counter sees the module", "no allocation counted for a changed time", false);
     }
 
     std::printf("\nTargets:\n");

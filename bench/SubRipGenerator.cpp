@@ -71,7 +71,7 @@ void AppendCaptionLine(std::string& out, Random& rng) {
 
 }  // namespace
 
-std::string stamp(long ms) {
+std::string Stamp(long ms) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%02ld:%02ld:%02ld,%03ld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
                   ms % 1000);
@@ -100,9 +100,9 @@ std::string OrdinaryFile(std::size_t bytes, LineEnd lineEnd, uint64_t seed, std:
         lastEnd = end;
         out += std::to_string(index);
         AppendLineEnd(out, lineEnd);
-        out += stamp(start);
+        out += Stamp(start);
         out += " --> ";
-        out += stamp(end);
+        out += Stamp(end);
         AppendLineEnd(out, lineEnd);
         const uint32_t lines = rng.between(1, 3);
         for (uint32_t l = 0; l < lines; ++l) {

@@ -16,7 +16,7 @@ namespace benchgen {
 enum class LineEnd { LF, CRLF };
 
 // "hh:mm:ss,mmm" for a time in milliseconds below 100 hours.
-std::string stamp(long ms);
+std::string Stamp(long ms);
 
 // Ordinary subtitles of about `bytes` bytes (at least that many, less than
 // one block more): numbered blocks of one to three caption lines of 20 to

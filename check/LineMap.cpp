@@ -91,7 +91,7 @@ std::string_view LineMap::lineText(std::size_t line) const {
     return mData.substr(mStarts[line - 1], mEnds[line - 1] - mStarts[line - 1]);
 }
 
-std::string loaderText(const std::string& path) { return TextReader(path).getFileData(); }
+std::string LoaderTextOf(const std::string& path) { return TextReader(path).getFileData(); }
 
 namespace {
 

@@ -63,11 +63,11 @@ enum class ReadOutcome { Read, Unreadable, TooLarge };
 ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes);
 
 // The text the SubRip parser makes of these bytes under `rules`: what
-// loaderText gives for a file that holds them.
+// LoaderTextOf gives for a file that holds them.
 std::string LoaderText(std::string_view bytes, ReadingRules rules);
 
 // The file's text exactly as the SubRip parser reads it (the parsers'
 // SubtitleParser::getFileData): "" when it cannot be opened.
-std::string loaderText(const std::string& path);
+std::string LoaderTextOf(const std::string& path);
 
 }  // namespace subrip

@@ -63,7 +63,7 @@ std::size_t ArrowLength(std::string_view s, std::size_t pos) {
 }
 
 // Two digits for a field of at most 99; false for a larger value.
-bool twoDigits(std::string_view digits, std::string& out) {
+bool TwoDigits(std::string_view digits, std::string& out) {
     const uint64_t value = DecimalValue(digits);
     if (value > 99) return false;
     out += static_cast<char>('0' + value / 10);
@@ -72,7 +72,7 @@ bool twoDigits(std::string_view digits, std::string& out) {
 }
 
 // The fraction as milliseconds: its first three digits, padded with zeros.
-std::string millisDigits(std::string_view fraction) {
+std::string MillisecondDigits(std::string_view fraction) {
     std::string ms(fraction.substr(0, 3));
     while (ms.size() < 3) ms += '0';
     return ms;
@@ -154,16 +154,16 @@ bool ExactStamp(const LooseStamp& stamp, std::string& out) {
     }
     std::string s;
     if (stamp.hasHours) {
-        if (!twoDigits(stamp.hours, s)) return false;
+        if (!TwoDigits(stamp.hours, s)) return false;
     } else {
         s += "00";
     }
     s += ':';
-    if (!twoDigits(stamp.minutes, s)) return false;
+    if (!TwoDigits(stamp.minutes, s)) return false;
     s += ':';
-    if (!twoDigits(stamp.seconds, s)) return false;
+    if (!TwoDigits(stamp.seconds, s)) return false;
     s += ',';
-    s += millisDigits(stamp.fraction);
+    s += MillisecondDigits(stamp.fraction);
     out = s;
     return true;
 }
@@ -174,7 +174,7 @@ long LooseMSec(const LooseStamp& stamp) {
     const uint64_t minutes = DecimalValue(stamp.minutes);
     const uint64_t seconds = DecimalValue(stamp.seconds);
     if (hours > 99999 || minutes > 99999 || seconds > 99999) return -1;
-    const uint64_t ms = DecimalValue(millisDigits(stamp.fraction));
+    const uint64_t ms = DecimalValue(MillisecondDigits(stamp.fraction));
     const uint64_t total = hours * 3600000u + minutes * 60000u + seconds * 1000u + ms;
     if (total > 0x7FFFFFFFu) return -1;
     return static_cast<long>(total);

@@ -58,7 +58,7 @@ std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines
     return captions;
 }
 
-Finding finding(Kind kind, Severity severity) {
+Finding MakeFinding(Kind kind, Severity severity) {
     Finding f;
     f.kind = kind;
     f.severity = severity;
@@ -88,7 +88,7 @@ public:
         publishedTexts();
         shownOnStage();
         if (mOut.captions.empty()) {
-            Finding f = finding(Kind::NoCaptions, Severity::Error);
+            Finding f = MakeFinding(Kind::NoCaptions, Severity::Error);
             mOut.findings.push_back(std::move(f));
         }
         std::stable_sort(mOut.findings.begin(), mOut.findings.end(),
@@ -152,7 +152,7 @@ private:
         const Encoding wide = WideEncoding(bytes, mark);
         if (wide != Encoding::None) {
             const bool utf32 = wide == Encoding::Utf32LE || wide == Encoding::Utf32BE;
-            Finding f = finding(utf32 ? Kind::Utf32 : Kind::Utf16, captions().empty() ? Severity::Error : Severity::Warning);
+            Finding f = MakeFinding(utf32 ? Kind::Utf32 : Kind::Utf16, captions().empty() ? Severity::Error : Severity::Warning);
             f.line = 1;
             f.encoding = wide;
             f.byteOrderMark = mark;
@@ -160,13 +160,13 @@ private:
         } else {
             std::size_t from = 0;
             if (bytes.substr(0, 3) == kUtf8Bom) {
-                Finding f = finding(Kind::Utf8ByteOrderMark, Severity::Note);
+                Finding f = MakeFinding(Kind::Utf8ByteOrderMark, Severity::Note);
                 f.line = 1;
                 add(std::move(f));
                 from = 3;
             }
-            Finding nul = finding(Kind::NulBytes, Severity::Warning);
-            Finding bad = finding(Kind::InvalidUtf8, Severity::Warning);
+            Finding nul = MakeFinding(Kind::NulBytes, Severity::Warning);
+            Finding bad = MakeFinding(Kind::InvalidUtf8, Severity::Warning);
             for (std::size_t i = from; i < bytes.size();) {
                 if (bytes[i] == '\0') {
                     ++nul.occurrences;
@@ -199,7 +199,7 @@ private:
         if (ctrlZ != std::string_view::npos) {
             const bool stops = mIn.rules.endsAtCtrlZ;
             const bool more = all.find_first_not_of(" \t\r\n\v\f\x1A", ctrlZ + 1) != std::string_view::npos;
-            Finding f = finding(Kind::CtrlZ, stops && more ? Severity::Warning : Severity::Note);
+            Finding f = MakeFinding(Kind::CtrlZ, stops && more ? Severity::Warning : Severity::Note);
             f.line = byteLines.line(ctrlZ);
             f.lastLine = byteLines.line(all.size() > 0 ? all.size() - 1 : 0);
             f.excerpt = std::string(byteLines.lineText(f.line));
@@ -232,7 +232,7 @@ private:
     // Digits with white space around them, or with one mark after them
     // ("12.", "12:", "12)"): an index line that is not quite one.
     static bool indexLike(std::string_view line) {
-        std::string_view t = trimmed(line);
+        std::string_view t = Trimmed(line);
         if (!t.empty() && (t.back() == '.' || t.back() == ':' || t.back() == ')')) t.remove_suffix(1);
         return AllDigits(t);
     }
@@ -246,7 +246,7 @@ private:
             LooseTiming t;
             if (!ParseLooseTiming(view, t)) continue;
 
-            Finding f = finding(Kind::NearMissTiming, Severity::Error);
+            Finding f = MakeFinding(Kind::NearMissTiming, Severity::Error);
             f.line = line;
             f.excerpt = std::string(view);
             if (!t.indent.empty()) f.deviations.push_back({Deviation::Indented, 0, std::string(t.indent)});
@@ -303,7 +303,7 @@ private:
             if (!f.suggestion.empty() || timingOk) {
                 // The index line: its digits alone, or a new one.
                 if (hasIndexLine && !beforeEndsInDigit) {
-                    std::string_view digits = trimmed(before);
+                    std::string_view digits = Trimmed(before);
                     if (!digits.empty() && !IsDigit(digits.back())) digits.remove_suffix(1);
                     f.edits.push_back(Edit{line - 1, line - 1, {std::string(digits)}});
                 } else if (!hasIndexLine) {
@@ -364,7 +364,7 @@ private:
     void textBeforeFirst() {
         if (captions().empty()) return;
         const std::size_t stop = captions().front().block.begin;
-        Finding f = finding(Kind::TextBeforeFirstCaption, Severity::Warning);
+        Finding f = MakeFinding(Kind::TextBeforeFirstCaption, Severity::Warning);
         for (std::size_t line = 1; line <= mLines.lineCount() && mLines.lineStart(line) < stop; ++line) {
             std::string_view view = mLines.lineText(line);
             const std::size_t begin = mLines.lineStart(line);
@@ -389,7 +389,7 @@ private:
             // blank line were not there: as its author most likely meant,
             // unless what follows starts like a block of its own (an index
             // line with no timing line after it).
-            Finding f = finding(Kind::TextAfterBlankLine, Severity::Note);
+            Finding f = MakeFinding(Kind::TextAfterBlankLine, Severity::Note);
             bool blankSeen = false, afterBlank = false;
             for (std::size_t line = c.timingLine + 1; line <= c.lastLine; ++line) {
                 const std::string_view view = mLines.lineText(line);
@@ -420,7 +420,7 @@ private:
             const std::size_t line = c.indexLine;
             // The index line of caption c, found in caption `previous`.
             auto report = [&](Kind kind, Severity severity, std::vector<Edit> edits) {
-                Finding f = finding(kind, severity);
+                Finding f = MakeFinding(kind, severity);
                 f.edits = std::move(edits);
                 f.line = line;
                 f.caption = previous.position;
@@ -482,12 +482,12 @@ private:
                 // More millisecond digits than three: the block rule reads
                 // three and the rest stands after the stamp.
                 const std::size_t extra = DigitRun(trailing, 0);
-                Finding f = finding(Kind::NearMissTiming, Severity::Warning);
+                Finding f = MakeFinding(Kind::NearMissTiming, Severity::Warning);
                 f.line = f.blockLine = c.timingLine;
                 f.caption = c.position;
                 f.excerpt = std::string(mLines.lineText(c.timingLine));
                 f.deviations.push_back({Deviation::ExtraMillisDigits, 2, c.endStamp.substr(9) + std::string(trailing.substr(0, extra))});
-                f.suggestion = c.startStamp + " --> " + c.endStamp + std::string(trimmed(trailing.substr(extra)));
+                f.suggestion = c.startStamp + " --> " + c.endStamp + std::string(Trimmed(trailing.substr(extra)));
                 while (!f.suggestion.empty() && IsBlank(f.suggestion.back())) f.suggestion.pop_back();
                 f.meantStart = c.start;
                 f.fate = Fate::LoadsAsRead;
@@ -495,11 +495,11 @@ private:
                 add(std::move(f));
                 continue;
             }
-            Finding f = finding(Kind::TextOnTimingLine, Severity::Warning);
+            Finding f = MakeFinding(Kind::TextOnTimingLine, Severity::Warning);
             f.line = c.timingLine;
             f.caption = c.position;
             f.excerpt = std::string(mLines.lineText(c.timingLine));
-            f.shown = std::string(trimmed(trailing));
+            f.shown = std::string(Trimmed(trailing));
             add(std::move(f));
         }
     }
@@ -508,7 +508,7 @@ private:
         const std::vector<Caption>& cs = captions();
         for (const Caption& c : cs) {
             if (c.end > c.start) continue;
-            Finding f = finding(Kind::EndNotAfterStart, Severity::Error);
+            Finding f = MakeFinding(Kind::EndNotAfterStart, Severity::Error);
             f.line = c.timingLine;
             f.caption = c.position;
             f.from = c.start;
@@ -560,7 +560,7 @@ private:
         std::vector<long> explained(n + 1, 0);  // a difference array of the ranges named
         for (std::size_t k = 0; k < n; ++k) {
             if (inOrder[k]) continue;
-            Finding f = finding(Kind::StartBeforePrevious, Severity::Warning);
+            Finding f = MakeFinding(Kind::StartBeforePrevious, Severity::Warning);
             f.line = cs[k].timingLine;
             f.caption = cs[k].position;
             f.occurrences = nextNotEarlier[k] - k - 1;
@@ -608,7 +608,7 @@ private:
                 same = same && c.start == head.start && c.end == head.end;
             }
             if (next - first > 1) {
-                Finding f = finding(Kind::Overlap, Severity::Warning);
+                Finding f = MakeFinding(Kind::Overlap, Severity::Warning);
                 for (std::size_t i = first; i < next; ++i) f.captions.push_back(cs[order[i]].position);
                 std::sort(f.captions.begin(), f.captions.end());
                 f.caption = f.captions.front();
@@ -680,14 +680,14 @@ private:
             const std::size_t nul = c.text.find('\0');
             const std::string shown = mIn.published(c.text);
             if (nul != std::string::npos) {
-                Finding f = finding(Kind::NulInCaption, Severity::Warning);
+                Finding f = MakeFinding(Kind::NulInCaption, Severity::Warning);
                 f.line = mLines.line(c.block.end + nul);
                 f.caption = c.position;
                 f.shown = shown;
                 f.excerpt = std::string(mLines.lineText(f.line));
                 add(std::move(f));
             } else if (shown.empty()) {
-                Finding f = finding(Kind::EmptyCaption, Severity::Warning);
+                Finding f = MakeFinding(Kind::EmptyCaption, Severity::Warning);
                 f.line = c.timingLine;
                 f.lastLine = c.lastLine;
                 f.caption = c.position;
@@ -717,7 +717,7 @@ std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t off
     return offset < c.textEnd ? c.position : 0;
 }
 
-Diagnosis diagnose(const DiagnosisInput& input) {
+Diagnosis Diagnose(const DiagnosisInput& input) {
     Diagnosis diagnosis;
     diagnosis.fileBytes = input.bytes.size();
     Diagnoser(input, diagnosis).run();

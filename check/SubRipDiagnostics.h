@@ -212,7 +212,7 @@ struct Diagnosis {
 };
 
 
-Diagnosis diagnose(const DiagnosisInput& input);
+Diagnosis Diagnose(const DiagnosisInput& input);
 
 
 

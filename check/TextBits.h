@@ -29,7 +29,7 @@ inline bool IsBlankText(std::string_view s) {
     return true;
 }
 
-inline std::string_view trimmed(std::string_view s) {
+inline std::string_view Trimmed(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && IsBlankText(s.substr(b, 1))) ++b;
     while (e > b && IsBlankText(s.substr(e - 1, 1))) --e;

@@ -241,7 +241,7 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
         input.rules = rules;
         input.published = PublishedText;
         input.keepPerKind = keep;
-        diagnosis = std::make_unique<subrip::Diagnosis>(subrip::diagnose(input));
+        diagnosis = std::make_unique<subrip::Diagnosis>(subrip::Diagnose(input));
     }
     std::string().swap(bytes);
 

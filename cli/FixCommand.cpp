@@ -88,7 +88,7 @@ subrip::Diagnosis Diagnose(const std::string& bytes) {
     input.text = text;
     input.bytes = bytes;
     input.published = PublishedText;
-    return subrip::diagnose(input);
+    return subrip::Diagnose(input);
 }
 
 // Applies the edits of one diagnosis, from the bottom of the file up so

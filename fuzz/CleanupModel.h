@@ -21,7 +21,7 @@ inline constexpr size_t kLineSeparatorLength = sizeof(kLineSeparator) - 1;
 inline std::string UntilNul(const std::string& text) { return text.substr(0, text.find('\0')); }
 
 // Lines are the non-empty runs between two LFs, joined by the separator.
-inline std::string prepareLineEndings(const std::string& input) {
+inline std::string PrepareLineEndings(const std::string& input) {
     const std::string text = UntilNul(input);
     std::string result;
     bool haveStart = false;
@@ -42,7 +42,7 @@ inline std::string prepareLineEndings(const std::string& input) {
 
 // One tag named `name` at `pos` of `text`, with `remaining` bytes counted
 // from `pos`; on true, `*next` is where the tag ends.
-inline bool skipTag(const char* name, const char* text, size_t pos, size_t remaining, size_t* next) {
+inline bool SkipTag(const char* name, const char* text, size_t pos, size_t remaining, size_t* next) {
     if (remaining < 2) return false;
     char closer;
     if (text[pos] == '<') {
@@ -66,7 +66,7 @@ inline bool skipTag(const char* name, const char* text, size_t pos, size_t remai
 
 inline const char* const kTagNames[8] = {"b", "i", "u", "font", "/b", "/i", "/u", "/font"};
 
-inline std::string removeTags(const std::string& input) {
+inline std::string RemoveTags(const std::string& input) {
     const std::string text = UntilNul(input);
     std::string result;
     size_t pos = 0;
@@ -76,7 +76,7 @@ inline std::string removeTags(const std::string& input) {
             bool skipped = false;
             for (const char* name : kTagNames) {
                 size_t next = 0;
-                if (skipTag(name, text.c_str(), pos, text.size() - pos, &next)) {
+                if (SkipTag(name, text.c_str(), pos, text.size() - pos, &next)) {
                     pos = next;
                     skipped = true;
                     break;
@@ -90,6 +90,6 @@ inline std::string removeTags(const std::string& input) {
     return result;
 }
 
-inline std::string clean(const std::string& caption) { return removeTags(prepareLineEndings(caption)); }
+inline std::string Clean(const std::string& caption) { return RemoveTags(PrepareLineEndings(caption)); }
 
 }  // namespace cleanupmodel

@@ -56,10 +56,10 @@ const char* const kErrorNames[5] = {"ok", "file not found", "not utf-8", "empty 
 
 // --- Fixture files, written once into the scratch folder --------------------
 
-const std::filesystem::path& folder() { return fuzzsupport::ScratchFolder(); }
+const std::filesystem::path& Folder() { return fuzzsupport::ScratchFolder(); }
 
 void WriteFixture(const std::string& name, const std::string& bytes) {
-    WriteFile((folder() / name).string(), bytes.data(), bytes.size());
+    WriteFile((Folder() / name).string(), bytes.data(), bytes.size());
 }
 
 const std::vector<std::string>& FixtureNames() {
@@ -80,9 +80,9 @@ const std::vector<std::string>& FixtureNames() {
                      "2\n00:00:02,000 --> 00:00:03,000\nShort\n\n"
                      "3\n00:00:02,500 --> 00:00:02,600\n\n"
                      "4\n00:00:06,000 --> 00:00:07,000\nCall 911\n00:00:07,000 --> 00:00:08,000\nLast\n");
-        std::filesystem::create_directory(folder() / "Sub");
+        std::filesystem::create_directory(Folder() / "Sub");
         WriteFixture("Sub/nested.srt", "1\n00:00:00,000 --> 00:00:09,999\n<u>Nested</u>\n");
-        std::filesystem::create_directory(folder() / "folder.srt");
+        std::filesystem::create_directory(Folder() / "folder.srt");
         return std::vector<std::string>{"three.srt",   "crlf.srt",       "empty.srt",  "noblocks.srt",
                                         "three.vtt",   "missing.srt",    "overlap.srt", "Sub/nested.srt",
                                         "folder.srt",  "input.srt"};
@@ -168,7 +168,7 @@ bool IsAbsolute(const std::string& path) {
 #endif
 }
 
-void invalidate(Model& m, Expected& e) {
+void Invalidate(Model& m, Expected& e) {
     if (!m.haveLastText || m.lastText.empty()) return;
     e.text("");
     m.lastText.clear();
@@ -180,7 +180,7 @@ const std::vector<oracle::Item>& ReferenceItems(const std::string& text) {
     static std::map<std::string, std::vector<oracle::Item>> cache;
     if (cache.size() > 512) cache.clear();
     auto found = cache.find(text);
-    if (found == cache.end()) found = cache.emplace(text, reference::load(text)).first;
+    if (found == cache.end()) found = cache.emplace(text, reference::Load(text)).first;
     return found->second;
 }
 
@@ -198,13 +198,13 @@ void ModelLoad(Model& m, Expected& e, const std::string& given, const std::optio
     std::FILE* file = std::fopen(resolved.c_str(), "rb");
     if (file == nullptr) {
         m.error = 1;
-        invalidate(m, e);
+        Invalidate(m, e);
         return;
     }
     std::fclose(file);
     if (resolved.size() < 5 || resolved.compare(resolved.size() - 4, 4, ".srt") != 0) {
         m.error = 4;
-        invalidate(m, e);
+        Invalidate(m, e);
         return;
     }
     // A folder opens but fails its first read: the text is as for an empty
@@ -215,12 +215,12 @@ void ModelLoad(Model& m, Expected& e, const std::string& given, const std::optio
     const std::vector<oracle::Item>& items = ReferenceItems(text);
     if (items.empty()) {
         m.error = 3;
-        invalidate(m, e);
+        Invalidate(m, e);
         return;
     }
     for (const oracle::Item& item : items) {
         m.captions.push_back({static_cast<platform::MSec>(item.start), static_cast<platform::MSec>(item.end),
-                              cleanupmodel::clean(item.text)});
+                              cleanupmodel::Clean(item.text)});
     }
     m.count = m.captions.size();
     m.index = 0;
@@ -267,7 +267,7 @@ int32_t ModelMessage(Model& m, Expected& e) {
 class Session {
 public:
     Session(const simhost::Module& module, Reader& in) : mModule(module), mIn(in) {
-        mFolderText = (folder() / "").string();
+        mFolderText = (Folder() / "").string();
         mDocumentFolder = mFolderText;
         mHost.setDocumentFolder(mDocumentFolder);
     }
@@ -429,7 +429,7 @@ private:
     }
 
     std::string placed(const std::string& name, bool absolute) const {
-        return absolute ? (folder() / name).string() : name;
+        return absolute ? (Folder() / name).string() : name;
     }
 
     void fixtureFile(Slot& s) {
@@ -452,7 +452,7 @@ private:
         }
         static const char* const kNames[] = {"input.srt", "input.srt", "input.vtt", "input.SRT", "in"};
         const std::string name = kNames[choice % 5];
-        WriteFile((folder() / name).string(), bytes.data(), bytes.size());
+        WriteFile((Folder() / name).string(), bytes.data(), bytes.size());
         setFile(s, placed(name, (choice & 0x80) != 0));
     }
 

@@ -29,7 +29,7 @@ bool OracleCanTake(const uint8_t* data, size_t size) {
     return true;
 }
 
-std::string describe(long start, long end, const std::string& text) {
+std::string Describe(long start, long end, const std::string& text) {
     return std::to_string(start) + " --> " + std::to_string(end) + " [" + std::to_string(text.size()) + " bytes]";
 }
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string expectedText = reference::FileData(path);
     FUZZ_CHECK(text == expectedText, "getFileData differs from the line reader");
-    const std::vector<oracle::Item> expected = reference::load(expectedText);
+    const std::vector<oracle::Item> expected = reference::Load(expectedText);
     FUZZ_CHECK(items.size() == expected.size(),
                std::to_string(items.size()) + " items, the reference finds " + std::to_string(expected.size()));
     for (size_t k = 0; k < items.size(); ++k) {
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const oracle::Item& want = expected[k];
         const std::string gotText = got.getText();
         FUZZ_CHECK(got.getStartTime() == want.start && got.getEndTime() == want.end && gotText == want.text,
-                   "item " + std::to_string(k) + ": " + describe(got.getStartTime(), got.getEndTime(), gotText) +
-                       ", the reference has " + describe(want.start, want.end, want.text));
+                   "item " + std::to_string(k) + ": " + Describe(got.getStartTime(), got.getEndTime(), gotText) +
+                       ", the reference has " + Describe(want.start, want.end, want.text));
     }
     return 0;
 }

@@ -21,7 +21,7 @@ namespace fuzzsupport {
 
 // A broken property: say which and stop, so that the engine saves the input
 // and a replay fails.
-[[noreturn]] inline void fail(const char* file, int line, const std::string& what) {
+[[noreturn]] inline void Fail(const char* file, int line, const std::string& what) {
     std::fprintf(stderr, "\n%s:%d: check failed: %s\n", file, line, what.c_str());
     std::fflush(stderr);
     std::abort();
@@ -29,7 +29,7 @@ namespace fuzzsupport {
 
 #define FUZZ_CHECK(condition, what)                                             \
     do {                                                                        \
-        if (!(condition)) ::fuzzsupport::fail(__FILE__, __LINE__, std::string(#condition) + ": " + (what)); \
+        if (!(condition)) ::fuzzsupport::Fail(__FILE__, __LINE__, std::string(#condition) + ": " + (what)); \
     } while (0)
 
 // The module and the loader write a few messages to standard output (an

@@ -4,6 +4,6 @@ namespace reference {
 
 std::string FileData(const std::string& path) { return oracle::FileData(path); }
 
-std::vector<oracle::Item> load(const std::string& text) { return oracle::load(text); }
+std::vector<oracle::Item> Load(const std::string& text) { return oracle::Load(text); }
 
 }  // namespace reference

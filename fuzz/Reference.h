@@ -15,6 +15,6 @@ namespace reference {
 std::string FileData(const std::string& path);
 
 // The items of a text whose line ends are already single LFs.
-std::vector<oracle::Item> load(const std::string& text);
+std::vector<oracle::Item> Load(const std::string& text);
 
 }  // namespace reference

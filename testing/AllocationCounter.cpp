@@ -25,7 +25,7 @@ std::atomic<bool> gTrackBytes{false};
 std::atomic<int64_t> gLive{0};
 std::atomic<int64_t> gPeak{0};
 
-void* allocate(std::size_t size, std::size_t alignment, bool nothrow) {
+void* Allocate(std::size_t size, std::size_t alignment, bool nothrow) {
     if (size == 0) size = 1;
     const uint64_t failAt = gFailAt.load(std::memory_order_relaxed);
     if (failAt != 0 && gAllocations.load(std::memory_order_relaxed) + 1 == failAt) {
@@ -57,7 +57,7 @@ void* allocate(std::size_t size, std::size_t alignment, bool nothrow) {
     return p;
 }
 
-void release(void* p) {
+void Release(void* p) {
     if (p == nullptr) return;
     gLiveBlocks.store(gLiveBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     if (gTrackBytes.load(std::memory_order_relaxed)) {
@@ -83,32 +83,32 @@ void ResetPeak() { gPeak.store(gLive.load(std::memory_order_relaxed), std::memor
 
 }  // namespace alloccount
 
-void* operator new(std::size_t size) { return allocate(size, 0, false); }
-void* operator new[](std::size_t size) { return allocate(size, 0, false); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0, true); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0, true); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void* operator new(std::size_t size) { return Allocate(size, 0, false); }
+void* operator new[](std::size_t size) { return Allocate(size, 0, false); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0, true); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0, true); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 #if !defined(_WIN32)
-void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a), false); }
+void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a), false); }
 void* operator new[](std::size_t size, std::align_val_t a) {
-    return allocate(size, static_cast<std::size_t>(a), false);
+    return Allocate(size, static_cast<std::size_t>(a), false);
 }
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocate(size, static_cast<std::size_t>(a), true);
+    return Allocate(size, static_cast<std::size_t>(a), true);
 }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocate(size, static_cast<std::size_t>(a), true);
+    return Allocate(size, static_cast<std::size_t>(a), true);
 }
 
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
 #endif

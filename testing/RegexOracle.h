@@ -53,7 +53,7 @@ inline std::vector<std::string> StampTokens(const std::string& text, const std::
 // Milliseconds of the first stamp. No stamp gives 0; hours beyond the
 // 32-bit range are taken modulo 2^32 and the sum is read as a two's-
 // complement 32-bit value.
-inline long timeMSec(const std::string& text, const std::regex& stamp) {
+inline long TimeMSec(const std::string& text, const std::regex& stamp) {
     const std::vector<std::string> tokens = StampTokens(text, stamp);
     if (tokens.size() < 4) return 0;
     constexpr std::uint64_t kModulus = std::uint64_t(1) << 32;
@@ -66,7 +66,7 @@ inline long timeMSec(const std::string& text, const std::regex& stamp) {
 }
 
 // As the items do it: the stamp pattern compiled anew on every call.
-inline long timeMSec(std::string text) { return timeMSec(text, StampRegex()); }
+inline long TimeMSec(std::string text) { return TimeMSec(text, StampRegex()); }
 
 struct Item {
     long start;
@@ -78,7 +78,7 @@ struct Item {
 // start stamp, end stamp, caption text; `time` turns a stamp into
 // milliseconds.
 template <typename TimeOf>
-std::vector<Item> load(const std::string& text, const std::regex& block, TimeOf&& time) {
+std::vector<Item> Load(const std::string& text, const std::regex& block, TimeOf&& time) {
     std::deque<std::string> tokens = BlockTokens(text, block);
     tokens.pop_front();
     std::vector<Item> items;
@@ -91,8 +91,8 @@ std::vector<Item> load(const std::string& text, const std::regex& block, TimeOf&
 
 // The loader as it reads literally: the block pattern compiled once, the
 // stamp pattern for every stamp.
-inline std::vector<Item> load(const std::string& text) {
-    return load(text, BlockRegex(), [](const std::string& stamp) { return timeMSec(stamp); });
+inline std::vector<Item> Load(const std::string& text) {
+    return Load(text, BlockRegex(), [](const std::string& stamp) { return TimeMSec(stamp); });
 }
 
 // The line reader: LF, CR LF or a lone CR ends a line; at the end of the

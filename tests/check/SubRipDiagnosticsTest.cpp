@@ -55,13 +55,13 @@ Checked Check(const std::string& bytes, subrip::ReadingRules rules = subrip::Rea
     TempFile file(bytes);
     Checked checked;
     EXPECT_EQ(subrip::ReadFileBytes(file.path(), checked.bytes), subrip::ReadOutcome::Read);
-    checked.text = subrip::loaderText(file.path());
+    checked.text = subrip::LoaderTextOf(file.path());
     subrip::DiagnosisInput input;
     input.text = checked.text;
     input.bytes = checked.bytes;
     input.rules = rules;
     input.published = Published;
-    checked.diagnosis = subrip::diagnose(input);
+    checked.diagnosis = subrip::Diagnose(input);
     return checked;
 }
 
@@ -681,7 +681,7 @@ TEST(Bounds, FindingsBeyondTheKeptOnesAreCounted) {
         input.bytes = bytes;
         input.published = Published;
         input.keepPerKind = keep;
-        const Diagnosis d = subrip::diagnose(input);
+        const Diagnosis d = subrip::Diagnose(input);
         const auto kept = Of(d, Kind::NearMissTiming);
         EXPECT_EQ(kept.size(), keep == 0 ? misses : keep);
         size_t counted = 0;
@@ -717,7 +717,7 @@ TEST(Bounds, LoaderTextOfTheBytesIsTheParsersText) {
         for (int i = 0; i < length; ++i) bytes += pieces[random() % sizeof pieces];
         SCOPED_TRACE(testing::PrintToString(bytes));
         TempFile file(bytes);
-        EXPECT_EQ(subrip::LoaderText(bytes, subrip::ReadingRules::native()), subrip::loaderText(file.path()));
+        EXPECT_EQ(subrip::LoaderText(bytes, subrip::ReadingRules::native()), subrip::LoaderTextOf(file.path()));
     }
 }
 

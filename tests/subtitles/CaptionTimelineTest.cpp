@@ -22,7 +22,7 @@ using Limits = std::numeric_limits<long>;
 
 // The search the actor did before the timeline: one caption at a time, in
 // the direction the current caption's start decides.
-std::size_t walk(const std::vector<SubtitleItem*>& items, std::size_t index, long t) {
+std::size_t Walk(const std::vector<SubtitleItem*>& items, std::size_t index, long t) {
     if (t < items[index]->getStartTime()) {
         while (index > 0 && t < items[index]->getStartTime()) --index;
     } else {
@@ -109,7 +109,7 @@ const ShapeCase kShapes[] = {
 };
 
 // `value` moved by `delta`, held within the range of long.
-long nudge(long value, long delta) {
+long Nudge(long value, long delta) {
     if (delta > 0 && value > Limits::max() - delta) return Limits::max();
     if (delta < 0 && value < Limits::min() - delta) return Limits::min();
     return value + delta;
@@ -123,8 +123,8 @@ long PickTime(const Captions& c, long lo, long hi, Random& r) {
         case 0: return Limits::min();  // what a NaN time becomes
         case 1: return r.chance(50) ? Limits::max() : Limits::min() + 1;
         case 2: return r.between(lo, hi);
-        case 3: case 4: case 5: return nudge(item->getStartTime(), r.chance(50) ? 0 : r.between(-1, 1));
-        default: return nudge(item->getEndTime(), r.chance(50) ? 0 : r.between(-1, 1));
+        case 3: case 4: case 5: return Nudge(item->getStartTime(), r.chance(50) ? 0 : r.between(-1, 1));
+        default: return Nudge(item->getEndTime(), r.chance(50) ? 0 : r.between(-1, 1));
     }
 }
 
@@ -156,11 +156,11 @@ TEST(CaptionTimeline, SeekStopsWhereTheWalkStopsAfterEveryMessage) {
                 if (random.chance(60)) {
                     // Playback: forward by a frame or a few, now and then back.
                     const long step = random.chance(90) ? random.between(0, 100) : -random.between(0, 100);
-                    t = nudge(t, step);
+                    t = Nudge(t, step);
                 } else {
                     t = PickTime(captions, lo, hi, random);
                 }
-                const std::size_t expected = walk(captions.items, position, t);
+                const std::size_t expected = Walk(captions.items, position, t);
                 const std::size_t found = timeline.seek(position, t);
                 ASSERT_EQ(found, expected) << "message " << m << ": from " << position << " for t = " << t;
                 // What the actor then reads to decide whether the caption shows.

@@ -17,67 +17,67 @@ using namespace std::string_literals;
 namespace {
 
 
-std::string digits(Random& random, std::size_t count) {
+std::string RandomDigits(Random& random, std::size_t count) {
     std::string s;
     for (std::size_t i = 0; i < count; ++i) s += static_cast<char>('0' + random.below(10));
     return s;
 }
 
-std::string stamp(Random& random) {
-    return digits(random, 2) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
+std::string Stamp(Random& random) {
+    return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
 }
 
 // A stamp with one thing wrong.
 std::string MalformedStamp(Random& random) {
     switch (random.below(7)) {
-        case 0: return digits(random, 1) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
-        case 1: return digits(random, 3) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
-        case 2: return digits(random, 2) + ":" + digits(random, 2) + ":" + digits(random, 2) + "." + digits(random, 3);
-        case 3: return digits(random, 2) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 2);
-        case 4: return digits(random, 2) + ":" + digits(random, 1) + ":" + digits(random, 2) + "," + digits(random, 3);
-        case 5: return digits(random, 2) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 4);
-        default: return digits(random, 2) + ";" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
+        case 0: return RandomDigits(random, 1) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
+        case 1: return RandomDigits(random, 3) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
+        case 2: return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "." + RandomDigits(random, 3);
+        case 3: return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 2);
+        case 4: return RandomDigits(random, 2) + ":" + RandomDigits(random, 1) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
+        case 5: return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 4);
+        default: return RandomDigits(random, 2) + ";" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
     }
 }
 
-std::string arrow(Random& random) {
+std::string Arrow(Random& random) {
     static const char* const kArrows[] = {" --> ", " --> ", " --> ", "-->", " -> ", "  --> ", " --->", " -- > ", "\t--> "};
     return kArrows[random.below(sizeof(kArrows) / sizeof(kArrows[0]))];
 }
 
-std::string timing(Random& random) {
+std::string Timing(Random& random) {
     const bool good = random.chance(70);
-    std::string line = good ? stamp(random) : (random.chance(50) ? MalformedStamp(random) : stamp(random));
-    line += good ? " --> " : arrow(random);
-    line += good ? stamp(random) : (random.chance(50) ? MalformedStamp(random) : stamp(random));
+    std::string line = good ? Stamp(random) : (random.chance(50) ? MalformedStamp(random) : Stamp(random));
+    line += good ? " --> " : Arrow(random);
+    line += good ? Stamp(random) : (random.chance(50) ? MalformedStamp(random) : Stamp(random));
     return line;
 }
 
-std::string piece(Random& random) {
+std::string Piece(Random& random) {
     static const char* const kWords[] = {"Hello", "Call ", "<i>", "</i>", "<b>", "</font>", "<font color=\"#fff\">",
                                          " ", ":", ",", "-", ">", "X1:100 X2:200", "\xef\xbb\xbf", "\xc3\xa9",
                                          "\x80", "\xff", "\x1a"};
     switch (random.below(20)) {
-        case 0: case 1: case 2: return digits(random, 1 + random.below(4));
-        case 3: return digits(random, 5 + random.below(40));
+        case 0: case 1: case 2: return RandomDigits(random, 1 + random.below(4));
+        case 3: return RandomDigits(random, 5 + random.below(40));
         case 4: case 5: case 6: return "\n";
         case 7: return "\r";
         case 8: return "\r\n";
-        case 9: return stamp(random);
+        case 9: return Stamp(random);
         case 10: return MalformedStamp(random);
-        case 11: return arrow(random);
-        case 12: case 13: return timing(random);
-        case 14: case 15: return digits(random, 1 + random.below(3)) + "\n" + timing(random) + (random.chance(80) ? "\n" : "");
+        case 11: return Arrow(random);
+        case 12: case 13: return Timing(random);
+        case 14: case 15: return RandomDigits(random, 1 + random.below(3)) + "\n" + Timing(random) + (random.chance(80) ? "\n" : "");
         case 16: return "\0"s;
-        case 17: return digits(random, 1 + random.below(12)) + ":" + digits(random, 2) + ":" + digits(random, 2) + "," + digits(random, 3);
+        case 17: return RandomDigits(random, 1 + random.below(12)) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
         default: return kWords[random.below(sizeof(kWords) / sizeof(kWords[0]))];
     }
 }
 
-std::string generate(Random& random) {
+std::string Generate(Random& random) {
     std::string text;
     const std::size_t count = random.below(30);
-    for (std::size_t i = 0; i < count; ++i) text += piece(random);
+    for (std::size_t i = 0; i < count; ++i) text += Piece(random);
     return text;
 }
 
@@ -139,9 +139,9 @@ void ExpectSameAsOracle(const std::string& text, const Patterns& patterns) {
     ASSERT_EQ(ScannerBlockTokens(text), oracle::BlockTokens(text, patterns.block));
     ASSERT_EQ(ScannerStampTokens(text), oracle::StampTokens(text, patterns.stamp));
     SubtitleItem probe;
-    ASSERT_EQ(probe.timeMSec(text), oracle::timeMSec(text, patterns.stamp));
-    ExpectItemsOf(text, oracle::load(text, patterns.block, [&patterns](const std::string& stamp) {
-        return oracle::timeMSec(stamp, patterns.stamp);
+    ASSERT_EQ(probe.timeMSec(text), oracle::TimeMSec(text, patterns.stamp));
+    ExpectItemsOf(text, oracle::Load(text, patterns.block, [&patterns](const std::string& stamp) {
+        return oracle::TimeMSec(stamp, patterns.stamp);
     }));
 }
 
@@ -150,7 +150,7 @@ TEST(ScannerDifferentialTest, GeneratedTexts) {
     Random random(20240611);
     for (int round = 0; round < 4000; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        ExpectSameAsOracle(generate(random), patterns);
+        ExpectSameAsOracle(Generate(random), patterns);
         if (testing::Test::HasFatalFailure()) return;
     }
 }
@@ -165,16 +165,16 @@ TEST(ScannerDifferentialTest, GeneratedStamps) {
         const std::size_t count = 1 + random.below(4);
         for (std::size_t i = 0; i < count; ++i) {
             switch (random.below(4)) {
-                case 0: text += stamp(random); break;
+                case 0: text += Stamp(random); break;
                 case 1: text += MalformedStamp(random); break;
-                case 2: text += digits(random, 1 + random.below(15)) + ":" + digits(random, 2) + ":" +
-                                digits(random, 2) + "," + digits(random, 3); break;
-                default: text += piece(random); break;
+                case 2: text += RandomDigits(random, 1 + random.below(15)) + ":" + RandomDigits(random, 2) + ":" +
+                                RandomDigits(random, 2) + "," + RandomDigits(random, 3); break;
+                default: text += Piece(random); break;
             }
         }
         SCOPED_TRACE(testing::PrintToString(text));
         ASSERT_EQ(ScannerStampTokens(text), oracle::StampTokens(text, pattern));
-        ASSERT_EQ(probe.timeMSec(text), oracle::timeMSec(text, pattern));
+        ASSERT_EQ(probe.timeMSec(text), oracle::TimeMSec(text, pattern));
     }
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::wstring widen(const std::string& text) {
+std::wstring Widen(const std::string& text) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
     std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
     if (length > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], length);
@@ -21,8 +21,8 @@ std::wstring widen(const std::string& text) {
 const LPCWSTR kVersionType = MAKEINTRESOURCEW(16);
 const LPCWSTR kManifestType = MAKEINTRESOURCEW(24);
 
-const std::wstring kModuleFile = widen(CUEWRIGHT_MODULE_FILE);
-const std::wstring kVersion = widen(CUEWRIGHT_VERSION);
+const std::wstring kModuleFile = Widen(CUEWRIGHT_MODULE_FILE);
+const std::wstring kVersion = Widen(CUEWRIGHT_VERSION);
 
 // One node of a version resource: a header of three WORDs (total length,
 // value length, type), a NUL-terminated UTF-16 key, the value, then the
@@ -110,10 +110,10 @@ TEST_F(VersionResource, StringTableValues) {
     } kCases[] = {
         {L"FileVersion", kVersion},
         {L"ProductVersion", kVersion},
-        {L"FileDescription", widen(CUEWRIGHT_MODULE_DESCRIPTION)},
-        {L"InternalName", widen(CUEWRIGHT_MODULE_PRODUCT)},
-        {L"ProductName", widen(CUEWRIGHT_MODULE_PRODUCT)},
-        {L"OriginalFilename", widen(CUEWRIGHT_MODULE_ORIGINAL_NAME)},
+        {L"FileDescription", Widen(CUEWRIGHT_MODULE_DESCRIPTION)},
+        {L"InternalName", Widen(CUEWRIGHT_MODULE_PRODUCT)},
+        {L"ProductName", Widen(CUEWRIGHT_MODULE_PRODUCT)},
+        {L"OriginalFilename", Widen(CUEWRIGHT_MODULE_ORIGINAL_NAME)},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
@@ -162,7 +162,7 @@ TEST_F(VersionResource, OneStringTableForUsEnglishUnicode) {
     EXPECT_EQ(tables, std::vector<std::wstring>{L"040904B0"});
 }
 
-BOOL CALLBACK collectId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
+BOOL CALLBACK CollectId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
     auto* ids = reinterpret_cast<std::vector<ULONG_PTR>*>(param);
     ids->push_back(IS_INTRESOURCE(name) ? reinterpret_cast<ULONG_PTR>(name) : ULONG_PTR(-1));
     return TRUE;
@@ -183,7 +183,7 @@ protected:
 // A DLL's own manifest is resource 2 (1 would be an executable's).
 TEST_F(ManifestResource, IsResourceTwoAlone) {
     std::vector<ULONG_PTR> ids;
-    EnumResourceNamesW(module, kManifestType, collectId, reinterpret_cast<LONG_PTR>(&ids));
+    EnumResourceNamesW(module, kManifestType, CollectId, reinterpret_cast<LONG_PTR>(&ids));
     EXPECT_EQ(ids, std::vector<ULONG_PTR>{2});
 }
 

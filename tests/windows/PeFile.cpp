@@ -6,50 +6,50 @@
 PeFile::PeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        fail("cannot open " + path);
+        Fail("cannot open " + path);
         return;
     }
     mBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 
     IMAGE_DOS_HEADER dos;
     if (!readAt(0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) {
-        fail("no MZ header");
+        Fail("no MZ header");
         return;
     }
     const size_t nt = static_cast<size_t>(dos.e_lfanew);
     DWORD signature = 0;
     if (!readAt(nt, signature) || signature != IMAGE_NT_SIGNATURE) {
-        fail("no PE signature");
+        Fail("no PE signature");
         return;
     }
     const size_t fileHeaderAt = nt + sizeof(signature);
     if (!readAt(fileHeaderAt, mFileHeader)) {
-        fail("truncated file header");
+        Fail("truncated file header");
         return;
     }
     const size_t optionalAt = fileHeaderAt + sizeof(IMAGE_FILE_HEADER);
     WORD magic = 0;
     if (!readAt(optionalAt, magic) || magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
-        fail("not a PE32+ image");
+        Fail("not a PE32+ image");
         return;
     }
     if (mFileHeader.SizeOfOptionalHeader < sizeof(IMAGE_OPTIONAL_HEADER64) ||
         !readAt(optionalAt, mOptionalHeader)) {
-        fail("truncated optional header");
+        Fail("truncated optional header");
         return;
     }
     const size_t sectionsAt = optionalAt + mFileHeader.SizeOfOptionalHeader;
     for (WORD i = 0; i < mFileHeader.NumberOfSections; ++i) {
         IMAGE_SECTION_HEADER section;
         if (!readAt(sectionsAt + i * sizeof(section), section)) {
-            fail("truncated section table");
+            Fail("truncated section table");
             return;
         }
         mSections.push_back(section);
     }
 }
 
-bool PeFile::fail(const std::string& what) {
+bool PeFile::Fail(const std::string& what) {
     if (mError.empty()) mError = what;
     return false;
 }
@@ -86,7 +86,7 @@ PeFile::ExportTable PeFile::exports() {
 
     IMAGE_EXPORT_DIRECTORY exportDirectory;
     if (!readRva(directory.VirtualAddress, exportDirectory)) {
-        fail("export directory outside the sections");
+        Fail("export directory outside the sections");
         return table;
     }
     table.functionCount = exportDirectory.NumberOfFunctions;
@@ -96,14 +96,14 @@ PeFile::ExportTable PeFile::exports() {
         if (!readRva(exportDirectory.AddressOfNames + 4 * i, nameRva) ||
             !readRva(exportDirectory.AddressOfNameOrdinals + 2 * i, ordinalIndex) ||
             ordinalIndex >= exportDirectory.NumberOfFunctions) {
-            fail("damaged export name table");
+            Fail("damaged export name table");
             return {};
         }
         Export entry;
         DWORD functionRva = 0;
         if (!readStringRva(nameRva, entry.name) ||
             !readRva(exportDirectory.AddressOfFunctions + 4 * ordinalIndex, functionRva)) {
-            fail("damaged export address table");
+            Fail("damaged export address table");
             return {};
         }
         entry.rva = functionRva;
@@ -119,13 +119,13 @@ std::vector<std::string> PeFile::importedDlls() {
     for (uint32_t rva = directory.VirtualAddress;; rva += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
         IMAGE_IMPORT_DESCRIPTOR descriptor;
         if (!readRva(rva, descriptor)) {
-            fail("import directory outside the sections");
+            Fail("import directory outside the sections");
             return {};
         }
         if (descriptor.Name == 0) break;  // the all-zero entry ends the list
         std::string name;
         if (!readStringRva(descriptor.Name, name)) {
-            fail("damaged import name");
+            Fail("damaged import name");
             return {};
         }
         names.push_back(name);

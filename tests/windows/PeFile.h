@@ -38,7 +38,7 @@ public:
     const IMAGE_SECTION_HEADER* sectionOf(uint32_t rva) const;
 
 private:
-    bool fail(const std::string& what);
+    bool Fail(const std::string& what);
     size_t offsetOf(uint32_t rva) const;  // npos when outside every section
     template <class T>
     bool readAt(size_t offset, T& out) const {
