@@ -98,9 +98,7 @@ void CheckNoBlockIn(const std::string& text, size_t from, size_t to, const char*
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::SilenceStandardOutput();
-    static const std::string path = (fuzzsupport::ScratchFolder() / "input.srt").string();
-    WriteFile(path, data, size);
+    const std::string& path = fuzzsupport::InputAsFile(data, size);
 
     SubtitleParserFactory factory{std::string(path)};
     std::unique_ptr<SubtitleParser> parser(factory.getParser());

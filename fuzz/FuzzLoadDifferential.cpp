@@ -38,9 +38,7 @@ std::string Describe(long start, long end, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Not kept in the corpus.
     if (!OracleCanTake(data, size)) return -1;
-    fuzzsupport::SilenceStandardOutput();
-    static const std::string path = (fuzzsupport::ScratchFolder() / "input.srt").string();
-    WriteFile(path, data, size);
+    const std::string& path = fuzzsupport::InputAsFile(data, size);
 
     SubtitleParserFactory factory{std::string(path)};
     std::unique_ptr<SubtitleParser> parser(factory.getParser());

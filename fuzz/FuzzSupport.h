@@ -53,6 +53,15 @@ inline const std::filesystem::path& ScratchFolder() {
     return folder.path();
 }
 
+// The input as a file the loader can open, in the scratch folder; the same
+// path on every call. Standard output is silenced first.
+inline const std::string& InputAsFile(const uint8_t* data, size_t size) {
+    SilenceStandardOutput();
+    static const std::string path = (ScratchFolder() / "input.srt").string();
+    WriteFile(path, data, size);
+    return path;
+}
+
 // Consumes the input from the front; reads past the end give zeros.
 class Reader {
 public:

@@ -16,6 +16,8 @@ import sys
 import tempfile
 import unittest
 
+from srtfiles import srt
+
 CUEWRIGHT = None
 DATA = None
 
@@ -52,17 +54,6 @@ def findings(document):
         (f["kind"], f["severity"], f["line"], tuple(c["position"] for c in f["captions"]))
         for f in document["findings"]
     ]
-
-
-def srt(blocks, line_end="\n"):
-    """A SubRip file from (start ms, end ms, [lines]) triples."""
-    def stamp(ms):
-        return "%02d:%02d:%02d,%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
-
-    parts = []
-    for number, (start, end, lines) in enumerate(blocks, 1):
-        parts.append(line_end.join([str(number), stamp(start) + " --> " + stamp(end), *lines]) + line_end)
-    return line_end.join(parts)
 
 
 class FixtureTest(unittest.TestCase):

@@ -14,6 +14,8 @@ import sys
 import tempfile
 import unittest
 
+from srtfiles import srt
+
 CUEWRIGHT = None
 DATA = None
 
@@ -32,15 +34,6 @@ def read(path):
 def check(path):
     code, out, _ = run("check", path, "--json")
     return code, json.loads(out.decode("utf-8"))
-
-
-def srt(blocks, line_end="\n"):
-    def stamp(ms):
-        return "%02d:%02d:%02d,%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
-    parts = []
-    for number, (start, end, lines) in enumerate(blocks, 1):
-        parts.append(line_end.join([str(number), stamp(start) + " --> " + stamp(end), *lines]) + line_end)
-    return line_end.join(parts)
 
 
 class FamilyTest(unittest.TestCase):
