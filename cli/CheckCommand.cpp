@@ -97,14 +97,21 @@ void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
               << (report.notes == 1 ? " note" : " notes") << "; exit status " << report.exitStatus << '\n';
 }
 
+// The members every caption object starts with, in the captions list and
+// in the findings alike.
+void CaptionIdentityJson(JsonWriter& json, size_t position, const std::string& index, const std::string& start,
+                         long startMs, const std::string& end, long endMs) {
+    json.key("position"); json.value(position);
+    json.key("index"); json.value(index);
+    json.key("start"); json.value(start);
+    json.key("startMs"); json.value(startMs);
+    json.key("end"); json.value(end);
+    json.key("endMs"); json.value(endMs);
+}
+
 void CaptionRefJson(JsonWriter& json, const CaptionRef& ref) {
     json.beginObject();
-    json.key("position"); json.value(ref.position);
-    json.key("index"); json.value(ref.index);
-    json.key("start"); json.value(ref.start);
-    json.key("startMs"); json.value(ref.startMs);
-    json.key("end"); json.value(ref.end);
-    json.key("endMs"); json.value(ref.endMs);
+    CaptionIdentityJson(json, ref.position, ref.index, ref.start, ref.startMs, ref.end, ref.endMs);
     json.key("line"); json.value(ref.line);
     json.endObject();
 }
@@ -127,12 +134,7 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
         json.beginArray();
         for (const subrip::Caption& c : diagnosis->captions) {
             json.beginObject();
-            json.key("position"); json.value(c.position);
-            json.key("index"); json.value(c.index);
-            json.key("start"); json.value(c.startStamp);
-            json.key("startMs"); json.value(c.start);
-            json.key("end"); json.value(c.endStamp);
-            json.key("endMs"); json.value(c.end);
+            CaptionIdentityJson(json, c.position, c.index, c.startStamp, c.start, c.endStamp, c.end);
             json.key("indexLine"); json.value(c.indexLine);
             json.key("timingLine"); json.value(c.timingLine);
             json.key("text"); json.value(PublishedText(c.text));
