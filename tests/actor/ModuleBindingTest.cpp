@@ -1,0 +1,31 @@
+// The module's calls to its own functions stay inside the module, as in the
+// macOS bundle, even when the program that loads it exports functions of the
+// same names. This program exports a clean-up function of the module's name
+// and signature that would give the caption away.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "simhost/SimHost.h"
+#include "testing/TempDir.h"
+
+std::string RemoveTags(std::string) { return "not the module's clean-up"; }
+
+namespace {
+
+TEST(ModuleBindingTest, TheModuleCleansUpWithItsOwnFunction) {
+    TempDir folder;
+    const std::string path = (folder.path() / "tags.srt").string();
+    WriteFile(path, "1\n00:00:01,000 --> 00:00:02,000\n<i>Places.</i>\n");
+
+    simhost::Host host;
+    simhost::Module module(CUEWRIGHT_MODULE_PATH);
+    simhost::Instance actor(host, module);
+    actor.activate();
+    actor.setFile(path);
+    actor.setTime(1.5);
+    actor.message();
+    EXPECT_EQ(actor.text(), "Places.");
+}
+
+}  // namespace
