@@ -1,5 +1,6 @@
 #include "check/StageText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "check/Encoding.h"
@@ -59,15 +60,11 @@ bool IsBreakTag(std::string_view tag) {
     return name == "br";
 }
 
-}  // namespace
-
-bool RepairStageFault(std::string_view line, StageFault fault,
-                      const std::function<std::string(const std::string&)>& published,
-                      std::vector<std::string>& out) {
-    // Most lines hold none of the bytes a fault starts with.
-    static const char* const kStarts[] = {"{", "&", "<", "<\\"};
-    if (line.find_first_of(kStarts[static_cast<int>(fault)]) == std::string_view::npos) return false;
-    std::vector<std::string> lines(1);
+// Walks the line once: with `lines`, builds the repaired lines into it;
+// without, only says whether the line holds the fault at all (and stops at
+// the first one).
+bool ScanLine(std::string_view line, StageFault fault, const std::function<std::string(const std::string&)>& published,
+              std::vector<std::string>* lines) {
     bool found = false;
     for (std::size_t i = 0; i < line.size();) {
         const char c = line[i];
@@ -75,6 +72,7 @@ bool RepairStageFault(std::string_view line, StageFault fault,
             const std::size_t close = line.find('}', i);
             if (close != std::string_view::npos) {
                 found = true;
+                if (lines == nullptr) return true;
                 i = close + 1;
                 continue;
             }
@@ -84,7 +82,8 @@ bool RepairStageFault(std::string_view line, StageFault fault,
             std::size_t length = 0;
             if (Reference(line, i, character, length)) {
                 found = true;
-                lines.back() += character;
+                if (lines == nullptr) return true;
+                lines->back() += character;
                 i += length;
                 continue;
             }
@@ -96,19 +95,21 @@ bool RepairStageFault(std::string_view line, StageFault fault,
                 const std::string_view tag = line.substr(i, close + 1 - i);
                 const bool lineBreak = IsBreakTag(tag);
                 // A tag the actor keeps shows as it stands.
-                const bool kept = !lineBreak && published && !published("\n" + std::string(tag) + "\n").empty();
+                const bool kept = fault == StageFault::TagShown && !lineBreak && published && !published("\n" + std::string(tag) + "\n").empty();
                 if (fault == StageFault::LineBreakCode && lineBreak) {
                     found = true;
-                    lines.emplace_back();
+                    if (lines == nullptr) return true;
+                    lines->emplace_back();
                     i = close + 1;
                     continue;
                 }
                 if (fault == StageFault::TagShown && kept) {
                     found = true;
+                    if (lines == nullptr) return true;
                     i = close + 1;
                     continue;
                 }
-                lines.back() += tag;
+                if (lines != nullptr) lines->back() += tag;
                 i = close + 1;
                 continue;
             }
@@ -117,21 +118,41 @@ bool RepairStageFault(std::string_view line, StageFault fault,
             const char code = line[i + 1];
             if (code == 'N' || code == 'n') {
                 found = true;
-                lines.emplace_back();
+                if (lines == nullptr) return true;
+                lines->emplace_back();
                 i += 2;
                 continue;
             }
             if (code == 'h') {
                 found = true;
-                lines.back() += ' ';
+                if (lines == nullptr) return true;
+                lines->back() += ' ';
                 i += 2;
                 continue;
             }
         }
-        lines.back() += c;
+        if (lines != nullptr) lines->back() += c;
         ++i;
     }
-    if (!found) return false;
+    return found;
+}
+
+}  // namespace
+
+bool RepairStageFault(std::string_view line, StageFault fault,
+                      const std::function<std::string(const std::string&)>& published,
+                      std::vector<std::string>& out) {
+    // Most lines hold none of the bytes a fault starts with (one search of
+    // the line for each such byte).
+    static const std::string_view kStarts[] = {"{", "&", "<", "<\\"};
+    const std::string_view starts = kStarts[static_cast<int>(fault)];
+    if (std::none_of(starts.begin(), starts.end(),
+                     [line](char start) { return line.find(start) != std::string_view::npos; })) {
+        return false;
+    }
+    if (!ScanLine(line, fault, published, nullptr)) return false;
+    std::vector<std::string> lines(1);
+    ScanLine(line, fault, published, &lines);
     // A break at the very start or end of the line makes no empty line.
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
     if (lines.size() > 1 && lines.front().empty()) lines.erase(lines.begin());

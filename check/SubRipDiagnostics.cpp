@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "check/Encoding.h"
@@ -637,6 +638,19 @@ private:
             {Kind::TagShown, StageFault::TagShown},
             {Kind::LineBreakCode, StageFault::LineBreakCode},
         };
+        // The same few tags stand in most captions: what the actor makes of
+        // each is asked once (short texts only, a bounded number of them).
+        std::unordered_map<std::string, std::string> seen;
+        const std::function<std::string(const std::string&)> tagPublished =
+            !mIn.published ? mIn.published : [this, &seen](const std::string& tag) -> std::string {
+                constexpr std::size_t kLongestKept = 64, kMostKept = 4096;
+                if (tag.size() > kLongestKept) return mIn.published(tag);
+                const auto known = seen.find(tag);
+                if (known != seen.end()) return known->second;
+                std::string shown = mIn.published(tag);
+                if (seen.size() < kMostKept) seen.emplace(tag, shown);
+                return shown;
+            };
         for (const Caption& c : captions()) {
             if (c.textEnd <= c.block.end) continue;
             const std::size_t last = mLines.line(c.textEnd - 1);
@@ -653,7 +667,7 @@ private:
                 }
                 for (std::size_t k = 0; k < 4; ++k) {
                     std::vector<std::string> repaired;
-                    if (!RepairStageFault(view, kFamilies[k].second, mIn.published, repaired)) continue;
+                    if (!RepairStageFault(view, kFamilies[k].second, tagPublished, repaired)) continue;
                     if (found[k].lines.empty()) found[k].excerpt = std::string(view);
                     found[k].lines.push_back(line);
                     found[k].edits.push_back(Edit{line, line, std::move(repaired)});
