@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/ModulePath.h"
+
 namespace actortest {
 
 namespace fs = std::filesystem;
@@ -23,16 +25,7 @@ const char kTwoCaptions[] =
 std::unique_ptr<simhost::Module> ActorTest::sModule;
 std::string ActorTest::sLoadError;
 
-std::string ModulePath() {
-    if (const char* path = std::getenv("CUEWRIGHT_MODULE"); path != nullptr && path[0] != '\0') return path;
-    std::string path = CUEWRIGHT_MODULE_PATH;
-#if defined(_WIN32)
-    // A cross build bakes in the Unix path of the DLL; wine shows the Unix
-    // root as drive Z:.
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-#endif
-    return path;
-}
+std::string ModulePath() { return BuiltModulePath("CUEWRIGHT_MODULE", CUEWRIGHT_MODULE_PATH); }
 
 std::vector<std::pair<std::string, int>> Reports(const simhost::Host& host) {
     std::vector<std::pair<std::string, int>> reports;
@@ -51,7 +44,7 @@ void ActorTest::SetUp() {
     ASSERT_TRUE(sModule) << sLoadError;
 }
 
-void ActorTest::TearDown() {
+void ExpectHostLeftClean(const simhost::Host& host, const std::string& actorName) {
     for (size_t offset : host.unexpectedCalls()) {
         char text[64];
         std::snprintf(text, sizeof text, "0x%03zX", offset);
@@ -59,9 +52,13 @@ void ActorTest::TearDown() {
     }
     for (const std::string& error : host.errors()) ADD_FAILURE() << "host error: " << error;
     for (const simhost::AssertReport& report : host.assertions()) {
-        EXPECT_EQ(report.actorName, "Cuewright") << "in the report \"" << report.expression << "\" (line "
-                                                 << report.line << ")";
+        EXPECT_EQ(report.actorName, actorName) << "in the report \"" << report.expression << "\" (line "
+                                               << report.line << ")";
     }
+}
+
+void ActorTest::TearDown() {
+    ExpectHostLeftClean(host, "Cuewright");
     mFolder.reset();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "simhost/SimHost.h"
+#include "testing/ModulePath.h"
 #include "testing/TempDir.h"
 
 std::string RemoveTags(std::string) { return "not the module's clean-up"; }
@@ -15,11 +16,10 @@ namespace {
 
 TEST(ModuleBindingTest, TheModuleCleansUpWithItsOwnFunction) {
     TempDir folder;
-    const std::string path = (folder.path() / "tags.srt").string();
-    WriteFile(path, "1\n00:00:01,000 --> 00:00:02,000\n<i>Places.</i>\n");
+    const std::string path = folder.write("tags.srt", "1\n00:00:01,000 --> 00:00:02,000\n<i>Places.</i>\n");
 
     simhost::Host host;
-    simhost::Module module(CUEWRIGHT_MODULE_PATH);
+    simhost::Module module(BuiltModulePath("CUEWRIGHT_MODULE", CUEWRIGHT_MODULE_PATH));
     simhost::Instance actor(host, module);
     actor.activate();
     actor.setFile(path);

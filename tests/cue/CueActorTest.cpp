@@ -13,7 +13,9 @@
 #include "actor/cue/CueProperties.h"
 #include "simhost/Declaration.h"
 #include "simhost/SimHost.h"
+#include "testing/ModulePath.h"
 #include "testing/TempDir.h"
+#include "tests/actor/ActorFixture.h"
 
 namespace {
 
@@ -26,15 +28,6 @@ constexpr char kLineBreak[] = "\r\n";
 #else
 constexpr char kLineBreak[] = "\r";
 #endif
-
-std::string ModulePath() {
-    if (const char* path = std::getenv("CUEWRIGHT_CUE_MODULE"); path != nullptr && path[0] != '\0') return path;
-    std::string path = CUEWRIGHT_CUE_MODULE_PATH;
-#if defined(_WIN32)
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-#endif
-    return path;
-}
 
 // Three captions whose index lines skip (10, 20, 35), with tags and two
 // lines in the second; times that go backwards, which the cue actor ignores.
@@ -50,17 +43,17 @@ const char kOther[] =
 
 class CueTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sModule = std::make_unique<simhost::Module>(ModulePath()); }
+    static void SetUpTestSuite() {
+        sModule = std::make_unique<simhost::Module>(BuiltModulePath("CUEWRIGHT_CUE_MODULE", CUEWRIGHT_CUE_MODULE_PATH));
+    }
     static void TearDownTestSuite() { sModule.reset(); }
 
     void TearDown() override {
         mActor.reset();
-        for (const std::string& error : host.errors()) ADD_FAILURE() << "host error: " << error;
-        EXPECT_TRUE(host.unexpectedCalls().empty());
+        actortest::ExpectHostLeftClean(host, "Cuewright Cue");
         EXPECT_EQ(host.liveStringValues(), 0u);
         EXPECT_EQ(host.memory().liveBlocks, 0u);
         EXPECT_EQ(host.liveReceivers(), 0u);
-        for (const simhost::AssertReport& report : host.assertions()) EXPECT_EQ(report.actorName, "Cuewright Cue");
     }
 
     Instance& actor() {
@@ -404,7 +397,7 @@ TEST_F(CueTest, LifecycleMends) {
     const std::string file = folder.write("scene.srt", kScene);
     std::vector<std::pair<std::string, int>> reports;
     auto keepReports = [&] {
-        for (const simhost::AssertReport& report : host.assertions()) reports.emplace_back(report.expression, report.line);
+        for (const auto& report : actortest::Reports(host)) reports.push_back(report);
         host.clearLog();
     };
     {
@@ -447,7 +440,7 @@ TEST_F(CueTest, LifecycleMends) {
 // --- Beside Cuewright --------------------------------------------------------------
 
 TEST_F(CueTest, LoadsBesideCuewrightInOneHost) {
-    simhost::Module cuewright(CUEWRIGHT_MODULE_PATH_FOR_CUE_TESTS);
+    simhost::Module cuewright(BuiltModulePath("CUEWRIGHT_MODULE", CUEWRIGHT_MODULE_PATH_FOR_CUE_TESTS));
     Instance timed(host, cuewright);
     timed.activate();
     loaded();
