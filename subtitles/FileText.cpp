@@ -111,11 +111,12 @@ std::string ReadUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_
         // The bytes are read straight into the result and compacted there:
         // the text never grows while its line ends are made uniform.
         if (text.size() < kept + wanted) {
-            // Past a few megabytes (a file whose size was unknown or wrong),
-            // room up to the limit is taken at once: address space only,
+            // Past a few megabytes, once the first read has filled its
+            // piece (a file whose size was unknown or wrong), room up to
+            // the limit is taken at once: address space only,
             // used as the text fills it, so that a long text is not copied
             // again and the load holds no more than the limit.
-            if (kept + wanted > text.capacity() && kept + wanted > kSmallText) {
+            if (total != 0 && kept + wanted > text.capacity() && kept + wanted > kSmallText) {
                 text.reserve(static_cast<std::size_t>(limit) + 2);
             }
             text.resize(kept + wanted);

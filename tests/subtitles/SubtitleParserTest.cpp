@@ -235,4 +235,18 @@ TEST(ReadUniformTextTest, RefusesTheFirstByteBeyondTheLimit) {
     }
 }
 
+// A file whose size is known comes in one read, into a buffer of about its
+// size: room up to the limit is only for a file that goes on past its size.
+TEST(ReadUniformTextTest, AFileOfKnownSizeIsHeldInRoomOfItsSize) {
+    TempDir dir;
+    const std::size_t size = std::size_t(20) << 20;
+    const std::string name = dir.write("large.srt", std::string(size, 'x'));
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    const std::string text = filetext::ReadUniformText(file, size + 2);
+    std::fclose(file);
+    EXPECT_EQ(text.size(), size + 2);
+    EXPECT_LT(text.capacity(), 2 * size);
+}
+
 }  // namespace
