@@ -53,7 +53,7 @@ LoadedFile LoadSubtitleFile(const char* path) {
         if (items.empty()) return {kErrorNoCaptions, nullptr, nullptr};
         // The vector is made before the record takes the parser, so the two
         // are always replaced together.
-        auto copy = std::make_unique<std::vector<SubtitleItem*>>(items);
+        auto copy = std::make_unique<std::vector<SubtitleItem*>>(std::move(items));
         return {kErrorNone, std::move(parser), std::move(copy)};
     } catch (...) {
         return {kErrorReading, nullptr, nullptr};
