@@ -12,3 +12,11 @@
 #else
 #define CUEWRIGHT_EXPORT __attribute__((visibility("default")))
 #endif
+
+// Marks what a module links in but keeps out of the symbols it leaves
+// visible (a DLL exports only what is marked for export anyway).
+#if defined(_WIN32)
+#define CUEWRIGHT_INTERNAL
+#else
+#define CUEWRIGHT_INTERNAL __attribute__((visibility("hidden")))
+#endif

@@ -2,14 +2,17 @@
 # Builds the benchmarks with optimisation (the bench preset) and runs them:
 # loading SubRip files of 100 KB to 100 MB and hostile ones, the reading
 # floor, the regular-expression reference loader, caption clean-up, messages
-# through the module in the stand-in host, allocations and peak memory. The
-# program generates its files in a temporary folder and ends with a summary
-# of the figures and of the targets met or missed.
+# through the module in the stand-in host (unchanged time, playback, random
+# jumps on files of 761 to 717,297 captions), the caption index's seek and
+# build on their own, allocations, peak memory, and `cuewright check`
+# against the module's load of the same file. The program generates its
+# files in a temporary folder and ends with a summary of the figures and of
+# the targets met or missed.
 #
 #   scripts/bench.sh [--skip-100mb] [--oracle-max-seconds=N] [Google Benchmark flags]
 #
-# Needs about 1 GB of memory and 250 MB of temporary disk space; takes one to
-# two minutes, most of it the reference loader.
+# Needs about 1 GB of memory and 250 MB of temporary disk space; takes about
+# a minute and a half.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -5,8 +5,4 @@
 // export anyway.)
 #pragma once
 
-#if defined(_WIN32)
-#define CUEWRIGHT_INTERNAL
-#else
-#define CUEWRIGHT_INTERNAL __attribute__((visibility("hidden")))
-#endif
+#include "platform/Export.h"
