@@ -78,17 +78,9 @@ bool HaveFile(const std::string& key) {
     return false;
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) throw std::runtime_error("cannot write " + path);
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fclose(out) != 0 || !ok) throw std::runtime_error("cannot write " + path);
-}
-
 void AddFile(const TempDir& dir, BenchFile f, const std::string& bytes) {
-    f.path = dir.missing(f.key + ".srt");
+    f.path = dir.write(f.key + ".srt", bytes);
     f.bytes = bytes.size();
-    WriteBytes(f.path, bytes);
     gFiles.push_back(std::move(f));
 }
 
@@ -98,21 +90,20 @@ void GenerateFiles(const TempDir& dir, bool with100MB) {
         const char* key;
         std::size_t bytes;
         LineEnd lineEnd;
+        uint64_t seed;  // each file its own, with or without the others
     };
     std::vector<Ordinary> ordinary = {
-        {"100KB", 100'000, LineEnd::LF},
-        {"1MB", 1'000'000, LineEnd::CRLF},
-        {"10MB", 10'000'000, LineEnd::LF},
+        {"100KB", 100'000, LineEnd::LF, 1},
+        {"1MB", 1'000'000, LineEnd::CRLF, 2},
+        {"10MB", 10'000'000, LineEnd::LF, 3},
     };
-    if (with100MB) ordinary.push_back({"100MB", 100'000'000, LineEnd::CRLF});
-    // Last, so that the files before it keep their seeds.
-    ordinary.push_back({"20MB", 20'000'000, LineEnd::LF});
-    uint64_t seed = 1;
+    if (with100MB) ordinary.push_back({"100MB", 100'000'000, LineEnd::CRLF, 4});
+    ordinary.push_back({"20MB", 20'000'000, LineEnd::LF, 5});
     for (const Ordinary& o : ordinary) {
         BenchFile f;
         f.key = o.key;
         f.label = std::string("ordinary, ") + (o.lineEnd == LineEnd::LF ? "LF" : "CR LF");
-        const std::string bytes = benchgen::OrdinaryFile(o.bytes, o.lineEnd, seed++, &f.blocks, &f.lastEndMs);
+        const std::string bytes = benchgen::OrdinaryFile(o.bytes, o.lineEnd, o.seed, &f.blocks, &f.lastEndMs);
         AddFile(dir, f, bytes);
     }
 
@@ -532,8 +523,7 @@ void CheckAgainstLoad(const TempDir& dir) {
     for (const auto& [kind, n] : generated) {
         const std::string key = std::string(kind) + std::to_string(n);
         const std::string bytes = BoundsFile(kind, n);
-        const std::string path = dir.missing("check-" + key + ".srt");
-        WriteBytes(path, bytes);
+        const std::string path = dir.write("check-" + key + ".srt", bytes);
         rows.push_back({key, path, bytes.size()});
     }
     std::printf("\n`cuewright check` against the module's load of the same file (fastest of the runs):\n");
@@ -667,7 +657,7 @@ int main(int argc, char** argv) {
         MessagePlayback(state, RigFor(messageKey));
     });
     // Jumps to random times, from a film (about 800 captions) to a file of
-    // lighting cues (about 785,000).
+    // lighting cues (about 720,000 in the generated 100 MB file).
     std::vector<std::string> jumpKeys;
     for (const char* key : {"100KB", "1MB", "20MB", "100MB"}) {
         if (!HaveFile(key)) continue;

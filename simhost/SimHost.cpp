@@ -32,7 +32,7 @@ struct ActorRecord {
 // Host string records handed out by MakeStringValue begin with this marker.
 constexpr char kStringMarker[8] = {'s', 'i', 'm', 'h', 'o', 's', 't', '\0'};
 
-std::string PrintDeclaration(ActorRef actor) {
+std::string ActorText(ActorRef actor) {
     char text[32];
     std::snprintf(text, sizeof text, "%p", static_cast<void*>(actor));
     return text;
@@ -203,7 +203,7 @@ struct HostServices {
         s.writes.push_back(write);
         ActorRecord* actor = s.find(inActor);
         if (actor == nullptr) {
-            s.error(where + " of an unknown actor " + PrintDeclaration(inActor));
+            s.error(where + " of an unknown actor " + ActorText(inActor));
             return;
         }
         if (actor->disposed) s.error(where + " of a disposed instance");
@@ -220,7 +220,7 @@ struct HostServices {
         Host::State& s = state(Service::GetPropertyValue);
         ActorRecord* actor = s.find(inActor);
         if (actor == nullptr) {
-            s.error("GetPropertyValue of an unknown actor " + PrintDeclaration(inActor));
+            s.error("GetPropertyValue of an unknown actor " + ActorText(inActor));
             return nullptr;
         }
         auto found = actor->outputs.find(inOutputIndex);
@@ -231,12 +231,12 @@ struct HostServices {
         Host::State& s = state(Service::GetPropertyHelpIndex);
         auto found = s.helpAnswers.find({inPropertyType, inPropertyIndex});
         ActorRecord* actor = s.find(inActor);
+        const uint16_t inputTotal =
+            actor != nullptr && actor->inputTotal ? *actor->inputTotal : cuewright::kInputTotal;
         int32_t answer = found != s.helpAnswers.end() ? found->second
-                         : actor != nullptr && actor->inputTotal
-                             ? Host::defaultHelpIndex(inPropertyType, inPropertyIndex, *actor->inputTotal)
-                             : Host::defaultHelpIndex(inPropertyType, inPropertyIndex);
+                                                      : Host::defaultHelpIndex(inPropertyType, inPropertyIndex, inputTotal);
         s.helpQueries.push_back({inActor, inPropertyType, inPropertyIndex, answer});
-        if (actor == nullptr) s.error("GetPropertyHelpIndex of an unknown actor " + PrintDeclaration(inActor));
+        if (actor == nullptr) s.error("GetPropertyHelpIndex of an unknown actor " + ActorText(inActor));
         return answer;
     }
 
@@ -363,7 +363,7 @@ struct HostServices {
 
     static bool GetDocumentFolderPath(ActorRef inActor, int32_t inBufferSize, char* outPath) {
         Host::State& s = state(Service::GetDocumentFolderPath);
-        if (s.find(inActor) == nullptr) s.error("GetDocumentFolderPath of an unknown actor " + PrintDeclaration(inActor));
+        if (s.find(inActor) == nullptr) s.error("GetDocumentFolderPath of an unknown actor " + ActorText(inActor));
         bool answered = false;
         if (s.folder && inBufferSize > 0 && outPath != nullptr) {
             size_t length = std::min(s.folder->size(), size_t(inBufferSize) - 1);
@@ -566,11 +566,6 @@ void Host::clearOutput(ActorRef actor, uint32_t index) {
     if (record != nullptr) record->outputs.erase(index);
 }
 
-int32_t Host::defaultHelpIndex(uint8_t kind, uint16_t index) {
-    if (kind == kInputKind && index >= 1 && index <= cuewright::kInputTotal) return index;
-    if (kind == kOutputKind && index >= 1 && index <= cuewright::kOutputTotal) return cuewright::kInputTotal + index;
-    return 0;
-}
 int32_t Host::defaultHelpIndex(uint8_t kind, uint16_t index, uint16_t inputTotal) {
     if (kind == kInputKind && index >= 1 && index <= inputTotal) return index;
     if (kind == kOutputKind && index >= 1) return inputTotal + index;

@@ -233,15 +233,13 @@ public:
     void presetOutput(ActorRef actor, uint32_t index, const Value& raw);
     void clearOutput(ActorRef actor, uint32_t index);
 
-    // GetPropertyHelpIndex. By default: the actor itself (kActorKind) 0,
-    // inputs 1 and 2 give 1 and 2, outputs 1 to 3 give 3 to 5, anything else
-    // 0. setHelpIndex overrides the answer for one kind and index.
-    static int32_t defaultHelpIndex(uint8_t kind, uint16_t index);
-    // Any actor's numbering, as a host takes it from the actor's definition
-    // string: the actor 0, inputs 1 to inputTotal, then the outputs.
-    // setInputTotal makes it the answer for one actor (Instance does so
-    // from the definition string it reads at creation).
-    static int32_t defaultHelpIndex(uint8_t kind, uint16_t index, uint16_t inputTotal);
+    // GetPropertyHelpIndex, numbered as a host takes it from the actor's
+    // definition string: the actor itself (kActorKind) 0, inputs 1 to
+    // inputTotal, then the outputs; anything else 0. setInputTotal sets the
+    // actor's input count (Instance does so from the definition string it
+    // reads at creation); without it, Cuewright's. setHelpIndex overrides
+    // the answer for one kind and index.
+    static int32_t defaultHelpIndex(uint8_t kind, uint16_t index, uint16_t inputTotal = cuewright::kInputTotal);
     void setInputTotal(ActorRef actor, uint16_t inputTotal);
     void setHelpIndex(uint8_t kind, uint16_t index, int32_t answer);
     const std::vector<HelpIndexQuery>& helpIndexQueries() const;
