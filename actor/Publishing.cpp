@@ -6,7 +6,7 @@
 #include "actor/ActorCallbacks.h"
 #include "actor/Properties.h"
 #include "actor/SubtitleActorData.h"
-#include "actor/TextCleanup.h"
+#include "actor/common/TextCleanup.h"
 #include "actor/common/Outputs.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleItem.h"

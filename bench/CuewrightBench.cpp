@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "actor/TextCleanup.h"
+#include "actor/common/TextCleanup.h"
 #include "testing/AllocationCounter.h"
 #include "bench/SubRipGenerator.h"
 #include "simhost/SimHost.h"

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "actor/Properties.h"
-#include "actor/TextCleanup.h"
+#include "actor/common/TextCleanup.h"
 #include "cli/CheckReport.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "actor/Properties.h"
-#include "actor/TextCleanup.h"
+#include "actor/common/TextCleanup.h"
 #include "cli/CapturedOutput.h"
 #include "platform/Platform.h"
 

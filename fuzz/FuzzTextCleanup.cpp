@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "actor/TextCleanup.h"
+#include "actor/common/TextCleanup.h"
 #include "fuzz/CleanupModel.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -2,7 +2,7 @@
 // outputs that changed since the last message.
 #include <string>
 
-#include "actor/TextCleanup.h"
+#include "actor/common/TextCleanup.h"
 #include "actor/common/Outputs.h"
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"

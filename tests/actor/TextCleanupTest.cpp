@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "actor/TextCleanup.h"
+#include "actor/common/TextCleanup.h"
 
 namespace {
 

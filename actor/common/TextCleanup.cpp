@@ -1,4 +1,4 @@
-#include "actor/TextCleanup.h"
+#include "actor/common/TextCleanup.h"
 
 #include <cstring>
 
