@@ -16,22 +16,10 @@ import sys
 import tempfile
 import unittest
 
-from srtfiles import srt
+import toolcheck
+from toolcheck import check_json, run, srt
 
-CUEWRIGHT = None
 DATA = None
-
-
-def run(*args, cwd=None):
-    result = subprocess.run([CUEWRIGHT, *args], capture_output=True, cwd=cwd, timeout=120)
-    return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
-
-
-def check_json(path, *options, cwd=None):
-    code, out, err = run("check", path, "--json", *options, cwd=cwd)
-    # Strict UTF-8: the writer must never let an invalid byte through.
-    document = json.loads(out.decode("utf-8"))
-    return code, document, err
 
 
 def check_text(path, *options, cwd=None):
@@ -422,7 +410,7 @@ class BoundsTest(unittest.TestCase):
         def limit():
             resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
 
-        result = subprocess.run([CUEWRIGHT, "check", path], capture_output=True, timeout=120, preexec_fn=limit)
+        result = subprocess.run([toolcheck.TOOL, "check", path], capture_output=True, timeout=120, preexec_fn=limit)
         self.assertEqual(result.returncode, 70, result.stderr)
         self.assertIn(b"out of memory", result.stderr)
 
@@ -457,5 +445,5 @@ class CommandLineTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    CUEWRIGHT, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    toolcheck.TOOL, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     unittest.main(argv=sys.argv[:1], verbosity=2)

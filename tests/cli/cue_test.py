@@ -4,23 +4,19 @@ usage: cue_test.py CUEWRIGHT EXAMPLES_DIR
 """
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
 
-CUEWRIGHT = None
+import toolcheck
+from toolcheck import run_text as run
+
 EXAMPLES = None
 
 SKIPPING = (
     "10\n00:00:09,000 --> 00:00:10,000\n<i>Places.</i>\n\n"
     "20\n00:00:01,000 --> 00:00:02,000\nWho goes there?\nFriend.\n"
 )
-
-
-def run(*args):
-    result = subprocess.run([CUEWRIGHT, *args], capture_output=True, timeout=60)
-    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
 
 
 class CueTest(unittest.TestCase):
@@ -62,5 +58,5 @@ class CueTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    CUEWRIGHT, EXAMPLES = sys.argv[1], sys.argv[2]
+    toolcheck.TOOL, EXAMPLES = sys.argv[1], sys.argv[2]
     unittest.main(argv=[sys.argv[0]])

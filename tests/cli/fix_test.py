@@ -9,21 +9,14 @@ import json
 import os
 import random
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
-from srtfiles import srt
+import toolcheck
+from toolcheck import check_json, run, srt
 
-CUEWRIGHT = None
 DATA = None
-
-
-def run(*args, env=None):
-    result = subprocess.run([CUEWRIGHT, *args], capture_output=True, timeout=120,
-                            env=None if env is None else {**os.environ, **env})
-    return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
 
 
 def read(path):
@@ -32,8 +25,8 @@ def read(path):
 
 
 def check(path):
-    code, out, _ = run("check", path, "--json")
-    return code, json.loads(out.decode("utf-8"))
+    code, document, _ = check_json(path)
+    return code, document
 
 
 class FamilyTest(unittest.TestCase):
@@ -63,11 +56,11 @@ class FamilyTest(unittest.TestCase):
                 self.assertEqual(code, status, err)
                 self.assertEqual(out, read(os.path.join(DATA, name + ".fixed.srt")))
                 # What fix writes, check finds clean (but for what fix cannot repair).
-                repaired = os.path.join(tempfile.mkdtemp(), name + ".srt")
-                with open(repaired, "wb") as f:
-                    f.write(out)
-                code, document = check(repaired)
-                shutil.rmtree(os.path.dirname(repaired))
+                with tempfile.TemporaryDirectory() as folder:
+                    repaired = os.path.join(folder, name + ".srt")
+                    with open(repaired, "wb") as f:
+                        f.write(out)
+                    code, document = check(repaired)
                 self.assertEqual(code, status, document["findings"])
 
     def test_check_names_the_repairs_fix_makes(self):
@@ -256,6 +249,6 @@ class PropertyTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    CUEWRIGHT = sys.argv[1]
+    toolcheck.TOOL = sys.argv[1]
     DATA = sys.argv[2]
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -8,7 +8,9 @@ import sys
 import tempfile
 import unittest
 
-CUEWRIGHT = None
+import toolcheck
+from toolcheck import run_text as run
+
 EXAMPLES = None
 
 ABC = (
@@ -16,11 +18,6 @@ ABC = (
     "2\n00:00:02,000 --> 00:00:03,000\nB\n\n"
     "3\n00:00:04,000 --> 00:00:05,000\nC\n"
 )
-
-
-def run(*args, cwd=None):
-    result = subprocess.run([CUEWRIGHT, *args], capture_output=True, cwd=cwd, timeout=60)
-    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
 
 
 def at_texts(stdout):
@@ -166,7 +163,7 @@ class PlayerTest(unittest.TestCase):
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"
 
         def peak_bytes(to):
-            child = subprocess.Popen([CUEWRIGHT, "play", path, "--fps", "1000", "--to", to],
+            child = subprocess.Popen([toolcheck.TOOL, "play", path, "--fps", "1000", "--to", to],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
             _, status, usage = os.wait4(child.pid, 0)
             child.returncode = os.waitstatus_to_exitcode(status)
@@ -185,5 +182,5 @@ class PlayerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    CUEWRIGHT, EXAMPLES = sys.argv[1], sys.argv[2]
+    toolcheck.TOOL, EXAMPLES = sys.argv[1], sys.argv[2]
     unittest.main(argv=sys.argv[:1], verbosity=2)
