@@ -623,10 +623,12 @@ TEST_F(LoadingTest, FileSwappedForAPipeNeverHoldsTheLoad) {
         }
     });
     Instance& a = actor();
+    // Until each side of the race has been met often, however fast the
+    // machine, with a bound on the loads.
     std::map<int, int> outcomes;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    constexpr int kEachSide = 1000;
     int loads = 0;
-    while (std::chrono::steady_clock::now() < end && loads < 20000) {
+    while ((outcomes[0] < kEachSide || outcomes[1] + outcomes[4] < kEachSide) && loads < 20000) {
         ++loads;
         std::future<void> load = std::async(std::launch::async, [&] { a.setFile(path); });
         if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
