@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -113,36 +114,45 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::v
         if (a.edit->firstLine != b.edit->firstLine) return a.edit->firstLine > b.edit->firstLine;
         return a.edit->lastLine > b.edit->lastLine;
     });
-    std::size_t limit = doc.lines.size() + 1;  // the first line changed so far
+    // Which edits apply: from the bottom up, each above the lines changed
+    // so far (those below it do not move the lines it names).
+    const std::size_t lineCount = doc.lines.size();
+    std::size_t limit = lineCount + 1;  // the first line changed so far
     std::size_t count = 0;
-    std::vector<std::pair<const subrip::Finding*, std::size_t>> appliedOf;  // edits applied, by finding
+    std::vector<const subrip::Edit*> accepted;
+    std::map<const subrip::Finding*, std::size_t> appliedOf;  // edits applied, by finding
     for (const Pending& p : pending) {
         const subrip::Edit& e = *p.edit;
         const bool insertion = e.lastLine + 1 == e.firstLine;
-        if (e.firstLine == 0 || e.firstLine > doc.lines.size() + 1) continue;
-        if (insertion ? e.firstLine > limit : e.lastLine >= limit || e.lastLine > doc.lines.size()) continue;
-        const auto first = doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1);
+        if (e.firstLine == 0 || e.firstLine > lineCount + 1) continue;
+        if (insertion ? e.firstLine > limit : e.lastLine >= limit || e.lastLine > lineCount) continue;
+        accepted.push_back(&e);
+        limit = e.firstLine;
+        applied.push_back(Applied{KindName(p.finding->kind), p.finding->line, e});
+        ++count;
+        ++appliedOf[p.finding];
+    }
+    // Then the document in one pass from the top.
+    std::vector<Line> lines;
+    lines.reserve(lineCount + accepted.size());
+    std::size_t next = 1;  // the next line of the document to keep
+    for (auto it = accepted.rbegin(); it != accepted.rend(); ++it) {
+        const subrip::Edit& e = **it;
+        for (; next < e.firstLine; ++next) lines.push_back(std::move(doc.lines[next - 1]));
         std::string lastEnd = doc.lineEnd;
-        if (!insertion) {
+        if (e.lastLine + 1 != e.firstLine) {
             lastEnd = doc.lines[e.lastLine - 1].end;
             for (std::size_t k = e.firstLine; k <= e.lastLine; ++k) {
                 if (doc.lines[k - 1].origin != 0) rewritten[doc.lines[k - 1].origin] = true;
             }
-            doc.lines.erase(first, doc.lines.begin() + static_cast<std::ptrdiff_t>(e.lastLine));
+            next = e.lastLine + 1;
         }
-        std::vector<Line> written;
         for (std::size_t i = 0; i < e.lines.size(); ++i) {
-            written.push_back(Line{e.lines[i], i + 1 == e.lines.size() ? lastEnd : doc.lineEnd, 0});
+            lines.push_back(Line{e.lines[i], i + 1 == e.lines.size() ? lastEnd : doc.lineEnd, 0});
         }
-        doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1), written.begin(),
-                         written.end());
-        limit = e.firstLine;
-        applied.push_back(Applied{KindName(p.finding->kind), p.finding->line, e});
-        ++count;
-        auto it = std::find_if(appliedOf.begin(), appliedOf.end(), [&](const auto& a) { return a.first == p.finding; });
-        if (it == appliedOf.end()) it = appliedOf.insert(appliedOf.end(), {p.finding, 0});
-        ++it->second;
     }
+    for (; next <= lineCount; ++next) lines.push_back(std::move(doc.lines[next - 1]));
+    doc.lines = std::move(lines);
     for (const auto& [finding, edits] : appliedOf) {
         if (finding->kind == subrip::Kind::NearMissTiming && finding->fate != subrip::Fate::LoadsAsRead &&
             edits == finding->edits.size()) {
