@@ -240,16 +240,11 @@ std::size_t Renumber(const subrip::Diagnosis& d, Document& doc) {
 // texts one below the other. Returns how many captions were merged away.
 std::size_t MergeSameTimes(const subrip::Diagnosis& d, Document& doc) {
     const auto ranges = BlockRanges(d, doc);
+    // Each caption goes into the first one with its times.
     std::vector<std::size_t> into(d.captions.size());
-    std::vector<std::pair<long, long>> times;
+    std::map<std::pair<long, long>, std::size_t> firstWithTimes;
     for (std::size_t k = 0; k < d.captions.size(); ++k) {
-        into[k] = k;
-        for (std::size_t j = 0; j < k; ++j) {
-            if (into[j] == j && d.captions[j].start == d.captions[k].start && d.captions[j].end == d.captions[k].end) {
-                into[k] = j;
-                break;
-            }
-        }
+        into[k] = firstWithTimes.try_emplace({d.captions[k].start, d.captions[k].end}, k).first->second;
     }
     std::vector<std::vector<Line>> extra(d.captions.size());
     std::size_t merged = 0;
