@@ -382,8 +382,18 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-int Fix(const CommonOptions& common, const FixOptions& options) {
-    if (options.output && options.inPlace) return UsageError("fix takes -o or --in-place, not both");
+int Fix(const CommonOptions& common, const FixOptions& given) {
+    if (given.output && given.inPlace) return UsageError("fix takes -o or --in-place, not both");
+    // The module must be loadable before anything else is done; a relative
+    // FILE is found as the host finds it, against --folder.
+    FixOptions options = given;
+    try {
+        const Session probe(common.modulePath, common.folder);
+        options.file = probe.resolve(given.file);
+    } catch (const std::exception& e) {
+        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << e.what() << '\n';
+        return kExitModuleMissing;
+    }
     if (options.output && SameFile(*options.output, options.file)) {
         return Refuse("-o names the input file; use --in-place to replace it");
     }
@@ -392,16 +402,6 @@ int Fix(const CommonOptions& common, const FixOptions& options) {
     if (options.inPlace && fs::exists(fs::path(original), error)) {
         return Refuse(original + " exists already; move it away first");
     }
-    {
-        // The module must be loadable before anything else is done.
-        try {
-            Session probe(common.modulePath, std::nullopt);
-        } catch (const std::exception& e) {
-            std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << e.what() << '\n';
-            return kExitModuleMissing;
-        }
-    }
-
     std::string bytes;
     switch (subrip::ReadFileBytes(options.file, bytes)) {
         case subrip::ReadOutcome::Read: break;
@@ -520,7 +520,10 @@ int Fix(const CommonOptions& common, const FixOptions& options) {
     const fs::path folder = target.empty() ? fs::temp_directory_path(error) : fs::path(target).parent_path();
     const std::string temporary =
         TemporaryName(folder.empty() ? fs::path(".") : folder, target.empty() ? "cuewright" : fs::path(target).filename().string());
-    if (!WriteFile(temporary, repaired)) return Refuse("cannot write " + temporary);
+    if (!WriteFile(temporary, repaired)) {
+        fs::remove(temporary, error);
+        return Refuse("cannot write " + temporary);
+    }
     bool verified = false;
     try {
         verified = VerifyThroughModule(common, temporary, current, promised, problem);
@@ -537,6 +540,9 @@ int Fix(const CommonOptions& common, const FixOptions& options) {
         fs::remove(temporary, error);
     } else {
         if (options.inPlace) {
+            // The repaired file takes the original's permissions.
+            std::error_code ignored;
+            fs::permissions(temporary, fs::status(options.file, ignored).permissions(), ignored);
             fs::rename(options.file, original, error);
             if (error) {
                 fs::remove(temporary, error);

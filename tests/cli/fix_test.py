@@ -147,6 +147,18 @@ class SafetyTest(unittest.TestCase):
         self.assertIn("exists already", err)
         self.assertEqual(self.leftovers(), ["show.srt.orig"])
 
+    def test_a_relative_file_is_found_against_the_folder(self):
+        # As check finds it: --folder is the document's folder.
+        code, stdout, err = run("fix", "show.srt", "--folder", self.dir + os.sep)
+        self.assertEqual((code, stdout), (0, read(os.path.join(DATA, "timing.fixed.srt"))), err)
+
+    @unittest.skipIf(os.name != "posix", "POSIX permissions")
+    def test_in_place_keeps_the_permissions(self):
+        os.chmod(self.input, 0o640)
+        code, _, err = run("fix", self.input, "--in-place")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(os.stat(self.input).st_mode & 0o777, 0o640)
+
     def test_a_repair_that_loses_a_caption_is_refused(self):
         # The seam drops a line of the repaired text before verification,
         # as a faulty repair would: caption text taken out, or a caption lost.
