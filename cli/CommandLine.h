@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/ModuleLocation.h"
 
 namespace cli {
 
@@ -28,6 +29,8 @@ struct Command {
     std::vector<std::string> valued;      // its options that take a value
     std::vector<std::string> flags;       // its options that take none
     int (*run)(const Invocation& invocation);
+    // The module it loads unless --module names another.
+    Module module = Module::Cuewright;
 };
 
 // Prints "cuewright: <message>" and the usage to standard error; returns

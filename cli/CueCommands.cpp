@@ -9,7 +9,6 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
-#include "cli/ModuleLocation.h"
 #include "cli/Session.h"
 
 namespace cli {
@@ -28,7 +27,7 @@ std::string OneLine(const std::string& text) {
 
 // Loads the file, delivers the first message and prints the count and code.
 std::unique_ptr<Session> LoadCues(const CommonOptions& common, const std::string& file, bool quiet) {
-    std::unique_ptr<Session> session = OpenSession(CueModulePath(common.modulePath), common.folder);
+    std::unique_ptr<Session> session = OpenSession(common.modulePath, common.folder);
     if (!session) return nullptr;
     std::string printed = session->setFile(file);
     session->message();
@@ -94,7 +93,7 @@ int Cues(const CommonOptions& common, const std::string& file, bool json) {
     if (json) {
         writer.endArray();
         writer.endObject();
-        std::cout << out << "\n";
+        std::cout << out;
     }
     return kExitOk;
 }

@@ -56,12 +56,8 @@ std::string ModulePathFor(const char* argv0, const std::string& fileName) {
 
 }  // namespace
 
-std::string DefaultModulePath(const char* argv0) { return ModulePathFor(argv0, CUEWRIGHT_MODULE_FILE_NAME); }
-
-std::string CueModulePath(const std::string& modulePath) {
-    // The executable's path comes from the system, so argv[0] plays no part.
-    if (modulePath != DefaultModulePath(nullptr)) return modulePath;
-    return ModulePathFor(nullptr, CUEWRIGHT_CUE_MODULE_FILE_NAME);
+std::string DefaultModulePath(const char* argv0, Module module) {
+    return ModulePathFor(argv0, module == Module::Cue ? CUEWRIGHT_CUE_MODULE_FILE_NAME : CUEWRIGHT_MODULE_FILE_NAME);
 }
 
 }  // namespace cli

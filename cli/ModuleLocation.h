@@ -7,11 +7,9 @@
 
 namespace cli {
 
-std::string DefaultModulePath(const char* argv0);
+// The tool's two modules.
+enum class Module { Cuewright, Cue };
 
-// The cue commands load the cue module: the one beside the tool unless
-// --module named another. main() fills in Cuewright's module before any
-// command runs, so that default is taken for "not named".
-std::string CueModulePath(const std::string& modulePath);
+std::string DefaultModulePath(const char* argv0, Module module);
 
 }  // namespace cli

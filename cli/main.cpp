@@ -45,14 +45,16 @@ const std::vector<Command>& CommandTable() {
          "        number, in the order given (0 shows nothing)\n",
          {},
          {},
-         CueCommand},
+         CueCommand,
+         cli::Module::Cue},
         {"cues",
          "  cues FILE.srt [--json]\n"
          "        print the cue sheet: each cue's number, the file's index number and\n"
          "        its text on one line; --json prints the same as one JSON document\n",
          {},
          {"--json"},
-         CuesCommand},
+         CuesCommand,
+         cli::Module::Cue},
         {"fix",
          "  fix FILE.srt [-o OUT | --in-place] [--dry-run] [--encoding NAME] [--json]\n"
          "        [--renumber] [--sort] [--merge-same-times]\n"
@@ -178,7 +180,7 @@ int main(int argc, char** argv) {
     if (command == table.end()) return cli::UsageError("unknown command " + name);
 
     cli::Invocation invocation;
-    invocation.common.modulePath = cli::DefaultModulePath(argv[0]);
+    invocation.common.modulePath = cli::DefaultModulePath(argv[0], command->module);
     std::string problem;
     if (!cli::Split(*command, argc, argv, invocation, problem)) return cli::UsageError(problem);
     // Every command stops with a message, not an abort, when memory runs out.
