@@ -168,10 +168,20 @@ private:
             }
             Finding nul = MakeFinding(Kind::NulBytes, Severity::Warning);
             Finding bad = MakeFinding(Kind::InvalidUtf8, Severity::Warning);
+            // Each line once, in order, however many bytes of it are found:
+            // the line of the last byte found is kept until a byte past it.
+            std::size_t line = 0, nextLineStart = 0;
+            auto note = [&](Finding& f, std::size_t offset) {
+                ++f.occurrences;
+                if (line == 0 || offset >= nextLineStart) {
+                    line = byteLines.line(offset);
+                    nextLineStart = byteLines.lineStart(line + 1);
+                }
+                if (f.lines.empty() || f.lines.back() != line) f.lines.push_back(line);
+            };
             for (std::size_t i = from; i < bytes.size();) {
                 if (bytes[i] == '\0') {
-                    ++nul.occurrences;
-                    nul.lines.push_back(byteLines.line(i));
+                    note(nul, i);
                     ++i;
                     continue;
                 }
@@ -181,14 +191,12 @@ private:
                     i += n;
                     continue;
                 }
-                ++bad.occurrences;
-                bad.lines.push_back(byteLines.line(i));
+                note(bad, i);
                 i += skip;
             }
             if (bad.occurrences != 0) bad.guess = GuessEightBit(bytes);
             for (Finding* f : {&nul, &bad}) {
                 if (f->occurrences == 0) continue;
-                SortUnique(f->lines);
                 f->line = f->lines.front();
                 f->lastLine = f->lines.back();
                 f->excerpt = std::string(byteLines.lineText(f->line));
