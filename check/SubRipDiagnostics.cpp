@@ -78,6 +78,9 @@ public:
 
     void run() {
         mOut.captions = CollectCaptions(mText, mLines);
+        if (mIn.published) {
+            for (Caption& c : mOut.captions) c.shown = mIn.published(c.text);
+        }
         mOut.accountedFor.assign(mOut.captions.size(), false);
         encoding();
         nearMisses();
@@ -417,7 +420,7 @@ private:
             f.line = f.lines.front();
             f.lastLine = f.lines.back();
             f.caption = c.position;
-            if (mIn.published) f.shown = mIn.published(c.text);
+            f.shown = c.shown;
             add(std::move(f));
         }
     }
@@ -700,7 +703,7 @@ private:
         if (!mIn.published) return;
         for (const Caption& c : captions()) {
             const std::size_t nul = c.text.find('\0');
-            const std::string shown = mIn.published(c.text);
+            const std::string& shown = c.shown;
             if (nul != std::string::npos) {
                 Finding f = MakeFinding(Kind::NulInCaption, Severity::Warning);
                 f.line = mLines.line(c.block.end + nul);

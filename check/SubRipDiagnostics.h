@@ -47,6 +47,7 @@ struct Caption {
     long start = 0;              // milliseconds, as the loaded item holds them
     long end = 0;
     std::string text;            // the raw caption text, as the item holds it
+    std::string shown;           // that text as the actor publishes it (with a clean-up given)
     std::size_t indexLine = 0;   // 1-based lines
     std::size_t timingLine = 0;
     std::size_t lastLine = 0;    // last line of its text that is not blank

@@ -137,7 +137,7 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
             CaptionIdentityJson(json, c.position, c.index, c.startStamp, c.start, c.endStamp, c.end);
             json.key("indexLine"); json.value(c.indexLine);
             json.key("timingLine"); json.value(c.timingLine);
-            json.key("text"); json.value(PublishedText(c.text));
+            json.key("text"); json.value(c.shown);
             json.endObject();
         }
         json.endArray();
@@ -251,10 +251,7 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     // Played through the module where what shows depends on the direction
     // of play.
     if (diagnosis && load.count > 0 && diagnosis->dependsOnDirection) {
-        std::vector<std::string> published;
-        published.reserve(diagnosis->captions.size());
-        for (const subrip::Caption& c : diagnosis->captions) published.push_back(PublishedText(c.text));
-        playback = std::make_unique<Playback>(PlayThrough(*session, diagnosis->captions, published));
+        playback = std::make_unique<Playback>(PlayThrough(*session, diagnosis->captions));
     }
 
     const CheckReport report = BuildReport(load, diagnosis.get(), playback.get(), keep);

@@ -323,7 +323,7 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
         if (repaired.accountedFor[c.position - 1]) continue;
         session.setTime((static_cast<double>(c.start) + 0.5) / 1000.0);
         session.message();
-        if (session.text() != PublishedText(c.text)) {
+        if (session.text() != c.shown) {
             problem = "caption " + std::to_string(c.position) + " of the repaired file shows \"" + session.text() +
                       "\" through the module, not its text";
             return false;

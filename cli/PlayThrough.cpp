@@ -68,11 +68,10 @@ std::vector<Visit> BackwardTimes(const std::vector<long>& points) {
 
 class Player {
 public:
-    Player(simhost::Host& host, simhost::Instance& actor, const std::vector<subrip::Caption>& captions,
-           const std::vector<std::string>& published)
+    Player(simhost::Host& host, simhost::Instance& actor, const std::vector<subrip::Caption>& captions)
         : mHost(host), mActor(actor), mCaptions(captions) {
-        for (size_t k = 0; k < published.size(); ++k) {
-            if (!published[k].empty()) mByText[published[k]].push_back(k);
+        for (size_t k = 0; k < captions.size(); ++k) {
+            if (!captions[k].shown.empty()) mByText[captions[k].shown].push_back(k);
         }
         for (auto& [text, group] : mByText) {
             std::stable_sort(group.begin(), group.end(),
@@ -162,17 +161,15 @@ private:
 
 }  // namespace
 
-Playback PlayThrough(Session& session, const std::vector<subrip::Caption>& captions,
-                     const std::vector<std::string>& published) {
+Playback PlayThrough(Session& session, const std::vector<subrip::Caption>& captions) {
     Playback playback;
     simhost::Host& host = session.host();
     simhost::Instance& actor = session.instance();
     playback.count = actor.count().value_or(0);
-    if (playback.count <= 0 || static_cast<size_t>(playback.count) != captions.size() ||
-        published.size() != captions.size()) {
+    if (playback.count <= 0 || static_cast<size_t>(playback.count) != captions.size()) {
         return playback;
     }
-    Player player(host, actor, captions, published);
+    Player player(host, actor, captions);
     const std::vector<long> points = EventPoints(captions);
     player.play(ForwardTimes(points), playback.forward);
     playback.backward.downward = true;

@@ -44,11 +44,10 @@ class Session;
 
 // Steps the 'time' input of the session's instance, which has loaded the
 // file of `captions`, through every start and end and the milliseconds
-// just after each, first upward from 0 and then back down. `published`
-// holds the text each caption publishes (by position - 1). Nothing is
-// played when the module's count differs from the captions.
-Playback PlayThrough(Session& session, const std::vector<subrip::Caption>& captions,
-                     const std::vector<std::string>& published);
+// just after each, first upward from 0 and then back down; a caption is
+// known by the text it publishes (`shown`). Nothing is played when the
+// module's count differs from the captions.
+Playback PlayThrough(Session& session, const std::vector<subrip::Caption>& captions);
 
 // What a pass showed at the times in [from, to) once the search had settled
 // there: the captions in the order they appeared, and whether the output
