@@ -14,6 +14,7 @@
 #include "cli/CheckReport.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
 #include "cli/PlayThrough.h"
 #include "cli/Session.h"
@@ -23,11 +24,6 @@
 
 namespace cli {
 namespace {
-
-// The 'srt file' input keeps this many bytes of the path; the joined path
-// may have this many.
-constexpr size_t kInputBytes = 511;
-constexpr size_t kJoinedBytes = 1023;
 
 // In text mode, at most this many findings of one kind are printed.
 constexpr size_t kShownPerKind = 20;
@@ -166,12 +162,7 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
         json.beginArray();
         for (const subrip::Edit& e : item.edits) {
             json.beginObject();
-            json.key("firstLine"); json.value(e.firstLine);
-            json.key("lastLine"); json.value(e.lastLine);
-            json.key("lines");
-            json.beginArray();
-            for (const std::string& line : e.lines) json.value(line);
-            json.endArray();
+            EditMembersJson(json, e);
             json.endObject();
         }
         json.endArray();
@@ -200,13 +191,8 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     load.file = options.file;
     load.folderGiven = common.folder.has_value();
     // The module's own verdict, then the playback, in one instance.
-    std::unique_ptr<Session> session;
-    try {
-        session = std::make_unique<Session>(common.modulePath, common.folder);
-    } catch (const std::exception& error) {
-        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << error.what() << '\n';
-        return kExitModuleMissing;
-    }
+    std::unique_ptr<Session> session = OpenSession(common.modulePath, common.folder);
+    if (session == nullptr) return kExitModuleMissing;
     load.printed = session->setFile(options.file);
     session->message();
     load.count = session->count();

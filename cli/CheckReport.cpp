@@ -261,14 +261,14 @@ private:
         if (mLoad.inputCut) {
             ReportItem& item = add("path-cut", Severity::Warning);
             item.message = "the path is " + std::to_string(mLoad.inputLength) +
-                           " bytes long; the 'srt file' input keeps only its first 511 bytes";
+                           " bytes long; the 'srt file' input keeps only its first " + std::to_string(kInputBytes) + " bytes";
             item.effect = "the actor reports a failed assertion to the host and opens " + QuotePath(mLoad.resolved);
             item.fix = "use a shorter path, or one relative to the document folder";
         }
         if (mLoad.joinedCut) {
             ReportItem& item = add("joined-path-cut", Severity::Warning);
             item.message = "the document folder and the path are " + std::to_string(mLoad.joinedLength) +
-                           " bytes together; the actor cuts the joined path to 1023 bytes";
+                           " bytes together; the actor cuts the joined path to " + std::to_string(kJoinedBytes) + " bytes";
             item.effect = "the actor opens " + QuotePath(mLoad.resolved);
             item.fix = "move the file closer to the document folder, or give it an absolute path";
         }
@@ -290,7 +290,7 @@ private:
             ReportItem& item = add("name-refused", Severity::Error);
             const std::string tail = mLoad.resolved.size() >= 4 ? mLoad.resolved.substr(mLoad.resolved.size() - 4) : mLoad.resolved;
             item.message = "the name does not end in \".srt\" (lower case) but in " + Quote(tail);
-            item.effect = mLoad.error == 1 ? "even if the file could be opened, the actor would refuse its name"
+            item.effect = mLoad.error == cuewright::kErrorFileNotFound ? "even if the file could be opened, the actor would refuse its name"
                                            : "the actor refuses the file by its name: " + nothingLoads();
             std::string lower = tail;
             for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -309,10 +309,10 @@ private:
             ReportItem& item = add("file-too-large", Severity::Error);
             item.message = "the file is larger than " + std::to_string(subrip::kMaxFileBytes >> 30) +
                            " GiB, the most the actor loads";
-            item.effect = mLoad.error == 4 ? nothingLoads() : "the actor refuses files of this size";
+            item.effect = mLoad.error == cuewright::kErrorReading ? nothingLoads() : "the actor refuses files of this size";
             item.fix = "a subtitle file is far smaller: check that this is the file meant";
         }
-        if (mLoad.error == 4 && mLoad.nameAccepted && !mLoad.tooLarge) {
+        if (mLoad.error == cuewright::kErrorReading && mLoad.nameAccepted && !mLoad.tooLarge) {
             ReportItem& item = add("load-failed", Severity::Error);
             item.message = "loading the file failed inside the actor";
             item.effect = nothingLoads();
@@ -695,12 +695,12 @@ private:
     // count of the second load for the playback must all agree.
     void consistency() {
         const size_t found = mDiagnosis->captions.size();
-        const bool loaded = mLoad.error == 0;
+        const bool loaded = mLoad.error == cuewright::kErrorNone;
         std::string problem;
         if (loaded && static_cast<size_t>(mLoad.count) != found) {
             problem = "the actor published " + Plural(static_cast<size_t>(mLoad.count), "caption", "captions") +
                       " but the check finds " + std::to_string(found);
-        } else if (mLoad.error == 3 && found != 0) {
+        } else if (mLoad.error == cuewright::kErrorNoCaptions && found != 0) {
             problem = "the actor found no captions but the check finds " + std::to_string(found);
         } else if (mProbe && !mProbe->ran && loaded && found > 0) {
             problem = "a second load of the file for the playback gave " +

@@ -21,10 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "actor/common/Loading.h"
 #include "cli/PlayThrough.h"
 #include "check/SubRipDiagnostics.h"
 
 namespace cli {
+
+// The 'srt file' input keeps this many bytes of the path; the joined path
+// may have this many (the actor's buffers, less their terminating NUL).
+inline constexpr size_t kInputBytes = cuewright::kFilePathSize - 1;
+inline constexpr size_t kJoinedBytes = cuewright::kResolvedPathSize - 1;
 
 // What the module did with the file, and how the path reached it.
 struct LoadFacts {

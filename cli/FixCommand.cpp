@@ -28,6 +28,7 @@
 #include "cli/CheckReport.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
 #include "cli/Session.h"
 #include "cli/TextEncoding.h"
@@ -579,10 +580,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
             json.beginObject();
             json.key("kind"); json.value(a.kind);
             json.key("line"); json.value(a.line);
-            json.key("lines");
-            json.beginArray();
-            for (const std::string& l : a.edit.lines) json.value(l);
-            json.endArray();
+            EditMembersJson(json, a.edit);
             json.endObject();
         }
         json.endArray();
@@ -592,7 +590,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
             json.beginObject();
             json.key("kind"); json.value(KindName(f->kind));
             json.key("line"); json.value(f->line);
-            json.key("severity"); json.value(f->severity == subrip::Severity::Error ? "error" : "warning");
+            json.key("severity"); json.value(SeverityName(f->severity));
             json.endObject();
         }
         json.endArray();
