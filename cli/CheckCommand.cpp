@@ -25,8 +25,6 @@
 namespace cli {
 namespace {
 
-// In text mode, at most this many findings of one kind are printed.
-constexpr size_t kShownPerKind = 20;
 
 // Control bytes and bytes that are not UTF-8 as \xNN, so that a line of the
 // file cannot disturb the terminal.

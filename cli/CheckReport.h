@@ -32,6 +32,10 @@ namespace cli {
 inline constexpr size_t kInputBytes = cuewright::kFilePathSize - 1;
 inline constexpr size_t kJoinedBytes = cuewright::kResolvedPathSize - 1;
 
+// In text, at most this many findings of one kind are worded; the rest are
+// counted.
+inline constexpr size_t kShownPerKind = 20;
+
 // What the module did with the file, and how the path reached it.
 struct LoadFacts {
     std::string file;          // as given at the command line

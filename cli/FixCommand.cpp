@@ -611,8 +611,15 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
         std::cerr << "cuewright fix: " << applied.size() << (applied.size() == 1 ? " repair" : " repairs");
         if (!written.empty()) std::cerr << ", written to " << written;
         std::cerr << '\n';
+        std::map<subrip::Kind, std::size_t> listed;
         for (const subrip::Finding* f : remaining) {
+            if (++listed[f->kind] > kShownPerKind) continue;
             std::cerr << "  not repaired: line " << f->line << ", " << KindName(f->kind) << " (see cuewright check)\n";
+        }
+        for (const auto& [kind, count] : listed) {
+            if (count > kShownPerKind) {
+                std::cerr << "  not repaired: " << count - kShownPerKind << " more " << KindName(kind) << '\n';
+            }
         }
     }
     return status;

@@ -152,6 +152,17 @@ class SafetyTest(unittest.TestCase):
         code, stdout, err = run("fix", "show.srt", "--folder", self.dir + os.sep)
         self.assertEqual((code, stdout), (0, read(os.path.join(DATA, "timing.fixed.srt"))), err)
 
+    def test_what_is_not_repaired_is_listed_as_check_lists_it(self):
+        # Twenty of a kind by line, the rest counted.
+        path = os.path.join(self.dir, "inverted.srt")
+        with open(path, "wb") as f:
+            f.write(srt([(n * 1000 + 500, n * 1000, ["A"]) for n in range(1, 26)]).encode())
+        code, _, err = run("fix", path, "-o", os.path.join(self.dir, "out.srt"))
+        self.assertEqual(code, 1, err)
+        listed = [line for line in err.splitlines() if line.startswith("  not repaired: line")]
+        self.assertEqual(len(listed), 20, err)
+        self.assertIn("  not repaired: 5 more end-not-after-start", err.splitlines())
+
     @unittest.skipIf(os.name != "posix", "POSIX permissions")
     def test_in_place_keeps_the_permissions(self):
         os.chmod(self.input, 0o640)
