@@ -442,8 +442,10 @@ private:
                 item.message = "timing line not recognised: " + Quote(f.excerpt);
                 for (const subrip::DeviationFound& d : f.deviations) item.details.push_back(DeviationText(d));
                 item.effect = fate(f);
+                // A repair the diagnosis can make is worded from its edits,
+                // below; otherwise the advice for each deviation.
+                if (!f.edits.empty()) break;
                 std::vector<std::string> fixes;
-                if (!f.suggestion.empty()) fixes.push_back("write line " + std::to_string(f.line) + " as " + Quote(f.suggestion));
                 for (const subrip::DeviationFound& d : f.deviations) {
                     if (d.what == Deviation::IndexMissing) {
                         fixes.push_back("put a line with the caption's index number right before line " +
@@ -456,7 +458,7 @@ private:
                         fixes.push_back("add the start stamp before \"-->\"");
                     } else if (d.what == Deviation::Negative) {
                         fixes.push_back("the time before zero becomes 00:00:00,000: the caption then starts with the show");
-                    } else if (d.what == Deviation::HoursDigits && d.found.size() > 2 && f.suggestion.empty()) {
+                    } else if (d.what == Deviation::HoursDigits && d.found.size() > 2) {
                         fixes.push_back("hours above 99 cannot be written; the block rule takes exactly two digits");
                     }
                 }
