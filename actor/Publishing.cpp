@@ -45,21 +45,21 @@ std::string LookUpCaption(SubtitleActorData* data, platform::MSec t) {
     return std::string();
 }
 
-void EvaluateTime(HostCallbacks* host, SubtitleActorData* data) {
+// Returns whether the instance is still active: the host may deactivate or
+// dispose of it inside the services that publish the text.
+bool EvaluateTime(HostCallbacks* host, ActorInfo* info, SubtitleActorData* data) {
     if (data->mCurrentItem == nullptr) {
         data->mLastTime = data->mTime;
-        return;
+        return true;
     }
-    std::string text = LookUpCaption(data, SecondsToMSec(data->mTime));
-    if (data->mLastText == nullptr || *data->mLastText != text) {
-        cuewright::WriteText(host, data->mActorInfo->mActorRef, kOutputText, text);
-        if (data->mLastText != nullptr) {
-            data->mLastText->swap(text);
-        } else {
-            data->mLastText = new std::string(std::move(text));
-        }
+    const float time = data->mTime;
+    std::string text = LookUpCaption(data, SecondsToMSec(time));
+    if (!cuewright::PublishText(host, info->mActorRef, kOutputText, std::move(text), data,
+                                [info] { return ActorData(info); }, &SubtitleActorData::mLastText)) {
+        return false;
     }
-    data->mLastTime = data->mTime;
+    ActorData(info)->mLastTime = time;
+    return true;
 }
 
 }  // namespace
@@ -69,24 +69,27 @@ int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint
     auto* data = static_cast<SubtitleActorData*>(inRefCon);
     if (data == nullptr) return 0;
     HostCallbacks* host = Host(ioParams);
-    ActorRef actor = data->mActorInfo->mActorRef;
+    ActorInfo* info = data->mActorInfo;
+    const int32_t error = data->mError;
+    // After each host call the record is looked up again: an instance the
+    // host deactivated or disposed of inside its services publishes no more.
+    const auto record = [info] { return ActorData(info); };
 
     // NaN never equals itself, so a NaN time is evaluated on every message.
     if (data->mSubtitleCount != 0 && data->mTime != data->mLastTime) {
         try {
-            EvaluateTime(host, data);
+            if (!EvaluateTime(host, info, data)) return error;
         } catch (...) {
             // Memory exhausted while preparing the text: the time stays
             // unevaluated and is tried again on the next message.
         }
+        data = record();
+        if (data == nullptr) return error;
     }
-    if (static_cast<uint64_t>(data->mLastCount) != data->mSubtitleCount) {
-        cuewright::WriteInteger(host, actor, kOutputCount, static_cast<int64_t>(data->mSubtitleCount));
-        data->mLastCount = static_cast<int64_t>(data->mSubtitleCount);
+    if (cuewright::PublishInteger(host, info->mActorRef, kOutputCount, static_cast<int64_t>(data->mSubtitleCount),
+                                  data, record, &SubtitleActorData::mLastCount)) {
+        cuewright::PublishInteger(host, info->mActorRef, kOutputError, error, record(), record,
+                                  &SubtitleActorData::mLastError);
     }
-    if (data->mLastError != data->mError) {
-        cuewright::WriteInteger(host, actor, kOutputError, data->mError);
-        data->mLastError = data->mError;
-    }
-    return data->mError;
+    return error;
 }

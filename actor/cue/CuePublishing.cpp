@@ -15,27 +15,11 @@ namespace {
 // The text a caption shows, cleaned as every actor cleans it.
 std::string Shown(const SubtitleItem* item) { return RemoveTags(PrepareLineEndings(item->getText())); }
 
-// Writes `text` at `output` unless that is what `*last` says it shows.
-void PublishText(HostCallbacks* host, ActorRef actor, uint32_t output, std::string text, std::string*& last) {
-    if (last != nullptr && *last == text) return;
-    WriteText(host, actor, output, text);
-    if (last != nullptr) {
-        last->swap(text);
-    } else {
-        last = new std::string(std::move(text));
-    }
-}
-
-void PublishNumber(HostCallbacks* host, ActorRef actor, CueActorData* data, int64_t number) {
-    if (data->mLastNumber == number) return;
-    WriteInteger(host, actor, kOutputNumber, number);
-    data->mLastNumber = number;
-}
-
 // Cue N, from 1 to the count, shows caption N and previews caption N + 1;
 // cue 0 shows nothing and previews caption 1; any other cue shows and
-// previews nothing.
-void EvaluateCue(HostCallbacks* host, CueActorData* data) {
+// previews nothing. Returns whether the instance is still active: the host
+// may deactivate or dispose of it inside the services that publish.
+bool EvaluateCue(HostCallbacks* host, ActorInfo* info, CueActorData* data) {
     const std::vector<SubtitleItem*>& items = *data->mSubtitles;
     const int64_t cue = data->mCue;
     const uint64_t count = data->mSubtitleCount;
@@ -44,11 +28,16 @@ void EvaluateCue(HostCallbacks* host, CueActorData* data) {
     std::string text = shows ? Shown(items[cue - 1]) : std::string();
     std::string nextText = previews ? Shown(items[cue]) : std::string();
 
-    const ActorRef actor = data->mActorInfo->mActorRef;
-    PublishText(host, actor, kOutputText, std::move(text), data->mLastText);
-    PublishText(host, actor, kOutputNextText, std::move(nextText), data->mLastNextText);
-    PublishNumber(host, actor, data, shows ? (*data->mNumbers)[cue - 1] : 0);
-    data->mLastCue = cue;
+    const int64_t number = shows ? (*data->mNumbers)[cue - 1] : 0;
+    const ActorRef actor = info->mActorRef;
+    const auto record = [info] { return CueData(info); };
+    if (!PublishText(host, actor, kOutputText, std::move(text), data, record, &CueActorData::mLastText) ||
+        !PublishText(host, actor, kOutputNextText, std::move(nextText), record(), record, &CueActorData::mLastNextText) ||
+        !PublishInteger(host, actor, kOutputNumber, number, record(), record, &CueActorData::mLastNumber)) {
+        return false;
+    }
+    CueData(info)->mLastCue = cue;
+    return true;
 }
 
 }  // namespace
@@ -69,7 +58,10 @@ void EmptyOutputs(HostCallbacks* host, ActorInfo* actorInfo) {
     });
     // A record without its remembered text belongs to an inactive instance.
     CueActorData* now = CueData(actorInfo);
-    if (now != nullptr && now->mLastText != nullptr) PublishNumber(host, actor, now, 0);
+    if (now != nullptr && now->mLastText != nullptr) {
+        PublishInteger(host, actor, kOutputNumber, 0, now, [actorInfo] { return CueData(actorInfo); },
+                       &CueActorData::mLastNumber);
+    }
 }
 
 int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint16_t /*inSubMessage*/,
@@ -77,25 +69,27 @@ int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint
     auto* data = static_cast<CueActorData*>(inRefCon);
     if (data == nullptr) return 0;
     HostCallbacks* host = Host(ioParams);
-    const ActorRef actor = data->mActorInfo->mActorRef;
+    ActorInfo* info = data->mActorInfo;
+    const int32_t error = data->mError;
+    // After each host call the record is looked up again: an instance the
+    // host deactivated or disposed of inside its services publishes no more.
+    const auto record = [info] { return CueData(info); };
 
     if (data->mSubtitleCount != 0 && data->mCue != data->mLastCue) {
         try {
-            EvaluateCue(host, data);
+            if (!EvaluateCue(host, info, data)) return error;
         } catch (...) {
             // Memory exhausted while preparing a text: the cue stays
             // unevaluated and is tried again on the next message.
         }
+        data = record();
+        if (data == nullptr) return error;
     }
-    if (static_cast<uint64_t>(data->mLastCount) != data->mSubtitleCount) {
-        WriteInteger(host, actor, kOutputCount, static_cast<int64_t>(data->mSubtitleCount));
-        data->mLastCount = static_cast<int64_t>(data->mSubtitleCount);
+    if (PublishInteger(host, info->mActorRef, kOutputCount, static_cast<int64_t>(data->mSubtitleCount), data,
+                       record, &CueActorData::mLastCount)) {
+        PublishInteger(host, info->mActorRef, kOutputError, error, record(), record, &CueActorData::mLastError);
     }
-    if (data->mLastError != data->mError) {
-        WriteInteger(host, actor, kOutputError, data->mError);
-        data->mLastError = data->mError;
-    }
-    return data->mError;
+    return error;
 }
 
 }  // namespace cuewright::cue

@@ -305,5 +305,62 @@ TEST_F(PublishingTest, TextHeldAtActivationStaysUntilATimeArrives) {
     ExpectWrites(a.writes(), {TextWrite("")});
 }
 
+// A host that deactivates or disposes of the instance from inside one of
+// its own services while a message publishes: nothing more is published,
+// nothing is remembered for the instance that is gone, and nothing is left
+// behind. Each row interrupts the first write of a message that would also
+// write the outputs after it.
+enum class Gone { Deactivated, Disposed };
+
+struct Interrupted {
+    const char* name;
+    uint32_t output;  // the output whose write is interrupted
+    Service service;
+    Gone gone;
+};
+
+class InterruptedMessage : public PublishingTest, public ::testing::WithParamInterface<Interrupted> {};
+
+TEST_P(InterruptedMessage, PublishesNothingMore) {
+    const Interrupted& c = GetParam();
+    Instance a(host, module());
+    a.activate();
+    a.setFile(put("two.srt", kTwoCaptions));
+    if (c.output == cuewright::kOutputText) a.setTime(1.5);  // else the time is not new: count comes first
+    host.clearLog();
+    host.duringNextCall(c.service, [&] { c.gone == Gone::Deactivated ? a.deactivate() : a.dispose(); });
+
+    a.message();
+
+    for (const simhost::OutputWrite& write : host.outputWrites()) {
+        EXPECT_LE(write.index, c.output) << "output " << write.index << " written after the instance was gone";
+    }
+    if (c.gone == Gone::Deactivated) {
+        EXPECT_EQ(Record(a)->mLastText, nullptr);
+        // Deactivation released the file: loaded again, it plays.
+        a.activate();
+        a.setFile(put("two.srt", kTwoCaptions));
+        a.setTime(3.5);
+        a.message();
+        EXPECT_EQ(a.text(), "World");
+        a.deactivate();
+        a.dispose();
+    }
+    EXPECT_EQ(host.liveReceivers(), 0u);
+    EXPECT_EQ(host.liveStringValues(), 0u);
+    EXPECT_EQ(host.memory().liveBlocks, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, InterruptedMessage,
+    ::testing::Values(
+        Interrupted{"TextDeactivatedInMakeStringValue", cuewright::kOutputText, Service::MakeStringValue, Gone::Deactivated},
+        Interrupted{"TextDeactivatedInSetOutput", cuewright::kOutputText, Service::SetOutputPropertyValue, Gone::Deactivated},
+        Interrupted{"TextDeactivatedInReleaseValue", cuewright::kOutputText, Service::ReleaseValue, Gone::Deactivated},
+        Interrupted{"TextDisposedInSetOutput", cuewright::kOutputText, Service::SetOutputPropertyValue, Gone::Disposed},
+        Interrupted{"CountDeactivatedInSetOutput", cuewright::kOutputCount, Service::SetOutputPropertyValue, Gone::Deactivated},
+        Interrupted{"CountDisposedInSetOutput", cuewright::kOutputCount, Service::SetOutputPropertyValue, Gone::Disposed}),
+    [](const ::testing::TestParamInfo<Interrupted>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace actortest

@@ -368,6 +368,26 @@ TEST_F(CueTest, DeactivatedInsideTheEmptyingOfAFailedLoad) {
     }
 }
 
+// The same while a message publishes: deactivated inside the write of
+// 'text', the instance publishes nothing more ('next text' and 'number'
+// stay unwritten), and after reactivation it shows cues again.
+TEST_F(CueTest, DeactivatedInsideTheServicesOfAMessage) {
+    for (const simhost::Service service :
+         {simhost::Service::MakeStringValue, simhost::Service::SetOutputPropertyValue, simhost::Service::ReleaseValue}) {
+        SCOPED_TRACE(simhost::ServiceName(service));
+        loaded();
+        host.duringNextCall(service, [this] { actor().deactivate(); });
+        for (const OutputWrite& write : cueTo(1)) EXPECT_EQ(write.index, cue::kOutputText);
+        EXPECT_FALSE(actor().active());
+        EXPECT_EQ(host.liveStringValues(), 0u);
+
+        actor().activate();
+        loaded();
+        cueTo(2);
+        EXPECT_EQ(Outputs(actor()).number, 20);
+    }
+}
+
 // --- Lifecycle ------------------------------------------------------------------
 
 TEST_F(CueTest, ActivationStartsFromWhatTheOutputsShow) {
