@@ -1,6 +1,6 @@
 // The message receiver: finds the caption for the current time and writes
 // the outputs that changed since the last message.
-#include <limits>
+
 #include <string>
 
 #include "actor/ActorCallbacks.h"
@@ -17,15 +17,6 @@ namespace {
 using cuewright::kOutputCount;
 using cuewright::kOutputError;
 using cuewright::kOutputText;
-
-// Seconds to whole milliseconds of the platform's width: the product in
-// double precision, truncated toward zero. NaN, and products whose truncated
-// value does not fit, give the smallest value.
-platform::MSec SecondsToMSec(float seconds) {
-    double product = static_cast<double>(seconds) * 1000.0;
-    if (!platform::TruncatesToMSec(product)) return std::numeric_limits<platform::MSec>::min();
-    return static_cast<platform::MSec>(product);
-}
 
 // Moves the search position from the caption found last time, in one
 // direction only, and returns the text to show for `t`. An item's end is not
@@ -53,7 +44,7 @@ bool EvaluateTime(HostCallbacks* host, ActorInfo* info, SubtitleActorData* data)
         return true;
     }
     const float time = data->mTime;
-    std::string text = LookUpCaption(data, SecondsToMSec(time));
+    std::string text = LookUpCaption(data, platform::SecondsToMSec(time));
     if (!cuewright::PublishText(host, info->mActorRef, kOutputText, std::move(text), data,
                                 [info] { return ActorData(info); }, &SubtitleActorData::mLastText)) {
         return false;

@@ -32,6 +32,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/Session.h"
 #include "cli/TextEncoding.h"
+#include "platform/Platform.h"
 
 namespace cli {
 namespace {
@@ -322,7 +323,13 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
     for (const subrip::Caption& c : repaired.captions) {
         // Overlapping captions show by the direction of play.
         if (repaired.accountedFor[c.position - 1]) continue;
-        session.setTime((static_cast<double>(c.start) + 0.5) / 1000.0);
+        // The middle of the caption, in the float seconds the host hands
+        // over; late in a long file a short caption may have no float time
+        // inside it at all, and then no time shows it.
+        const float seconds = static_cast<float>((static_cast<double>(c.start) + static_cast<double>(c.end)) / 2000.0);
+        const platform::MSec seen = platform::SecondsToMSec(seconds);
+        if (seen < c.start || seen >= c.end) continue;
+        session.setTime(seconds);
         session.message();
         if (session.text() != c.shown) {
             problem = "caption " + std::to_string(c.position) + " of the repaired file shows \"" + session.text() +
@@ -409,16 +416,17 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
         case subrip::ReadOutcome::Unreadable: return Refuse("cannot read " + options.file);
         case subrip::ReadOutcome::TooLarge: return Refuse(options.file + " is larger than the module loads");
     }
-    const subrip::Diagnosis input = Diagnose(bytes);
     std::vector<Applied> applied;
 
     // The encoding first: everything after works on UTF-8.
-    std::string utf8 = bytes;
+    std::string utf8;
+    bool converted = false;
     bool mark = false;
     const subrip::Encoding wide = subrip::WideEncoding(bytes, mark);
     std::string problem;
     if (wide != subrip::Encoding::None) {
         if (!WideToUtf8(bytes, wide, mark, utf8, problem)) return Refuse(problem);
+        converted = true;
         const bool utf32 = wide == subrip::Encoding::Utf32LE || wide == subrip::Encoding::Utf32BE;
         applied.push_back(Applied{utf32 ? "utf-32" : "utf-16", 1, {}});
     } else {
@@ -443,13 +451,16 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
         }
         if (!valid || (from && *from != "UTF-8")) {
             if (!EightBitToUtf8(bytes, *from, utf8, problem)) return Refuse(problem);
+            converted = true;
             applied.push_back(Applied{"invalid-utf-8", 1, {}});
         }
     }
+    if (!converted) utf8 = std::move(bytes);
+    std::string().swap(bytes);
     // The wide and 8-bit forms of the input, read again as UTF-8, are the
     // input the repairs are measured against.
     const Document before = Document::of(utf8);
-    const subrip::Diagnosis start = utf8 == bytes ? input : Diagnose(utf8);
+    const subrip::Diagnosis start = Diagnose(utf8);
 
     Document doc = before;
     subrip::Diagnosis current = start;

@@ -8,6 +8,7 @@
 
 #include "cli/CapturedOutput.h"
 #include "cli/Session.h"
+#include "platform/Platform.h"
 #include "simhost/SimHost.h"
 
 namespace cli {
@@ -96,7 +97,7 @@ public:
             mActor.setTime(seconds);
             mActor.message();
             if (++mMessages % 4096 == 0) mHost.clearLog();
-            const long seen = static_cast<long>(std::trunc(static_cast<double>(asFloat) * 1000.0));
+            const long seen = platform::SecondsToMSec(asFloat);
             std::vector<size_t>& shown = mShown;
             shown.clear();
             std::optional<std::string> published = mActor.text();

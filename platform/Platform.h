@@ -49,6 +49,16 @@ inline bool TruncatesToMSec(double milliseconds) {
     return milliseconds > lowerBound && milliseconds < upperBound;
 }
 
+// Seconds, as the host hands them over (a float), to whole milliseconds of
+// the platform's width: the product in double precision, truncated toward
+// zero. NaN, and products whose truncated value does not fit, give the
+// smallest value.
+inline MSec SecondsToMSec(float seconds) {
+    const double product = static_cast<double>(seconds) * 1000.0;
+    if (!TruncatesToMSec(product)) return std::numeric_limits<MSec>::min();
+    return static_cast<MSec>(product);
+}
+
 // What a path opens as, when opened for reading.
 enum class FileKind {
     Unopenable,      // it does not open: missing, unreadable, or (on Windows) a folder

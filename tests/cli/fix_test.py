@@ -235,9 +235,15 @@ class PropertyTest(unittest.TestCase):
 
     def test_a_clean_file_comes_back_byte_for_byte(self):
         rng = random.Random(5)
-        for round_ in range(6):
-            blocks = [(i * 3000, i * 3000 + rng.randrange(500, 2500), ["Line %d" % i, "<i>more</i>"][: rng.randrange(1, 3)])
-                      for i in range(rng.randrange(1, 30))]
+        for round_ in range(8):
+            # The last rounds play five hours into a show, where float
+            # seconds no longer tell every millisecond apart.
+            late = round_ >= 6
+            blocks = []
+            for i in range(rng.randrange(20, 30) if late else rng.randrange(1, 30)):
+                start = (5 * 3600 * 1000 + rng.randrange(1000) if late else 0) + i * 3000
+                length = rng.randrange(500, 1900 if late else 2500)  # no overlap with the next
+                blocks.append((start, start + length, ["Line %d" % i, "<i>more</i>"][: rng.randrange(1, 3)]))
             text = srt(blocks, "\r\n" if round_ % 2 else "\n")
             path = self.write("clean%d.srt" % round_, text)
             with self.subTest(round=round_):
