@@ -532,6 +532,34 @@ TEST(Encoding, CtrlZStopsTheWindowsReader) {
     }
 }
 
+TEST(Encoding, EightBitGuessNamesTheCodePage) {
+    // "Café crème, naïve façade" in Windows-1252 and a Russian line in
+    // Windows-1251.
+    const std::string latin = "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 cr\xE8me, na\xEFve fa\xE7" "ade \x93quoted\x94.\n";
+    const std::string cyrillic =
+        "1\n00:00:01,000 --> 00:00:02,000\n\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? "
+        "\xDD\xF2\xEE \xEF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 \xF4\xE0\xE9\xEB\xE0.\n";
+    struct Case {
+        const std::string* bytes;
+        const char* name;
+    } cases[] = {{&latin, "WINDOWS-1252"}, {&cyrillic, "WINDOWS-1251"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Byte statistics alone: the right family, never sure enough to convert unasked.
+        const subrip::EncodingGuess statistics = subrip::GuessEightBit(*c.bytes, false);
+        EXPECT_EQ(statistics.name, c.name);
+        EXPECT_FALSE(statistics.byDetector);
+        EXPECT_LT(statistics.confidence, subrip::kSureConfidence);
+        // With the detector (where the build has one) the name it gives is
+        // sure when the statistics agree.
+        const subrip::EncodingGuess detected = subrip::GuessEightBit(*c.bytes);
+        EXPECT_EQ(detected.name, c.name);
+        EXPECT_EQ(detected.confidence >= subrip::kSureConfidence, detected.byDetector);
+    }
+    // Plain ASCII says nothing.
+    EXPECT_EQ(subrip::GuessEightBit(kGood1, false).name, "");
+}
+
 // --- Index lines ----------------------------------------------------------------
 
 TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
@@ -662,6 +690,37 @@ TEST(Times, ThousandsOfOverlappingCaptionsAreOneRun) {
 
 // Beyond the findings kept of a kind, the rest are counted, with their
 // severity; every caption they concern is still accounted for.
+// One wrong start stamp is one finding at the root, whichever way the order
+// breaks; a start too late names the captions it hides, a start too early
+// the caption above it.
+TEST(Times, AStampThatBreaksTheOrderIsNamedOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> times;
+        std::vector<std::pair<size_t, size_t>> roots;  // caption, captions after it that start earlier
+    } cases[] = {
+        {"in order", {{1, 2}, {3, 4}, {5, 6}}, {}},
+        {"first too late", {{190, 191}, {21, 22}, {23, 24}, {25, 26}, {200, 201}}, {{1, 3}}},
+        {"last of the hidden is the end", {{190, 191}, {21, 22}, {23, 24}}, {{1, 2}}},
+        {"one too early", {{10, 11}, {20, 21}, {5, 6}, {30, 31}}, {{3, 0}}},
+        {"a swapped pair names the later", {{10, 11}, {30, 31}, {20, 21}, {40, 41}}, {{3, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked checked = Check(Timed(c.times));
+        std::vector<std::pair<size_t, size_t>> roots;
+        for (const Finding* f : Of(checked.diagnosis, Kind::StartBeforePrevious)) roots.emplace_back(f->caption, f->occurrences);
+        EXPECT_EQ(roots, c.roots);
+    }
+    // The captions a late stamp hides are accounted for by it.
+    std::vector<std::pair<int, int>> times{{190, 191}};
+    for (int k = 0; k < 40; ++k) times.emplace_back(21 + 2 * k, 22 + 2 * k);
+    const Checked late = Check(Timed(times));
+    ASSERT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious).size(), 1u);
+    EXPECT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious)[0]->occurrences, 40u);
+    for (size_t k = 0; k < 41; ++k) EXPECT_TRUE(late.diagnosis.accountedFor[k]) << k;
+}
+
 TEST(Bounds, FindingsBeyondTheKeptOnesAreCounted) {
     std::string file = kGood1;
     const size_t misses = 5000;
@@ -767,8 +826,6 @@ TEST(Text, CleanFileHasNoFindings) {
     for (const Finding& f : checked.diagnosis.findings) ADD_FAILURE() << "kind " << static_cast<int>(f.kind) << " line " << f.line;
 }
 
-}  // namespace
-
 // --- On stage -------------------------------------------------------------------
 
 TEST(Stage, EachFamilyIsRepairedOnItsLine) {
@@ -833,63 +890,4 @@ TEST(Stage, FindingsPerCaptionWithTheirEdits) {
     }
 }
 
-// --- 8-bit encodings ---------------------------------------------------------------
-
-TEST(Encoding, EightBitGuessNamesTheCodePage) {
-    // "Café crème, naïve façade" in Windows-1252 and a Russian line in
-    // Windows-1251.
-    const std::string latin = "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 cr\xE8me, na\xEFve fa\xE7" "ade \x93quoted\x94.\n";
-    const std::string cyrillic =
-        "1\n00:00:01,000 --> 00:00:02,000\n\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? "
-        "\xDD\xF2\xEE \xEF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 \xF4\xE0\xE9\xEB\xE0.\n";
-    struct Case {
-        const std::string* bytes;
-        const char* name;
-    } cases[] = {{&latin, "WINDOWS-1252"}, {&cyrillic, "WINDOWS-1251"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Byte statistics alone: the right family, never sure enough to convert unasked.
-        const subrip::EncodingGuess statistics = subrip::GuessEightBit(*c.bytes, false);
-        EXPECT_EQ(statistics.name, c.name);
-        EXPECT_FALSE(statistics.byDetector);
-        EXPECT_LT(statistics.confidence, subrip::kSureConfidence);
-        // With the detector (where the build has one) the name it gives is
-        // sure when the statistics agree.
-        const subrip::EncodingGuess detected = subrip::GuessEightBit(*c.bytes);
-        EXPECT_EQ(detected.name, c.name);
-        EXPECT_EQ(detected.confidence >= subrip::kSureConfidence, detected.byDetector);
-    }
-    // Plain ASCII says nothing.
-    EXPECT_EQ(subrip::GuessEightBit(kGood1, false).name, "");
-}
-
-// One wrong start stamp is one finding at the root, whichever way the order
-// breaks; a start too late names the captions it hides, a start too early
-// the caption above it.
-TEST(Times, AStampThatBreaksTheOrderIsNamedOnce) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<int, int>> times;
-        std::vector<std::pair<size_t, size_t>> roots;  // caption, captions after it that start earlier
-    } cases[] = {
-        {"in order", {{1, 2}, {3, 4}, {5, 6}}, {}},
-        {"first too late", {{190, 191}, {21, 22}, {23, 24}, {25, 26}, {200, 201}}, {{1, 3}}},
-        {"last of the hidden is the end", {{190, 191}, {21, 22}, {23, 24}}, {{1, 2}}},
-        {"one too early", {{10, 11}, {20, 21}, {5, 6}, {30, 31}}, {{3, 0}}},
-        {"a swapped pair names the later", {{10, 11}, {30, 31}, {20, 21}, {40, 41}}, {{3, 0}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Checked checked = Check(Timed(c.times));
-        std::vector<std::pair<size_t, size_t>> roots;
-        for (const Finding* f : Of(checked.diagnosis, Kind::StartBeforePrevious)) roots.emplace_back(f->caption, f->occurrences);
-        EXPECT_EQ(roots, c.roots);
-    }
-    // The captions a late stamp hides are accounted for by it.
-    std::vector<std::pair<int, int>> times{{190, 191}};
-    for (int k = 0; k < 40; ++k) times.emplace_back(21 + 2 * k, 22 + 2 * k);
-    const Checked late = Check(Timed(times));
-    ASSERT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious).size(), 1u);
-    EXPECT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious)[0]->occurrences, 40u);
-    for (size_t k = 0; k < 41; ++k) EXPECT_TRUE(late.diagnosis.accountedFor[k]) << k;
-}
+}  // namespace
