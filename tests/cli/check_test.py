@@ -13,11 +13,10 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 import toolcheck
-from toolcheck import check_json, run, srt
+from toolcheck import FolderTest, check_json, run, srt
 
 DATA = None
 
@@ -134,22 +133,8 @@ class FixtureTest(unittest.TestCase):
         self.assertIn("caption 4 shows only from 00:00:08,500", document["findings"][0]["effect"])
 
 
-class FileTest(unittest.TestCase):
+class FileTest(FolderTest):
     """Names, paths and encodings, with files written here."""
-
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def write(self, name, data):
-        path = os.path.join(self.dir, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
-        return path
 
     def kinds(self, document):
         return [f["kind"] for f in document["findings"]]
@@ -288,7 +273,7 @@ class FileTest(unittest.TestCase):
                     self.assertEqual(code, 1 if serious else 0, err)
 
 
-class WordingTest(unittest.TestCase):
+class WordingTest(FolderTest):
     """Faults that check once named wrongly: (file, kind, line, words the finding must hold)."""
 
     GOOD = "1\n00:00:01,000 --> 00:00:02,000\nFirst.\n\n"
@@ -305,72 +290,44 @@ class WordingTest(unittest.TestCase):
     ]
 
     def test_each_fault_is_named(self):
-        with tempfile.TemporaryDirectory() as folder:
-            for name, text, kind, line, words in self.CASES:
-                with self.subTest(name):
-                    path = os.path.join(folder, name + ".srt")
-                    with open(path, "wb") as f:
-                        f.write(text.encode())
-                    _, document, _ = check_json(path)
-                    found = [f for f in document["findings"] if f["kind"] == kind]
-                    self.assertEqual(len(found), 1, document["findings"])
-                    self.assertEqual(found[0]["line"], line)
-                    said = " ".join([found[0]["message"], *found[0]["details"], found[0]["effect"], found[0]["fix"]])
-                    for word in words:
-                        self.assertIn(word, said)
+        for name, text, kind, line, words in self.CASES:
+            with self.subTest(name):
+                _, document, _ = check_json(self.write(name + ".srt", text))
+                found = [f for f in document["findings"] if f["kind"] == kind]
+                self.assertEqual(len(found), 1, document["findings"])
+                self.assertEqual(found[0]["line"], line)
+                said = " ".join([found[0]["message"], *found[0]["details"], found[0]["effect"], found[0]["fix"]])
+                for word in words:
+                    self.assertIn(word, said)
 
     def test_a_blank_line_inside_a_caption_is_a_note_unless_a_block_starts_after_it(self):
-        with tempfile.TemporaryDirectory() as folder:
-            for lines, severity in ((["First line", "", "Second line"], "note"),
-                                    (["First line", "", "2", "No timing line"], "warning")):
-                with self.subTest(lines=lines):
-                    path = os.path.join(folder, "blank.srt")
-                    with open(path, "w") as f:
-                        f.write(srt([(1000, 2000, lines)]))
-                    _, document, _ = check_json(path)
-                    [finding] = [f for f in document["findings"] if f["kind"] == "text-after-blank-line"]
-                    self.assertEqual(finding["severity"], severity)
-                    # What shows, as the module publishes it.
-                    self.assertEqual(document["captions"][0]["text"], "\r".join(l for l in lines if l))
-                    self.assertIn("shows the lines as one caption", finding["effect"])
+        for lines, severity in ((["First line", "", "Second line"], "note"),
+                                (["First line", "", "2", "No timing line"], "warning")):
+            with self.subTest(lines=lines):
+                _, document, _ = check_json(self.write("blank.srt", srt([(1000, 2000, lines)])))
+                [finding] = [f for f in document["findings"] if f["kind"] == "text-after-blank-line"]
+                self.assertEqual(finding["severity"], severity)
+                # What shows, as the module publishes it.
+                self.assertEqual(document["captions"][0]["text"], "\r".join(l for l in lines if l))
+                self.assertIn("shows the lines as one caption", finding["effect"])
 
     def test_one_wrong_start_stamp_is_one_finding(self):
         blocks = [(190790, 191000, ["Too late."])] + [(21526 + 2000 * k, 22500 + 2000 * k, ["Line %d" % k]) for k in range(30)]
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "late.srt")
-            with open(path, "w") as f:
-                f.write(srt(blocks))
-            _, document, _ = check_json(path)
-            self.assertEqual([(f["kind"], f["line"]) for f in document["findings"]], [("start-before-previous", 2)])
-            finding = document["findings"][0]
-            self.assertIn("the 30 captions after it (captions 2 to 31) start earlier", finding["message"])
-            self.assertIn("30 are never shown playing forward", finding["effect"])
-            self.assertIn("correct the start stamp on line 2 (00:03:10,790)", finding["fix"])
+        _, document, _ = check_json(self.write("late.srt", srt(blocks)))
+        self.assertEqual([(f["kind"], f["line"]) for f in document["findings"]], [("start-before-previous", 2)])
+        finding = document["findings"][0]
+        self.assertIn("the 30 captions after it (captions 2 to 31) start earlier", finding["message"])
+        self.assertIn("30 are never shown playing forward", finding["effect"])
+        self.assertIn("correct the start stamp on line 2 (00:03:10,790)", finding["fix"])
 
     def test_hours_above_99_are_advised_once(self):
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "hours.srt")
-            with open(path, "w") as f:
-                f.write(self.GOOD + "2\n100:00:03,000 --> 100:00:04,000\nB.\n")
-            _, document, _ = check_json(path)
-            fix = [f for f in document["findings"] if f["kind"] == "near-miss-timing"][0]["fix"]
-            self.assertEqual(fix.count("hours above 99"), 1)
+        _, document, _ = check_json(self.write("hours.srt", self.GOOD + "2\n100:00:03,000 --> 100:00:04,000\nB.\n"))
+        fix = [f for f in document["findings"] if f["kind"] == "near-miss-timing"][0]["fix"]
+        self.assertEqual(fix.count("hours above 99"), 1)
 
 
-class BoundsTest(unittest.TestCase):
+class BoundsTest(FolderTest):
     """Generated files that once made `check` abort or print without end."""
-
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def write(self, name, data):
-        path = os.path.join(self.tmp.name, name)
-        with open(path, "wb") as f:
-            f.write(data.encode("utf-8"))
-        return path
 
     def test_thousands_of_captions_at_one_time_are_one_run(self):
         path = self.write("same.srt", srt([(5000, 6000, ["Line %d" % k]) for k in range(2000)]))

@@ -8,13 +8,12 @@ the repair must give, NAME.fixed.srt.
 import json
 import os
 import random
-import shutil
 import sys
 import tempfile
 import unittest
 
 import toolcheck
-from toolcheck import check_json, run, srt
+from toolcheck import FolderTest, check_json, run, srt
 
 DATA = None
 
@@ -82,7 +81,7 @@ class FamilyTest(unittest.TestCase):
         ])
 
 
-class OptInTest(unittest.TestCase):
+class OptInTest(FolderTest):
     """--sort, --renumber and --merge-same-times, each only when asked."""
 
     INPUT = ("1\n00:00:05,000 --> 00:00:06,000\nThird.\n\n"
@@ -101,27 +100,19 @@ class OptInTest(unittest.TestCase):
     ]
 
     def test_each_option(self):
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "order.srt")
-            with open(path, "w") as f:
-                f.write(self.INPUT)
-            for options, expected, status in self.CASES:
-                with self.subTest(options=options):
-                    code, out, err = run("fix", path, *options)
-                    self.assertEqual(code, status, err)
-                    self.assertEqual(out.decode(), expected)
+        path = self.write("order.srt", self.INPUT)
+        for options, expected, status in self.CASES:
+            with self.subTest(options=options):
+                code, out, err = run("fix", path, *options)
+                self.assertEqual(code, status, err)
+                self.assertEqual(out.decode(), expected)
 
 
-class SafetyTest(unittest.TestCase):
+class SafetyTest(FolderTest):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-        self.input = os.path.join(self.dir, "show.srt")
-        shutil.copy(os.path.join(DATA, "timing.srt"), self.input)
-        self.original = read(self.input)
-
-    def tearDown(self):
-        self.tmp.cleanup()
+        super().setUp()
+        self.original = read(os.path.join(DATA, "timing.srt"))
+        self.input = self.write("show.srt", self.original)
 
     def leftovers(self):
         return sorted(n for n in os.listdir(self.dir) if n != "show.srt")
@@ -154,9 +145,7 @@ class SafetyTest(unittest.TestCase):
 
     def test_what_is_not_repaired_is_listed_as_check_lists_it(self):
         # Twenty of a kind by line, the rest counted.
-        path = os.path.join(self.dir, "inverted.srt")
-        with open(path, "wb") as f:
-            f.write(srt([(n * 1000 + 500, n * 1000, ["A"]) for n in range(1, 26)]).encode())
+        path = self.write("inverted.srt", srt([(n * 1000 + 500, n * 1000, ["A"]) for n in range(1, 26)]))
         code, _, err = run("fix", path, "-o", os.path.join(self.dir, "out.srt"))
         self.assertEqual(code, 1, err)
         listed = [line for line in err.splitlines() if line.startswith("  not repaired: line")]
@@ -220,19 +209,7 @@ class SafetyTest(unittest.TestCase):
         self.assertIsNone(document["written"])
 
 
-class PropertyTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def write(self, name, text):
-        path = os.path.join(self.tmp.name, name)
-        with open(path, "wb") as f:
-            f.write(text.encode())
-        return path
-
+class PropertyTest(FolderTest):
     def test_a_clean_file_comes_back_byte_for_byte(self):
         rng = random.Random(5)
         for round_ in range(8):

@@ -8,6 +8,8 @@ tests run.
 import json
 import os
 import subprocess
+import tempfile
+import unittest
 
 TOOL = None
 
@@ -43,3 +45,22 @@ def srt(blocks, line_end="\n"):
     for number, (start, end, lines) in enumerate(blocks, 1):
         parts.append(line_end.join([str(number), stamp(start) + " --> " + stamp(end), *lines]) + line_end)
     return line_end.join(parts)
+
+
+class FolderTest(unittest.TestCase):
+    """A test with a temporary folder of its own, `dir`, removed afterwards."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def write(self, name, data):
+        """Writes text (as UTF-8) or bytes as they are; returns the path."""
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+        return path
