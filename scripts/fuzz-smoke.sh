@@ -37,7 +37,9 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 # Options of one target: the reference the differential target compares
-# with only takes small inputs.
+# with only takes small inputs, and the target refuses larger ones
+# (kOracleMaxSize in fuzz/FuzzLoadDifferential.cpp); the engine is told the
+# same size so that it does not make them.
 target_options() {
     case "$1" in
         load_differential) echo "-max_len=2048" ;;

@@ -389,7 +389,9 @@ public:
     // GetParameterString's text (a host error and "" if it returns null).
     std::string parameterString();
 
-    // The current values of the outputs and the writes made to them.
+    // The current values of Cuewright's outputs, by its numbers (for another
+    // actor, outputText and outputInteger below), and the writes made to
+    // any output.
     std::optional<std::string> text() const { return mHost.outputText(ref(), cuewright::kOutputText); }
     std::optional<int64_t> count() const { return mHost.outputInteger(ref(), cuewright::kOutputCount); }
     std::optional<int64_t> error() const { return mHost.outputInteger(ref(), cuewright::kOutputError); }
