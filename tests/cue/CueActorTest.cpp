@@ -346,45 +346,35 @@ TEST_F(CueTest, FailedLoadEmptiesTheOutputsAtOnceAndTheCodeFollows) {
     }
 }
 
-// A host that deactivates the instance from inside one of the services the
-// failed load's emptying calls: nothing freed is touched, nothing leaks
+// A host that deactivates the instance from inside one of the services it
+// calls, while a failed load empties the texts or while a message
+// publishes: nothing freed is touched, nothing more is published (after
+// 'text', neither 'next text' nor 'number' is written), nothing leaks
 // (checked after the test), and the instance works again once reactivated.
-TEST_F(CueTest, DeactivatedInsideTheEmptyingOfAFailedLoad) {
-    for (const simhost::Service service :
-         {simhost::Service::MakeStringValue, simhost::Service::SetOutputPropertyValue, simhost::Service::ReleaseValue}) {
-        SCOPED_TRACE(simhost::ServiceName(service));
-        loaded();
-        cueTo(1);
-        ASSERT_EQ(Outputs(actor()).text, "Places.");
-        host.duringNextCall(service, [this] { actor().deactivate(); });
-        actor().setFile(folder.missing("gone.srt"));
-        EXPECT_FALSE(actor().active());
-        EXPECT_EQ(host.liveStringValues(), 0u);
+TEST_F(CueTest, DeactivatedInsideTheHostsServices) {
+    for (const bool duringAMessage : {false, true}) {
+        for (const simhost::Service service : {simhost::Service::MakeStringValue,
+                                               simhost::Service::SetOutputPropertyValue, simhost::Service::ReleaseValue}) {
+            SCOPED_TRACE(std::string(duringAMessage ? "a message, " : "a failed load, ") + simhost::ServiceName(service));
+            loaded();
+            if (!duringAMessage) {
+                cueTo(1);
+                ASSERT_EQ(Outputs(actor()).text, "Places.");
+            }
+            host.duringNextCall(service, [this] { actor().deactivate(); });
+            if (duringAMessage) {
+                for (const OutputWrite& write : cueTo(1)) EXPECT_EQ(write.index, cue::kOutputText);
+            } else {
+                actor().setFile(folder.missing("gone.srt"));
+            }
+            EXPECT_FALSE(actor().active());
+            EXPECT_EQ(host.liveStringValues(), 0u);
 
-        actor().activate();
-        loaded();
-        cueTo(2);
-        EXPECT_EQ(Outputs(actor()).number, 20);
-    }
-}
-
-// The same while a message publishes: deactivated inside the write of
-// 'text', the instance publishes nothing more ('next text' and 'number'
-// stay unwritten), and after reactivation it shows cues again.
-TEST_F(CueTest, DeactivatedInsideTheServicesOfAMessage) {
-    for (const simhost::Service service :
-         {simhost::Service::MakeStringValue, simhost::Service::SetOutputPropertyValue, simhost::Service::ReleaseValue}) {
-        SCOPED_TRACE(simhost::ServiceName(service));
-        loaded();
-        host.duringNextCall(service, [this] { actor().deactivate(); });
-        for (const OutputWrite& write : cueTo(1)) EXPECT_EQ(write.index, cue::kOutputText);
-        EXPECT_FALSE(actor().active());
-        EXPECT_EQ(host.liveStringValues(), 0u);
-
-        actor().activate();
-        loaded();
-        cueTo(2);
-        EXPECT_EQ(Outputs(actor()).number, 20);
+            actor().activate();
+            loaded();
+            cueTo(2);
+            EXPECT_EQ(Outputs(actor()).number, 20);
+        }
     }
 }
 
