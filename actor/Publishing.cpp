@@ -8,6 +8,7 @@
 #include "actor/SubtitleActorData.h"
 #include "actor/common/TextCleanup.h"
 #include "actor/common/Outputs.h"
+#include "actor/common/Receiver.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleItem.h"
 #include "subtitles/SubtitleParser.h"
@@ -57,30 +58,8 @@ bool EvaluateTime(HostCallbacks* host, ActorInfo* info, SubtitleActorData* data)
 
 int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint16_t /*inSubMessage*/,
                        uint8_t* /*inData*/, uint32_t /*inDataSize*/, void* inRefCon) {
-    auto* data = static_cast<SubtitleActorData*>(inRefCon);
-    if (data == nullptr) return 0;
-    HostCallbacks* host = Host(ioParams);
-    ActorInfo* info = data->mActorInfo;
-    const int32_t error = data->mError;
-    // After each host call the record is looked up again: an instance the
-    // host deactivated or disposed of inside its services publishes no more.
-    const auto record = [info] { return ActorData(info); };
-
-    // NaN never equals itself, so a NaN time is evaluated on every message.
-    if (data->mSubtitleCount != 0 && data->mTime != data->mLastTime) {
-        try {
-            if (!EvaluateTime(host, info, data)) return error;
-        } catch (...) {
-            // Memory exhausted while preparing the text: the time stays
-            // unevaluated and is tried again on the next message.
-        }
-        data = record();
-        if (data == nullptr) return error;
-    }
-    if (cuewright::PublishInteger(host, info->mActorRef, kOutputCount, static_cast<int64_t>(data->mSubtitleCount),
-                                  data, record, &SubtitleActorData::mLastCount)) {
-        cuewright::PublishInteger(host, info->mActorRef, kOutputError, error, record(), record,
-                                  &SubtitleActorData::mLastError);
-    }
-    return error;
+    return cuewright::ReceiveMessageFor<SubtitleActorData>(
+        ioParams, inRefCon, kOutputCount, kOutputError,
+        // NaN never equals itself, so a NaN time is evaluated on every message.
+        [](const SubtitleActorData& data) { return data.mTime != data.mLastTime; }, EvaluateTime);
 }

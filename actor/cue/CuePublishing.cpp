@@ -4,6 +4,7 @@
 
 #include "actor/common/TextCleanup.h"
 #include "actor/common/Outputs.h"
+#include "actor/common/Receiver.h"
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"
 #include "subtitles/SubtitleItem.h"
@@ -66,30 +67,9 @@ void EmptyOutputs(HostCallbacks* host, ActorInfo* actorInfo) {
 
 int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint16_t /*inSubMessage*/,
                        uint8_t* /*inData*/, uint32_t /*inDataSize*/, void* inRefCon) {
-    auto* data = static_cast<CueActorData*>(inRefCon);
-    if (data == nullptr) return 0;
-    HostCallbacks* host = Host(ioParams);
-    ActorInfo* info = data->mActorInfo;
-    const int32_t error = data->mError;
-    // After each host call the record is looked up again: an instance the
-    // host deactivated or disposed of inside its services publishes no more.
-    const auto record = [info] { return CueData(info); };
-
-    if (data->mSubtitleCount != 0 && data->mCue != data->mLastCue) {
-        try {
-            if (!EvaluateCue(host, info, data)) return error;
-        } catch (...) {
-            // Memory exhausted while preparing a text: the cue stays
-            // unevaluated and is tried again on the next message.
-        }
-        data = record();
-        if (data == nullptr) return error;
-    }
-    if (PublishInteger(host, info->mActorRef, kOutputCount, static_cast<int64_t>(data->mSubtitleCount), data,
-                       record, &CueActorData::mLastCount)) {
-        PublishInteger(host, info->mActorRef, kOutputError, error, record(), record, &CueActorData::mLastError);
-    }
-    return error;
+    return ReceiveMessageFor<CueActorData>(
+        ioParams, inRefCon, kOutputCount, kOutputError,
+        [](const CueActorData& data) { return data.mCue != data.mLastCue; }, EvaluateCue);
 }
 
 }  // namespace cuewright::cue
