@@ -175,7 +175,7 @@ TEST_F(ErrorDisplayTest, OtherPropertiesAreLeftToTheHost) {
 // starts from a record the host has never filled whatever ran before it.
 TEST_F(ErrorDisplayTest, PictureIsLoadedOnceForAllInstancesAndRetriedAfterAFailure) {
     const fs::path original = ModulePath();
-    const fs::path copyPath = dir() / ("CuewrightIconCopy" + original.extension().string());
+    const fs::path copyPath = folder().path() / ("CuewrightIconCopy" + original.extension().string());
     fs::copy_file(original, copyPath);
     simhost::Module copy(copyPath.string());
     {

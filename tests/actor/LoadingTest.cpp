@@ -99,15 +99,15 @@ class PathResolution : public LoadingTest, public ::testing::WithParamInterface<
 
 TEST_P(PathResolution, LeadsToTheExpectedFile) {
     const Resolution& c = GetParam();
-    const std::string d = dirText();
-    if (c.file != nullptr) put(c.file, kOneCaption);
+    const std::string d = folder().text();
+    if (c.file != nullptr) writeFile(c.file, kOneCaption);
     if (c.folder != nullptr) host.setDocumentFolder(Replace(c.folder, "{D}", d));
     host.setDocumentFolderAnswer(!c.folderRefused);
     const std::string input = Replace(c.input, "{D}", d);
 
     {
         std::optional<WorkingDirectory> cwd;
-        if (c.fromDirectory) cwd.emplace(dir());
+        if (c.fromDirectory) cwd.emplace(folder().path());
         actor().setFile(input);
     }
     actor().message();
@@ -196,7 +196,7 @@ TEST_P(LongPath, IsKeptUpTo511BytesAndCutBeyond) {
     const std::string keptPath = "C:\\" + std::string(kept - 3, 'p');
     const int loadedError = 1;
 #else
-    const std::string keptPath = DeepFile(dirText() + "/", kept, kOneCaption);
+    const std::string keptPath = DeepFile(folder().text() + "/", kept, kOneCaption);
     const int loadedError = 0;
 #endif
     const std::string input = keptPath + std::string(length - kept, 'x');
@@ -224,12 +224,12 @@ class LongJoinedPath : public LoadingTest, public ::testing::WithParamInterface<
 
 TEST_P(LongJoinedPath, IsCutTo1023Characters) {
     const size_t joined = GetParam();
-    const std::string folder = DeepFolder(dirText() + "/", 700);
-    const std::string file = DeepFile(folder, std::min<size_t>(joined, 1023), kOneCaption);
-    const std::string relative = file.substr(folder.size()) + std::string(joined > 1023 ? joined - 1023 : 0, 'x');
-    ASSERT_EQ(folder.size() + relative.size(), joined);
+    const std::string deep = DeepFolder(folder().text() + "/", 700);
+    const std::string file = DeepFile(deep, std::min<size_t>(joined, 1023), kOneCaption);
+    const std::string relative = file.substr(deep.size()) + std::string(joined > 1023 ? joined - 1023 : 0, 'x');
+    ASSERT_EQ(deep.size() + relative.size(), joined);
     ASSERT_LE(relative.size(), 511u);
-    host.setDocumentFolder(folder);
+    host.setDocumentFolder(deep);
 
     actor().setFile(relative);
     actor().message();
@@ -258,7 +258,7 @@ class FailedLoad : public LoadingTest, public ::testing::WithParamInterface<Fail
 protected:
     std::string failingPath() {
         const Failure& c = GetParam();
-        return c.file != nullptr ? put(c.file, c.content) : (dir() / "missing.srt").string();
+        return c.file != nullptr ? writeFile(c.file, c.content) : (folder().path() / "missing.srt").string();
     }
     // Loads the failing file, checking what is printed on the way.
     void loadFailing(Instance& instance, const std::string& path) {
@@ -275,7 +275,7 @@ TEST_P(FailedLoad, ClearsTheTextAtOnceAndPublishesTheCodeNext) {
     const Failure& c = GetParam();
     const std::string path = failingPath();
     Instance& a = actor();
-    a.setFile(put("two.srt", kTwoCaptions));
+    a.setFile(writeFile("two.srt", kTwoCaptions));
     a.setTime(1.5);
     a.message();
     ASSERT_EQ(a.text(), "Hello");
@@ -305,7 +305,7 @@ TEST_P(FailedLoad, ClearsTheTextAtOnceAndPublishesTheCodeNext) {
 
     // The next good file: its caption for the time still held, its count and
     // code 0, all on the next message.
-    a.setFile(put("three.srt", kThreeCaptions));
+    a.setFile(writeFile("three.srt", kThreeCaptions));
     EXPECT_TRUE(a.writes().empty());
     EXPECT_EQ(a.message(), 0);
     ExpectWrites(a.writes(), {TextWrite("A"), IntegerWrite(2, 3), IntegerWrite(3, 0)});
@@ -343,7 +343,7 @@ TEST_F(LoadingTest, FailedLoadOnAnInactiveInstanceWritesNothing) {
     Instance idle(host, module());
     idle.presetText("Hello");
 
-    idle.setFile((dir() / "missing.srt").string());
+    idle.setFile((folder().path() / "missing.srt").string());
 
     EXPECT_EQ(Record(idle)->mError, 1);
     EXPECT_EQ(host.callCount(Service::SetOutputPropertyValue), 0u);
@@ -356,7 +356,7 @@ TEST_F(LoadingTest, FailedLoadOnAnInactiveInstanceWritesNothing) {
 // at inputs other than 'srt file' and 'time', anything. None calls the host
 // or changes the file, the captions or the time held.
 TEST_F(LoadingTest, IgnoredInputValuesChangeNothing) {
-    const std::string path = put("two.srt", kTwoCaptions);
+    const std::string path = writeFile("two.srt", kTwoCaptions);
     Instance& a = actor();
     a.setFile(path);
     a.setTime(1.5);
@@ -369,7 +369,7 @@ TEST_F(LoadingTest, IgnoredInputValuesChangeNothing) {
     Value timecode{};
     timecode.type = simhost::kTimecodeType;
     timecode.u.timecode = Host::timecodeFor(3.5);
-    RawString otherPath((dir() / "missing.srt").string());
+    RawString otherPath((folder().path() / "missing.srt").string());
     const Value timePayload = IntegerValue(static_cast<int64_t>(Host::timecodeFor(3.5)));
     const struct {
         const char* what;
@@ -434,11 +434,11 @@ TEST_F(LoadingTest, TimeIsRecordedWithoutPublishing) {
 
 TEST_F(LoadingTest, NewFileLeavesTheShowingTextUntilTheNextMessage) {
     Instance& a = actor();
-    a.setFile(put("two.srt", kTwoCaptions));
+    a.setFile(writeFile("two.srt", kTwoCaptions));
     a.setTime(1.5);
     a.message();
     ASSERT_EQ(a.text(), "Hello");
-    const std::string other = put("other.srt", "1\n00:00:01,000 --> 00:00:02,000\nOther\n\n");
+    const std::string other = writeFile("other.srt", "1\n00:00:01,000 --> 00:00:02,000\nOther\n\n");
     host.clearLog();
 
     a.setFile(other);
@@ -451,7 +451,7 @@ TEST_F(LoadingTest, NewFileLeavesTheShowingTextUntilTheNextMessage) {
     EXPECT_EQ(a.count(), 1);
 
     // The same path again reads the file again: nothing is cached.
-    put("other.srt", "1\n00:00:01,000 --> 00:00:02,000\nChanged\n\n");
+    writeFile("other.srt", "1\n00:00:01,000 --> 00:00:02,000\nChanged\n\n");
     a.setFile(other);
     a.message();
     EXPECT_EQ(a.text(), "Changed");
@@ -465,7 +465,7 @@ TEST_F(LoadingTest, NewFileLeavesTheShowingTextUntilTheNextMessage) {
 // cannot be opened. If the load does block, the watchdog opens the pipe for
 // writing so that the test fails instead of hanging.
 TEST_F(LoadingTest, NamedPipeIsRefusedWithoutWaiting) {
-    const std::string path = (dir() / "pipe.srt").string();
+    const std::string path = (folder().path() / "pipe.srt").string();
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     Instance& a = actor();
 
@@ -496,8 +496,8 @@ int LowestFreeDescriptor() {
 // the one opened to see whether the path can be read (a name refused after
 // that).
 TEST_F(LoadingTest, LoadLeavesNoFileOpen) {
-    const std::string good = put("two.srt", kTwoCaptions);
-    const std::string refusedName = put("episode.vtt", kTwoCaptions);
+    const std::string good = writeFile("two.srt", kTwoCaptions);
+    const std::string refusedName = writeFile("episode.vtt", kTwoCaptions);
     Instance& a = actor();
     const int before = LowestFreeDescriptor();
     ASSERT_GE(before, 0);
@@ -514,7 +514,7 @@ TEST_F(LoadingTest, LoadLeavesNoFileOpen) {
 }
 
 TEST_F(LoadingTest, DeviceIsRefusedLikeAMissingFile) {
-    const std::string path = (dir() / "null.srt").string();
+    const std::string path = (folder().path() / "null.srt").string();
     fs::create_symlink("/dev/null", path);
     Instance& a = actor();
 
@@ -558,7 +558,7 @@ TEST_P(HostileFile, IsAFailedLoadReadNoFurtherThanTheLimit) {
     std::string path;
     switch (GetParam().kind) {
         case Hostile::SparseOverLimit:
-            path = put("huge.srt", kOneCaption);
+            path = writeFile("huge.srt", kOneCaption);
             fs::resize_file(path, filetext::kMaxFileBytes + 1);
             break;
         case Hostile::EndlessRegularFile: {
@@ -570,13 +570,13 @@ TEST_P(HostileFile, IsAFailedLoadReadNoFurtherThanTheLimit) {
             const fs::path endless = "/proc/self/pagemap";
             std::error_code error;
             if (!fs::is_regular_file(endless, error)) GTEST_SKIP() << "no endless regular file here";
-            path = (dir() / "endless.srt").string();
+            path = (folder().path() / "endless.srt").string();
             fs::create_symlink(endless, path);
             break;
         }
     }
     Instance& a = actor();
-    a.setFile(put("two.srt", kTwoCaptions));
+    a.setFile(writeFile("two.srt", kTwoCaptions));
     a.setTime(1.5);
     a.message();
     ASSERT_EQ(a.text(), "Hello");
@@ -608,10 +608,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileFile,
 // reads (4); it never waits for a writer. Should a load wait, the watchdog
 // fails the test and opens the pipe for writing until the load is over.
 TEST_F(LoadingTest, FileSwappedForAPipeNeverHoldsTheLoad) {
-    const std::string file = put("file.srt", kOneCaption);
-    const std::string pipe = (dir() / "pipe.srt").string();
-    const std::string swap = (dir() / "swap.srt").string();
-    const std::string path = (dir() / "racing.srt").string();
+    const std::string file = writeFile("file.srt", kOneCaption);
+    const std::string pipe = (folder().path() / "pipe.srt").string();
+    const std::string swap = (folder().path() / "swap.srt").string();
+    const std::string path = (folder().path() / "racing.srt").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     ASSERT_EQ(link(file.c_str(), path.c_str()), 0);
 
@@ -656,12 +656,12 @@ TEST_F(LoadingTest, FileSwappedForAPipeNeverHoldsTheLoad) {
 // UTF-16 name.
 TEST_F(LoadingTest, Utf8PathWithNonAsciiCharactersOpensTheFileItNames) {
     const std::string name = "caf\xc3\xa9_\xe6\x97\xa5\xe6\x9c\xac.srt";  // café_日本.srt
-    const fs::path file = dir() / fs::u8path(name);
+    const fs::path file = folder().path() / fs::u8path(name);
     std::ofstream(file, std::ios::binary) << kTwoCaptions;
     ASSERT_TRUE(fs::exists(file));
     Instance& a = actor();
 
-    a.setFile(dirText() + "/" + name);
+    a.setFile(folder().text() + "/" + name);
 
     EXPECT_EQ(a.message(), 0);
     EXPECT_EQ(a.count(), 2);
@@ -675,14 +675,14 @@ class DeactivatedInsideService : public LoadingTest, public ::testing::WithParam
 
 TEST_P(DeactivatedInsideService, DuringTheEmptyingOfTheText) {
     Instance& a = actor();
-    const std::string two = put("two.srt", kTwoCaptions);
+    const std::string two = writeFile("two.srt", kTwoCaptions);
     a.setFile(two);
     a.setTime(1.5);
     a.message();
     ASSERT_EQ(a.text(), "Hello");
     host.duringNextCall(GetParam(), [&a] { a.deactivate(); });
 
-    a.setFile((dir() / "missing.srt").string());
+    a.setFile((folder().path() / "missing.srt").string());
 
     EXPECT_FALSE(a.active());
     EXPECT_EQ(Record(a)->mLastText, nullptr);

@@ -92,7 +92,7 @@ class CaptionWalk : public PublishingTest, public ::testing::WithParamInterface<
 TEST_P(CaptionWalk, ShowsTheCaptionForEachTime) {
     const Walk& c = GetParam();
     Instance& a = actor();
-    a.setFile(put("walk.srt", c.srt));
+    a.setFile(writeFile("walk.srt", c.srt));
     a.message();
     ASSERT_EQ(a.error(), 0);
     std::string shown;
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 // order, the string value released right after its write.
 TEST_F(PublishingTest, FirstMessagePublishesTextCountAndCode) {
     Instance& a = actor();
-    a.setFile(put("abc.srt", kABC));
+    a.setFile(writeFile("abc.srt", kABC));
     a.setTime(1.5);
     host.clearLog();
 
@@ -204,7 +204,7 @@ TEST_F(PublishingTest, WithoutAFileTheFirstMessagePublishesCountAndCodeOnce) {
 // service at all; a new time inside the same caption calls none either.
 TEST_F(PublishingTest, MessagesWithNothingNewCallNoHostService) {
     Instance& a = actor();
-    a.setFile(put("abc.srt", kABC));
+    a.setFile(writeFile("abc.srt", kABC));
     a.setTime(1.5);
     a.message();
     host.clearLog();
@@ -232,7 +232,7 @@ TEST_F(PublishingTest, MessagesWithNothingNewCallNoHostService) {
 // after an ordinary time the next message leaves it where it is.
 TEST_F(PublishingTest, NaNTimeIsEvaluatedOnEveryMessage) {
     Instance& a = actor();
-    a.setFile(put("abc.srt", kABC));
+    a.setFile(writeFile("abc.srt", kABC));
     SubtitleActorData& data = *Record(a);
     auto moveToC = [&data] {
         data.mCurrentIndex = 2;
@@ -265,7 +265,7 @@ TEST_F(PublishingTest, NaNTimeIsEvaluatedOnEveryMessage) {
 TEST_F(PublishingTest, LoadRestartsTheSearchAtTheFirstCaption) {
     Instance& a = actor();
     // At 2.5 s the search shows Q coming back from 3.5 s, P coming from P.
-    const std::string path = put("overlap.srt", kOverlap);
+    const std::string path = writeFile("overlap.srt", kOverlap);
     a.setFile(path);
     a.setTime(3.5);
     a.message();
@@ -286,7 +286,7 @@ TEST_F(PublishingTest, TextHeldAtActivationStaysUntilATimeArrives) {
     Instance a(host, module());
     a.presetText("Stale");
     a.activate();
-    a.setFile(put("abc.srt", kABC));
+    a.setFile(writeFile("abc.srt", kABC));
     host.clearLog();
 
     a.message();
@@ -325,7 +325,7 @@ TEST_P(InterruptedMessage, PublishesNothingMore) {
     const Interrupted& c = GetParam();
     Instance a(host, module());
     a.activate();
-    a.setFile(put("two.srt", kTwoCaptions));
+    a.setFile(writeFile("two.srt", kTwoCaptions));
     if (c.output == cuewright::kOutputText) a.setTime(1.5);  // else the time is not new: count comes first
     host.clearLog();
     host.duringNextCall(c.service, [&] { c.gone == Gone::Deactivated ? a.deactivate() : a.dispose(); });
@@ -339,7 +339,7 @@ TEST_P(InterruptedMessage, PublishesNothingMore) {
         EXPECT_EQ(Record(a)->mLastText, nullptr);
         // Deactivation released the file: loaded again, it plays.
         a.activate();
-        a.setFile(put("two.srt", kTwoCaptions));
+        a.setFile(writeFile("two.srt", kTwoCaptions));
         a.setTime(3.5);
         a.message();
         EXPECT_EQ(a.text(), "World");

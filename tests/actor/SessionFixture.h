@@ -116,15 +116,6 @@ protected:
         return *mActor;
     }
 
-    // This test's own folder, as a path and as text without a separator at
-    // the end.
-    const std::filesystem::path& dir() { return folder().path(); }
-    std::string dirText() { return folder().text(); }
-
-    // Writes `content` at `relative` inside dir(), creating the folders on the
-    // way, and returns the file's full path.
-    std::string put(const std::string& relative, const std::string& content) { return writeFile(relative, content); }
-
     // Assertion reports the test expects; checked after the test.
     Reported expectedReports;
 
