@@ -70,4 +70,7 @@ fi
 
 cmake --preset windows
 cmake --build --preset windows
-ctest --preset windows "$@"
+# Now and then wine fails to start a test program, which then fails at once
+# with no output at all; a test runs a second time before it counts as
+# failed. The same tests run natively and under the sanitizers without this.
+ctest --preset windows --repeat until-pass:2 "$@"
