@@ -52,6 +52,10 @@ struct Host::State {
     std::vector<AllocationRequest> allocations;
 
     std::map<HostString*, size_t> strings;  // live records and their sizes
+    // The entry of the record released last, kept for the next one made:
+    // a plug-in that publishes a text a message makes and releases one each
+    // time, and the host's own bookkeeping should not cost it an allocation.
+    std::map<HostString*, size_t>::node_type spareString;
     size_t stringsMade = 0;
 
     std::vector<OutputWrite> writes;
@@ -181,9 +185,10 @@ struct HostServices {
     static void SetOutputPropertyValue(ActorRef inActor, uint32_t inOutputIndex, Value* inValue) {
         Host::State& s = state(Service::SetOutputPropertyValue);
         RunsActionAfter after(s, Service::SetOutputPropertyValue);
-        std::string where = "SetOutputPropertyValue to output " + std::to_string(inOutputIndex);
+        // Spelt out only when there is something to report.
+        const auto where = [inOutputIndex] { return "SetOutputPropertyValue to output " + std::to_string(inOutputIndex); };
         if (inValue == nullptr) {
-            s.error(where + " with a null value");
+            s.error(where() + " with a null value");
             return;
         }
         OutputWrite write{inActor, inOutputIndex, inValue->type, inValue->u.ivalue, std::string()};
@@ -191,26 +196,27 @@ struct HostServices {
         if (inValue->type == kStringType) {
             write.integer = 0;
             if (inValue->u.str == nullptr) {
-                s.error(where + ": a string value without a string record");
+                s.error(where() + ": a string value without a string record");
                 readable = false;
             } else if (!s.isHostString(inValue->u.str)) {
-                s.error(where + ": a string record the host did not make, or released already");
+                s.error(where() + ": a string record the host did not make, or released already");
                 readable = false;
             } else {
                 write.text = inValue->u.str->strData;
             }
         }
-        s.writes.push_back(write);
+        s.writes.push_back(std::move(write));
+        const OutputWrite& logged = s.writes.back();
         ActorRecord* actor = s.find(inActor);
         if (actor == nullptr) {
-            s.error(where + " of an unknown actor " + ActorText(inActor));
+            s.error(where() + " of an unknown actor " + ActorText(inActor));
             return;
         }
-        if (actor->disposed) s.error(where + " of a disposed instance");
+        if (actor->disposed) s.error(where() + " of a disposed instance");
         if (!readable) return;
         StoredValue& current = actor->outputs[inOutputIndex];
         if (inValue->type == kStringType) {
-            current.setText(write.text);
+            current.setText(logged.text);
         } else {
             current.setRaw(*inValue);
         }
@@ -337,7 +343,13 @@ struct HostServices {
         }
         std::memcpy(record->mHostReserved, kStringMarker, sizeof kStringMarker);
         std::memcpy(record->strData, inText, length + 1);
-        s.strings[record] = size;
+        if (s.spareString) {
+            s.spareString.key() = record;
+            s.spareString.mapped() = size;
+            s.strings.insert(std::move(s.spareString));
+        } else {
+            s.strings.emplace(record, size);
+        }
         ++s.stringsMade;
         ioValue->u.str = record;
     }
@@ -357,7 +369,7 @@ struct HostServices {
             return;
         }
         std::free(found->first);
-        s.strings.erase(found);
+        s.spareString = s.strings.extract(found);
         ioValue->u.str = nullptr;
     }
 

@@ -7,23 +7,45 @@
 std::string PrepareLineEndings(std::string text) {
     const char* begin = text.c_str();
     const char* end = begin + std::strlen(begin);  // the first NUL ends the text
-    std::string result;
-    result.reserve(static_cast<size_t>(end - begin));
     // Only bytes that stand between two LFs form a line:
     //   LF "Hello" LF "World" LF LF  ->  "Hello" sep "World"
     //   "Hello" LF "World" LF        ->  "World"
+    // A one-byte separator lets the lines be written over the text: each
+    // line has an LF before it that it no longer needs, room for the
+    // separator before it, so nothing is written past where it is read.
+    // A longer separator can make the result outgrow the text.
+    constexpr bool kInPlace = platform::kLineSeparatorLength == 1;
+    std::string separate;
+    if (!kInPlace) separate.reserve(static_cast<size_t>(end - begin));
+    char* const out = kInPlace ? text.data() : nullptr;
+    size_t written = 0;
+    const auto put = [&](const char* bytes, size_t length) {
+        if constexpr (kInPlace) {
+            std::memmove(out + written, bytes, length);
+            written += length;
+        } else {
+            separate.append(bytes, length);
+        }
+    };
+    bool first = true;
     const char* lineStart = nullptr;
     for (const char* cursor = begin; cursor < end;) {
         const char* lineFeed = static_cast<const char*>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
         if (lineFeed == nullptr) break;
         if (lineStart != nullptr && lineFeed > lineStart) {
-            if (!result.empty()) result.append(platform::kLineSeparator, platform::kLineSeparatorLength);
-            result.append(lineStart, static_cast<size_t>(lineFeed - lineStart));
+            if (!first) put(platform::kLineSeparator, platform::kLineSeparatorLength);
+            put(lineStart, static_cast<size_t>(lineFeed - lineStart));
+            first = false;
         }
         lineStart = lineFeed + 1;
         cursor = lineStart;
     }
-    return result;
+    if constexpr (kInPlace) {
+        text.resize(written);
+        return text;
+    } else {
+        return separate;
+    }
 }
 
 bool SkipTag(const char* tagName, const char** ioCursor, size_t* ioRemaining) {
@@ -58,10 +80,12 @@ bool SkipTag(const char* tagName, const char** ioCursor, size_t* ioRemaining) {
 
 std::string RemoveTags(std::string text) {
     static const char* const kTagNames[] = {"b", "i", "u", "font", "/b", "/i", "/u", "/font"};
-    const char* cursor = text.c_str();
+    // The result is never longer than the text and is written over it: the
+    // bytes kept are moved down to `out`, which never passes the cursor.
+    char* const begin = text.data();
+    char* out = begin;
+    const char* cursor = begin;
     size_t remaining = std::strlen(cursor);
-    std::string result;
-    result.reserve(remaining);
     while (*cursor != '\0') {
         if (*cursor == '<' || *cursor == '{') {
             // Every tag name begins with one of these bytes; an opener
@@ -76,16 +100,17 @@ std::string RemoveTags(std::string text) {
                 }
                 if (skipped) continue;
             }
-            result.push_back(*cursor);
-            ++cursor;
+            *out++ = *cursor++;
             --remaining;
             continue;
         }
-        // Copy the run of ordinary bytes up to the next opener in one go.
-        size_t run = std::strcspn(cursor, "<{");
-        result.append(cursor, run);
+        // Move the run of ordinary bytes up to the next opener in one go.
+        const size_t run = std::strcspn(cursor, "<{");
+        if (out != cursor) std::memmove(out, cursor, run);
+        out += run;
         cursor += run;
         remaining -= run;
     }
-    return result;
+    text.resize(static_cast<size_t>(out - begin));
+    return text;
 }
