@@ -19,6 +19,17 @@ SubRipParser::SubRipParser(std::string name) {
     }
 }
 
+SubRipParser::SubRipParser(std::string name, platform::OpenedFile& opened) {
+    fileName = std::move(name);
+    try {
+        parseText(getFileData(std::exchange(opened, platform::OpenedFile{})));
+    } catch (...) {
+        for (SubtitleItem* item : subtitles) delete item;
+        subtitles.clear();
+        throw;
+    }
+}
+
 SubRipParser::~SubRipParser() {
     for (SubtitleItem* item : subtitles) {
         if (item != nullptr) delete item;
@@ -27,12 +38,12 @@ SubRipParser::~SubRipParser() {
 
 // The text always comes from the file named by fileName; the argument is
 // not used.
-void SubRipParser::parse(std::string) {
-    {
-        const std::string text = getFileData();
-        subrip::ParseText(text, subtitles);
-    }
+void SubRipParser::parse(std::string) { parseText(getFileData()); }
+
+void SubRipParser::parseText(std::string text) {
+    subrip::ParseText(text, subtitles);
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.
+    std::string().swap(text);
     timeline = CaptionTimeline(subtitles);
 }

@@ -9,7 +9,13 @@ class SubRipParser : public SubtitleParser {
 public:
     SubRipParser();
     explicit SubRipParser(std::string fileName);
+    // Takes `opened`, the file `fileName` named when it was opened (leaving
+    // it empty), reads and parses it, and closes it.
+    SubRipParser(std::string fileName, platform::OpenedFile& opened);
     ~SubRipParser() override;
 
     void parse(std::string fileName) override;
+
+private:
+    void parseText(std::string text);
 };

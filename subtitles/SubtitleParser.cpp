@@ -14,10 +14,12 @@ SubtitleParser::~SubtitleParser() = default;
 
 // Text mode as the platform has it: on Windows the C runtime has already
 // joined each CR LF pair and stops at a byte 0x1A; elsewhere it changes
-// nothing. The path may have changed since the caller looked at it, so what
-// it names is looked at again here, on the descriptor that is read.
+// nothing. What the path names is told from the descriptor that is read.
 std::string SubtitleParser::getFileData() {
-    platform::OpenedFile opened = platform::OpenForReading(fileName.c_str(), platform::OpenMode::Text);
+    return getFileData(platform::OpenForReading(fileName.c_str(), platform::OpenMode::Text));
+}
+
+std::string SubtitleParser::getFileData(platform::OpenedFile opened) {
     if (opened.kind == platform::FileKind::Unopenable) return std::string();
     if (opened.kind == platform::FileKind::StreamOrDevice) throw filetext::FileRefused("not a file");
     std::FILE* file = opened.file;

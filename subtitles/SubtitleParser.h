@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "subtitles/CaptionTimeline.h"
 #include "subtitles/SubtitleItem.h"
 
@@ -26,6 +27,9 @@ public:
     // cannot be opened gives "". Throws filetext::FileRefused for a pipe or
     // a device, and for more than filetext::kMaxFileBytes bytes.
     std::string getFileData();
+    // The same text read from a file already opened, which it closes: what
+    // was opened is what is read, whatever the path names by now.
+    static std::string getFileData(platform::OpenedFile opened);
 
     // The times of the items, in their order, with the search index; built
     // by the concrete parser once its items are complete.

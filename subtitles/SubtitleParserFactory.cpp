@@ -10,7 +10,14 @@ SubtitleParserFactory::SubtitleParserFactory(std::string name) : fileName(std::m
     format = checkSubtitleFormat(fileName);
 }
 
-SubtitleParserFactory::~SubtitleParserFactory() = default;
+SubtitleParserFactory::SubtitleParserFactory(std::string name, platform::OpenedFile file)
+    : fileName(std::move(name)), given(true), opened(file) {
+    format = checkSubtitleFormat(fileName);
+}
+
+SubtitleParserFactory::~SubtitleParserFactory() {
+    if (opened.file != nullptr) std::fclose(opened.file);
+}
 
 int32_t SubtitleParserFactory::checkSubtitleFormat(std::string name) {
     if (name.size() < 5) return FormatUndefined;
@@ -27,5 +34,6 @@ SubtitleParser* SubtitleParserFactory::getParser() {
         std::fputs("Error: Undefined subtitle format!", stdout);
         throw std::exception();
     }
-    return new SubRipParser(fileName);
+    if (!given) return new SubRipParser(fileName);
+    return new SubRipParser(fileName, opened);
 }

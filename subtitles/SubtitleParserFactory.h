@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Platform.h"
 #include "subtitles/SubtitleParser.h"
 
 enum SubtitleFormat : int32_t {
@@ -16,7 +17,13 @@ enum SubtitleFormat : int32_t {
 class SubtitleParserFactory {
 public:
     explicit SubtitleParserFactory(std::string fileName);
+    // The same for a file the caller has opened from `fileName`, which the
+    // factory now owns: the parser takes and reads that file and does not
+    // open the name again. The factory closes it if no parser took it.
+    SubtitleParserFactory(std::string fileName, platform::OpenedFile opened);
     ~SubtitleParserFactory();
+    SubtitleParserFactory(const SubtitleParserFactory&) = delete;
+    SubtitleParserFactory& operator=(const SubtitleParserFactory&) = delete;
 
     // ".srt", ".sub", ".vtt" (case-sensitive) or FormatUndefined; names of
     // fewer than five characters are undefined.
@@ -30,4 +37,6 @@ public:
 private:
     int32_t format;
     std::string fileName;
+    bool given = false;          // the caller opened the file
+    platform::OpenedFile opened;  // held until a parser takes it
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "actor/common/Codes.h"
 #include "platform/Platform.h"
@@ -38,16 +39,16 @@ void ResolvePath(HostCallbacks* host, ActorRef actor, const char (&filePath)[kFi
     resolved[folderLength + pathLength] = '\0';
 }
 
-bool CanOpenForReading(const char* path) {
-    const platform::OpenedFile opened = platform::OpenForReading(path, platform::OpenMode::Binary);
-    if (opened.file != nullptr) std::fclose(opened.file);
-    return opened.kind == platform::FileKind::Regular || opened.kind == platform::FileKind::Folder;
-}
-
 LoadedFile LoadSubtitleFile(const char* path) {
-    if (!CanOpenForReading(path)) return {kErrorFileNotFound, nullptr, nullptr};
+    // One open: the file found there is the file read, so a path that
+    // changes during the load gives what one of its states gives.
+    platform::OpenedFile opened = platform::OpenForReading(path, platform::OpenMode::Text);
+    if (opened.kind != platform::FileKind::Regular && opened.kind != platform::FileKind::Folder) {
+        return {kErrorFileNotFound, nullptr, nullptr};
+    }
     try {
-        SubtitleParserFactory factory{std::string(path)};
+        std::string name(path);
+        SubtitleParserFactory factory{std::move(name), std::exchange(opened, platform::OpenedFile{})};
         std::unique_ptr<SubtitleParser> parser(factory.getParser());
         std::vector<SubtitleItem*> items = parser->getSubtitles();
         if (items.empty()) return {kErrorNoCaptions, nullptr, nullptr};
@@ -56,6 +57,7 @@ LoadedFile LoadSubtitleFile(const char* path) {
         auto copy = std::make_unique<std::vector<SubtitleItem*>>(std::move(items));
         return {kErrorNone, std::move(parser), std::move(copy)};
     } catch (...) {
+        if (opened.file != nullptr) std::fclose(opened.file);  // memory ran out before the factory took it
         return {kErrorReading, nullptr, nullptr};
     }
 }

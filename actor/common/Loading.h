@@ -32,13 +32,6 @@ void StoreFilePath(HostCallbacks* host, const char* actorName, const Value* inNe
 void ResolvePath(HostCallbacks* host, ActorRef actor, const char (&filePath)[kFilePathSize],
                  char (&resolved)[kResolvedPathSize]);
 
-// A pipe or a device named as the file would keep the load, and the host,
-// waiting: it counts as a file that cannot be opened. A folder passes here
-// (on POSIX systems it opens) and reads as an empty file. The path is looked
-// at once; should it change before the parser opens it, the parser refuses
-// what it then finds (code 4).
-bool CanOpenForReading(const char* path);
-
 // What loading one file gave: on success (kErrorNone) the parser, which owns
 // the items, and a copy of its item list; otherwise the error code and
 // neither.
@@ -48,8 +41,11 @@ struct LoadedFile {
     std::unique_ptr<std::vector<SubtitleItem*>> items;
 };
 
-// Checks that the resolved path opens, then reads and parses the file. No
-// exception leaves it: every failure becomes an error code.
+// Opens the resolved path once and reads and parses the file it opened. A
+// path that does not open is code 1; so is a pipe or a device, which would
+// keep the load, and the host, waiting. A folder opens on POSIX systems and
+// reads as an empty file. No exception leaves it: every failure becomes an
+// error code.
 LoadedFile LoadSubtitleFile(const char* path);
 
 }  // namespace cuewright

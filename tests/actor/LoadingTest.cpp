@@ -603,10 +603,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileFile,
 
 #if !defined(_WIN32)
 // Another thread swaps a file and a named pipe onto the path as fast as it
-// can, while the path is loaded again and again. Each load finds the file
-// (0), sees the pipe before reading (1), or meets the pipe only when it
-// reads (4); it never waits for a writer. Should a load wait, the watchdog
-// fails the test and opens the pipe for writing until the load is over.
+// can, while the path is loaded again and again. The path is opened once, so
+// each load finds the file (0) or the pipe (1), never a mix of the two (a
+// pipe met only when reading, 4), and never waits for a writer. Should a
+// load wait, the watchdog fails the test and opens the pipe for writing
+// until the load is over.
 TEST_F(LoadingTest, FileSwappedForAPipeNeverHoldsTheLoad) {
     const std::string file = writeFile("file.srt", kOneCaption);
     const std::string pipe = (folder().path() / "pipe.srt").string();
@@ -628,7 +629,7 @@ TEST_F(LoadingTest, FileSwappedForAPipeNeverHoldsTheLoad) {
     std::map<int, int> outcomes;
     constexpr int kEachSide = 1000;
     int loads = 0;
-    while ((outcomes[0] < kEachSide || outcomes[1] + outcomes[4] < kEachSide) && loads < 20000) {
+    while ((outcomes[0] < kEachSide || outcomes[1] < kEachSide) && loads < 20000) {
         ++loads;
         std::future<void> load = std::async(std::launch::async, [&] { a.setFile(path); });
         if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
@@ -644,10 +645,10 @@ TEST_F(LoadingTest, FileSwappedForAPipeNeverHoldsTheLoad) {
     renamer.join();
 
     for (const auto& [error, times] : outcomes) {
-        EXPECT_TRUE(error == 0 || error == 1 || error == 4) << "error " << error << " in " << times << " loads";
+        EXPECT_TRUE(error == 0 || error == 1) << "error " << error << " in " << times << " loads";
     }
     EXPECT_GT(outcomes[0], 0) << "the file was never found: the race was not run";
-    EXPECT_GT(outcomes[1] + outcomes[4], 0) << "the pipe was never found: the race was not run";
+    EXPECT_GT(outcomes[1], 0) << "the pipe was never found: the race was not run";
 }
 #endif
 
