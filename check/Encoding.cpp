@@ -1,5 +1,7 @@
 #include "check/Encoding.h"
 
+#include <cstring>
+
 namespace subrip {
 
 std::size_t Utf8Length(std::string_view s, std::size_t i, std::size_t& bad) {
@@ -39,6 +41,20 @@ std::size_t Utf8Length(std::string_view s, std::size_t i, std::size_t& bad) {
         }
     }
     return need + 1;
+}
+
+std::size_t PastPlainAscii(std::string_view s, std::size_t i) {
+    // Eight bytes at a time while none has its high bit set or is NUL.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    while (i + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        // Without high bits, a byte borrows when subtracting 1 only if it is 0.
+        if ((word & kHighs) != 0 || ((word - kOnes) & kHighs) != 0) break;
+        i += 8;
+    }
+    while (i < s.size() && s[i] != '\0' && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
 }
 
 Encoding NulPattern(std::string_view bytes) {

@@ -16,6 +16,10 @@ enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 // continuation bytes that still fitted). The one UTF-8 validator of the tool.
 std::size_t Utf8Length(std::string_view s, std::size_t i, std::size_t& bad);
 
+// The first offset from `i` on whose byte is a NUL or above 127: where a
+// run of ASCII without NULs ends (s.size() if it runs to the end).
+std::size_t PastPlainAscii(std::string_view s, std::size_t i);
+
 // Appends the UTF-8 bytes of code point `c` (at most 0x10FFFF).
 void AppendUtf8(uint32_t c, std::string& out);
 

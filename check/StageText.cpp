@@ -60,13 +60,26 @@ bool IsBreakTag(std::string_view tag) {
     return name == "br";
 }
 
+// The bytes a fault of the family begins with.
+std::string_view FaultStarts(StageFault fault) {
+    static const std::string_view kStarts[] = {"{", "&", "<", "<\\"};
+    return kStarts[static_cast<int>(fault)];
+}
+
 // Walks the line once: with `lines`, builds the repaired lines into it;
 // without, only says whether the line holds the fault at all (and stops at
 // the first one).
 bool ScanLine(std::string_view line, StageFault fault, const std::function<std::string(const std::string&)>& published,
               std::vector<std::string>* lines) {
+    // Looking for a fault, the walk goes from one byte that may start one to
+    // the next.
+    const std::string_view starts = FaultStarts(fault);
     bool found = false;
     for (std::size_t i = 0; i < line.size();) {
+        if (lines == nullptr) {
+            while (i < line.size() && starts.find(line[i]) == std::string_view::npos) ++i;
+            if (i == line.size()) break;
+        }
         const char c = line[i];
         if (fault == StageFault::BraceCode && c == '{' && i + 1 < line.size() && line[i + 1] == '\\') {
             const std::size_t close = line.find('}', i);
@@ -144,8 +157,7 @@ bool RepairStageFault(std::string_view line, StageFault fault,
                       std::vector<std::string>& out) {
     // Most lines hold none of the bytes a fault starts with (one search of
     // the line for each such byte).
-    static const std::string_view kStarts[] = {"{", "&", "<", "<\\"};
-    const std::string_view starts = kStarts[static_cast<int>(fault)];
+    const std::string_view starts = FaultStarts(fault);
     if (std::none_of(starts.begin(), starts.end(),
                      [line](char start) { return line.find(start) != std::string_view::npos; })) {
         return false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -148,7 +149,12 @@ private:
 
     void encoding() {
         const std::string_view all = mIn.bytes;
-        const LineMap byteLines = LineMap::ofBytes(all, mIn.rules);
+        // The file's lines are mapped only for a finding that names them.
+        std::optional<LineMap> mappedLines;
+        const auto byteLines = [&]() -> const LineMap& {
+            if (!mappedLines) mappedLines = LineMap::ofBytes(all, mIn.rules);
+            return *mappedLines;
+        };
         const std::size_t ctrlZ = all.find('\x1A');
         const std::string_view bytes = mIn.rules.endsAtCtrlZ && ctrlZ != std::string_view::npos ? all.substr(0, ctrlZ) : all;
 
@@ -177,12 +183,14 @@ private:
             auto note = [&](Finding& f, std::size_t offset) {
                 ++f.occurrences;
                 if (line == 0 || offset >= nextLineStart) {
-                    line = byteLines.line(offset);
-                    nextLineStart = byteLines.lineStart(line + 1);
+                    line = byteLines().line(offset);
+                    nextLineStart = byteLines().lineStart(line + 1);
                 }
                 if (f.lines.empty() || f.lines.back() != line) f.lines.push_back(line);
             };
             for (std::size_t i = from; i < bytes.size();) {
+                i = PastPlainAscii(bytes, i);
+                if (i == bytes.size()) break;
                 if (bytes[i] == '\0') {
                     note(nul, i);
                     ++i;
@@ -202,7 +210,7 @@ private:
                 if (f->occurrences == 0) continue;
                 f->line = f->lines.front();
                 f->lastLine = f->lines.back();
-                f->excerpt = std::string(byteLines.lineText(f->line));
+                f->excerpt = std::string(byteLines().lineText(f->line));
                 f->captions = captionsOfLines(f->lines);
                 add(std::move(*f));
             }
@@ -212,9 +220,9 @@ private:
             const bool stops = mIn.rules.endsAtCtrlZ;
             const bool more = all.find_first_not_of(" \t\r\n\v\f\x1A", ctrlZ + 1) != std::string_view::npos;
             Finding f = MakeFinding(Kind::CtrlZ, stops && more ? Severity::Warning : Severity::Note);
-            f.line = byteLines.line(ctrlZ);
-            f.lastLine = byteLines.line(all.size() > 0 ? all.size() - 1 : 0);
-            f.excerpt = std::string(byteLines.lineText(f.line));
+            f.line = byteLines().line(ctrlZ);
+            f.lastLine = byteLines().line(all.size() > 0 ? all.size() - 1 : 0);
+            f.excerpt = std::string(byteLines().lineText(f.line));
             f.occurrences = more ? 1 : 0;  // 1: text follows the byte
             if (!stops) {
                 // What a reader that stops there would lose.
@@ -250,9 +258,13 @@ private:
     }
 
     void nearMisses() {
+        // The lines come in order, and so do the captions' timing lines: a
+        // cursor meets each of them once.
+        std::size_t nextTiming = 0;  // the first caption whose timing line is not before this line
         for (std::size_t line = 1; line <= mLines.lineCount(); ++line) {
             const std::size_t begin = mLines.lineStart(line);
-            if (isTimingLineOfCaption(begin)) continue;
+            while (nextTiming < captions().size() && captions()[nextTiming].block.startStamp < begin) ++nextTiming;
+            if (nextTiming < captions().size() && captions()[nextTiming].block.startStamp == begin) continue;
             std::string_view view = mLines.lineText(line);
             if (begin == 0 && view.substr(0, 3) == kUtf8Bom) view.remove_prefix(3);
             LooseTiming t;

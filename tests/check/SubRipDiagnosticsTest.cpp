@@ -26,6 +26,7 @@ using subrip::Diagnosis;
 using subrip::Fate;
 using subrip::Finding;
 using subrip::Kind;
+using subrip::PastPlainAscii;
 using subrip::Severity;
 
 namespace {
@@ -490,6 +491,26 @@ TEST(Encoding, InvalidUtf8IsFoundByLine) {
     EXPECT_EQ(bad[0]->occurrences, 7u);
 }
 
+// The scan over plain ASCII stops at the first NUL or byte above 127
+// wherever it lies: inside a word of eight, at its edges, or in the tail.
+TEST(Encoding, PlainAsciiRunEndsAtTheFirstNulOrHighByte) {
+    const std::string plain(21, 'a');
+    EXPECT_EQ(PastPlainAscii(plain, 0), plain.size());
+    EXPECT_EQ(PastPlainAscii(plain, 5), plain.size());
+    for (const char stop : {'\0', '\x80', '\xC3', '\xFF'}) {
+        for (std::size_t at = 0; at < plain.size(); ++at) {
+            std::string s = plain;
+            s[at] = stop;
+            s[plain.size() - 1] = stop;  // a later one must not be taken instead
+            for (std::size_t from : {std::size_t(0), at / 2, at}) {
+                EXPECT_EQ(PastPlainAscii(s, from), at) << "byte " << int(static_cast<unsigned char>(stop))
+                                                       << " at " << at << ", from " << from;
+            }
+        }
+    }
+    EXPECT_EQ(PastPlainAscii(std::string_view("\x7F\x01 ~"), 0), 4u);  // DEL and control bytes are plain
+}
+
 TEST(Encoding, NulBytesAndWhatTheCaptionShows) {
     const Checked checked = Check("1\n00:00:01,000 --> 00:00:02,000\nBefore\nAf\0ter\n\n"s + kGood3);
     const auto nul = Of(checked.diagnosis, Kind::NulBytes);
@@ -850,6 +871,10 @@ TEST(Stage, EachFamilyIsRepairedOnItsLine) {
         {"One\\NTwo\\nThree\\hfour", StageFault::LineBreakCode, {"One", "Two", "Three four"}},
         {"<br>Lead", StageFault::LineBreakCode, {"Lead"}},
         {"C:\\path\\x", StageFault::LineBreakCode, {"="}},
+        // The fault after a byte that only looked like the start of one.
+        {"x {b} {\\an8}", StageFault::BraceCode, {"x {b} "}},
+        {"a & bc &amp;", StageFault::CharacterReference, {"a & bc &"}},
+        {"a < b\\Nc", StageFault::LineBreakCode, {"a < b", "c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
