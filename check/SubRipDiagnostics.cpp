@@ -120,6 +120,11 @@ private:
         mOut.findings.push_back(std::move(f));
     }
 
+    // Whether a finding of the kind is still kept, not only counted.
+    bool keeps(Kind kind) const {
+        return mIn.keepPerKind == 0 || mKept[static_cast<std::size_t>(kind)] < mIn.keepPerKind;
+    }
+
     static bool namesTimesOrText(Kind kind) {
         return kind == Kind::EndNotAfterStart || kind == Kind::StartBeforePrevious || kind == Kind::Overlap ||
                kind == Kind::EmptyCaption || kind == Kind::NulInCaption;
@@ -270,6 +275,26 @@ private:
             LooseTiming t;
             if (!ParseLooseTiming(view, t)) continue;
 
+            // The index line the block rule needs right before.
+            const std::string_view before = line > 1 ? mLines.lineText(line - 1) : std::string_view();
+            const bool afterTimingLine = line > 1 && isTimingLineOfCaption(mLines.lineStart(line - 1));
+            const bool beforeEndsInDigit = !before.empty() && IsDigit(before.back());
+            const bool hasIndexLine = line > 1 && !afterTimingLine && (beforeEndsInDigit || indexLike(before));
+            // The block: from its index line to the last line before a blank
+            // line or the next block. Near misses come in line order, so the
+            // blocks' first lines rise; each entry keeps the furthest last
+            // line so far.
+            const std::size_t blockLine = hasIndexLine ? line - 1 : line;
+            const std::size_t lastLine = blockStop(line) - 1;
+            const std::size_t nearMissBlocksBefore = mNearMissBlocks.size();
+            const std::size_t reach = mNearMissBlocks.empty() ? 0 : mNearMissBlocks.back().second;
+            mNearMissBlocks.emplace_back(blockLine, std::max(reach, lastLine));
+            if (!keeps(Kind::NearMissTiming)) {
+                // Only counted: nothing more is worked out for it.
+                countBeyond(Kind::NearMissTiming, Severity::Error);
+                continue;
+            }
+
             Finding f = MakeFinding(Kind::NearMissTiming, Severity::Error);
             f.line = line;
             f.excerpt = std::string(view);
@@ -297,21 +322,12 @@ private:
             }
             const bool timingOk = f.deviations.empty();
 
-            // The index line the block rule needs right before.
-            const std::string_view before = line > 1 ? mLines.lineText(line - 1) : std::string_view();
-            const bool afterTimingLine = line > 1 && isTimingLineOfCaption(mLines.lineStart(line - 1));
-            const bool beforeEndsInDigit = !before.empty() && IsDigit(before.back());
-            bool hasIndexLine = false;
-            if (line == 1) {
-                // Nothing before it (a byte-order mark at most).
+            if (!hasIndexLine) {
+                // Nothing before it (a byte-order mark at most on line 1), or
+                // nothing like an index.
                 f.deviations.push_back({Deviation::IndexMissing, 0, ""});
-            } else if (beforeEndsInDigit && !afterTimingLine) {
-                hasIndexLine = true;
-            } else if (indexLike(before) && !afterTimingLine) {
+            } else if (!beforeEndsInDigit) {
                 f.deviations.push_back({Deviation::IndexNotDigitsOnly, 0, std::string(before)});
-                hasIndexLine = true;
-            } else {
-                f.deviations.push_back({Deviation::IndexMissing, 0, ""});
             }
             if (f.deviations.empty()) f.deviations.push_back({Deviation::Unrecognised, 0, std::string(view)});
 
@@ -336,7 +352,7 @@ private:
                         captions().begin(), captions().end(), line,
                         [](const Caption& c, std::size_t l) { return c.indexLine < l; });
                     const std::size_t index =
-                        static_cast<std::size_t>(loadedBefore - captions().begin()) + mNearMissBlocks.size() + 1;
+                        static_cast<std::size_t>(loadedBefore - captions().begin()) + nearMissBlocksBefore + 1;
                     Edit insert{line, line - 1, {}};
                     if (line > 1 && !IsBlankText(before)) insert.lines.push_back("");
                     insert.lines.push_back(std::to_string(index));
@@ -344,11 +360,8 @@ private:
                 }
             }
             f.meantStart = t.hasStart ? LooseMSec(t.start) : -1;
-
-            // The block: from its index line to the last line before a blank
-            // line or the next block.
-            f.blockLine = hasIndexLine ? line - 1 : line;
-            f.lastLine = blockStop(line) - 1;
+            f.blockLine = blockLine;
+            f.lastLine = lastLine;
             if (captions().empty()) {
                 f.fate = Fate::NothingLoads;
             } else if (const std::size_t holder = CaptionHolding(captions(), begin)) {
@@ -357,10 +370,6 @@ private:
             } else {
                 f.fate = Fate::DroppedBeforeFirst;
             }
-            // Near misses come in line order, so the blocks' first lines
-            // rise; each entry keeps the furthest last line so far.
-            const std::size_t reach = mNearMissBlocks.empty() ? 0 : mNearMissBlocks.back().second;
-            mNearMissBlocks.emplace_back(f.blockLine, std::max(reach, f.lastLine));
             add(std::move(f));
         }
     }
