@@ -81,6 +81,13 @@ std::size_t LineMap::line(std::size_t offset) const {
     return n == 0 ? 1 : n;
 }
 
+std::size_t LineMap::lineOnward(std::size_t offset, std::size_t from) const {
+    // The line is the number of lines that start at or before the offset.
+    std::size_t n = from;
+    while (n < mStarts.size() && mStarts[n] <= offset) ++n;
+    return n == 0 ? 1 : n;
+}
+
 std::size_t LineMap::lineStart(std::size_t line) const {
     if (line == 0 || line > mStarts.size()) return mData.size();
     return mStarts[line - 1];

@@ -38,6 +38,10 @@ public:
     // The 1-based line that holds the byte at `offset` (an offset at the very
     // end belongs to the line after the last line end).
     std::size_t line(std::size_t offset) const;
+    // The same, walking forward from line `from` (0, or a line that starts
+    // at or before `offset`): for offsets met in rising order, in time
+    // linear in the lines passed.
+    std::size_t lineOnward(std::size_t offset, std::size_t from) const;
     // Offset of the first byte of a 1-based line; the end of the mapped text
     // for a line past the last.
     std::size_t lineStart(std::size_t line) const;

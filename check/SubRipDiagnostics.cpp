@@ -33,6 +33,9 @@ std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines
     ParseText(text, loaded.items);
     std::vector<Caption> captions;
     captions.reserve(loaded.items.size());
+    // The blocks come in file order, and so do the lines asked for.
+    std::size_t lineSoFar = 0;
+    const auto lineOf = [&](std::size_t offset) { return lineSoFar = lines.lineOnward(offset, lineSoFar); };
     for (std::size_t k = 0; k < loaded.items.size() && k < blocks.size(); ++k) {
         const Block& b = blocks[k];
         Caption c;
@@ -45,13 +48,13 @@ std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines
         c.start = loaded.items[k]->getStartTime();
         c.end = loaded.items[k]->getEndTime();
         c.text = loaded.items[k]->getText();
-        c.indexLine = lines.line(b.begin);
-        c.timingLine = lines.line(b.startStamp);
+        c.indexLine = lineOf(b.begin);
+        c.timingLine = lineOf(b.startStamp);
         c.lastLine = c.timingLine;
         for (std::size_t i = c.textEnd; i > b.end; --i) {
             const char ch = text[i - 1];
             if (ch != '\n' && !IsBlankText(std::string_view(&ch, 1))) {
-                c.lastLine = lines.line(i - 1);
+                c.lastLine = lineOf(i - 1);
                 break;
             }
         }
