@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <optional>
+#include <string_view>
 
 #include "cli/CapturedOutput.h"
 #include "cli/Session.h"
@@ -149,12 +150,13 @@ private:
     simhost::Host& mHost;
     simhost::Instance& mActor;
     const std::vector<subrip::Caption>& mCaptions;
-    std::unordered_map<std::string, std::vector<size_t>> mByText;
+    // Keyed by the captions' own texts, which outlive the player.
+    std::unordered_map<std::string_view, std::vector<size_t>> mByText;
     std::vector<size_t> mShown;
     const std::string mEmpty;
     std::string mLastText;
     bool mHaveText = false;
-    std::unordered_map<std::string, std::vector<size_t>>::const_iterator mLastGroup;
+    std::unordered_map<std::string_view, std::vector<size_t>>::const_iterator mLastGroup;
     bool mHaveLast = false;
     float mLastFloat = 0;
     size_t mMessages = 0;
