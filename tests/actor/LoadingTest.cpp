@@ -492,9 +492,8 @@ int LowestFreeDescriptor() {
     return fd;
 }
 
-// Every file a load opens is closed again: the one read for parsing, and
-// the one opened to see whether the path can be read (a name refused after
-// that).
+// Every file a load opens is closed again: the one read and parsed, and
+// one whose name the parser factory refuses after the load opened it.
 TEST_F(LoadingTest, LoadLeavesNoFileOpen) {
     const std::string good = writeFile("two.srt", kTwoCaptions);
     const std::string refusedName = writeFile("episode.vtt", kTwoCaptions);
