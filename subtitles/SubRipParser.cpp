@@ -7,23 +7,20 @@
 
 SubRipParser::SubRipParser() = default;
 
-SubRipParser::SubRipParser(std::string name) {
+SubRipParser::SubRipParser(std::string name) : SubRipParser(std::move(name), nullptr) {}
+
+SubRipParser::SubRipParser(std::string name, platform::OpenedFile& opened) : SubRipParser(std::move(name), &opened) {}
+
+SubRipParser::SubRipParser(std::string name, platform::OpenedFile* opened) {
     fileName = std::move(name);
     try {
-        parse(fileName);
+        if (opened == nullptr) {
+            parse(fileName);
+        } else {
+            parseText(getFileData(std::exchange(*opened, platform::OpenedFile{})));
+        }
     } catch (...) {
         // This destructor will not run for a parser that was never built.
-        for (SubtitleItem* item : subtitles) delete item;
-        subtitles.clear();
-        throw;
-    }
-}
-
-SubRipParser::SubRipParser(std::string name, platform::OpenedFile& opened) {
-    fileName = std::move(name);
-    try {
-        parseText(getFileData(std::exchange(opened, platform::OpenedFile{})));
-    } catch (...) {
         for (SubtitleItem* item : subtitles) delete item;
         subtitles.clear();
         throw;

@@ -17,5 +17,7 @@ public:
     void parse(std::string fileName) override;
 
 private:
+    // Reads `*opened`, or the file named `fileName` when it is null.
+    SubRipParser(std::string fileName, platform::OpenedFile* opened);
     void parseText(std::string text);
 };
