@@ -114,12 +114,11 @@ private:
             for (std::size_t position : f.captions) mOut.accountedFor[position - 1] = true;
         }
         if (f.kind == Kind::Overlap || f.kind == Kind::StartBeforePrevious) mOut.dependsOnDirection = true;
-        std::size_t& kept = mKept[static_cast<std::size_t>(f.kind)];
-        if (mIn.keepPerKind != 0 && kept >= mIn.keepPerKind) {
+        if (!keeps(f.kind)) {
             countBeyond(f.kind, f.severity);
             return;
         }
-        ++kept;
+        ++mKept[static_cast<std::size_t>(f.kind)];
         mOut.findings.push_back(std::move(f));
     }
 
