@@ -11,7 +11,7 @@ SubtitleParserFactory::SubtitleParserFactory(std::string name) : fileName(std::m
 }
 
 SubtitleParserFactory::SubtitleParserFactory(std::string name, platform::OpenedFile file)
-    : fileName(std::move(name)), given(true), opened(file) {
+    : fileName(std::move(name)), opened(file) {
     format = checkSubtitleFormat(fileName);
 }
 
@@ -34,6 +34,8 @@ SubtitleParser* SubtitleParserFactory::getParser() {
         std::fputs("Error: Undefined subtitle format!", stdout);
         throw std::exception();
     }
-    if (!given) return new SubRipParser(fileName);
+    // Without a file of the caller's (or once a parser has taken it), the
+    // parser opens the name.
+    if (opened.kind == platform::FileKind::Unopenable) return new SubRipParser(fileName);
     return new SubRipParser(fileName, opened);
 }

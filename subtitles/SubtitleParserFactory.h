@@ -37,6 +37,5 @@ public:
 private:
     int32_t format;
     std::string fileName;
-    bool given = false;          // the caller opened the file
-    platform::OpenedFile opened;  // held until a parser takes it
+    platform::OpenedFile opened;  // the caller's file, held until a parser takes it
 };
