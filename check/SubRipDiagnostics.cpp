@@ -12,42 +12,33 @@
 #include "check/NearMissTiming.h"
 #include "check/StageText.h"
 #include "check/TextBits.h"
-#include "subtitles/SubtitleItem.h"
 
 namespace subrip {
 namespace {
 
 // --- Captions -----------------------------------------------------------------
 
-struct OwnedItems {
-    std::vector<SubtitleItem*> items;
-    ~OwnedItems() {
-        for (SubtitleItem* item : items) delete item;
-    }
-};
-
 std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines) {
-    std::vector<Block> blocks = FindBlocks(text);
-    // The loader's items, for their times and texts exactly as loaded.
-    OwnedItems loaded;
-    ParseText(text, loaded.items);
-    std::vector<Caption> captions;
-    captions.reserve(loaded.items.size());
+    // The loader's captions, with their times and texts exactly as its
+    // items hold them; counted first, so that the captions are made in place.
+    std::vector<CaptionSpan> spans;
+    ForEachCaption(text, [&spans](const CaptionSpan& span) { spans.push_back(span); });
+    std::vector<Caption> captions(spans.size());
     // The blocks come in file order, and so do the lines asked for.
     std::size_t lineSoFar = 0;
     const auto lineOf = [&](std::size_t offset) { return lineSoFar = lines.lineOnward(offset, lineSoFar); };
-    for (std::size_t k = 0; k < loaded.items.size() && k < blocks.size(); ++k) {
-        const Block& b = blocks[k];
-        Caption c;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const Block& b = spans[k].block;
+        Caption& c = captions[k];
         c.position = k + 1;
         c.block = b;
-        c.textEnd = k + 1 < blocks.size() ? blocks[k + 1].begin : text.size();
-        c.index = std::string(text.substr(b.begin, b.lineFeed - b.begin));
-        c.startStamp = std::string(text.substr(b.startStamp, kStampLength));
-        c.endStamp = std::string(text.substr(b.endStamp, kStampLength));
-        c.start = loaded.items[k]->getStartTime();
-        c.end = loaded.items[k]->getEndTime();
-        c.text = loaded.items[k]->getText();
+        c.textEnd = spans[k].textEnd;
+        c.index.assign(text.data() + b.begin, b.lineFeed - b.begin);
+        c.startStamp.assign(text.data() + b.startStamp, kStampLength);
+        c.endStamp.assign(text.data() + b.endStamp, kStampLength);
+        c.start = spans[k].start;
+        c.end = spans[k].end;
+        c.text.assign(text.data() + b.end, c.textEnd - b.end);
         c.indexLine = lineOf(b.begin);
         c.timingLine = lineOf(b.startStamp);
         c.lastLine = c.timingLine;
@@ -58,7 +49,6 @@ std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines
                 break;
             }
         }
-        captions.push_back(std::move(c));
     }
     return captions;
 }

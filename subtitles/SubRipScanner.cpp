@@ -95,16 +95,6 @@ inline int ScanAfterDigit(char byte, const char* data, std::size_t pos, std::siz
 
 enum : int { kGoOn = 0, kFound = 1, kNone = 2 };
 
-// The milliseconds of a stamp "hh:mm:ss,mmm" of two-digit hours at p: at
-// most 362,439,999, so the sum cannot overflow.
-inline long TwoDigitStampMSec(const char* p) {
-    const uint32_t hours = DigitValue(p[0]) * 10u + DigitValue(p[1]);
-    const uint32_t minutes = DigitValue(p[3]) * 10u + DigitValue(p[4]);
-    const uint32_t seconds = DigitValue(p[6]) * 10u + DigitValue(p[7]);
-    const uint32_t millis = DigitValue(p[9]) * 100u + DigitValue(p[10]) * 10u + DigitValue(p[11]);
-    return static_cast<platform::MSec>(hours * 3600000u + minutes * 60000u + seconds * 1000u + millis);
-}
-
 // The first digit of the run of digits that ends just before `last + 1`,
 // not going back past `floor`. data[last] must be a digit and last >= floor.
 inline std::size_t DigitRunStart(const char* data, std::size_t last, std::size_t floor) {
@@ -149,26 +139,17 @@ std::vector<Block> FindBlocks(std::string_view text) {
 }
 
 void ParseText(std::string_view text, std::vector<SubtitleItem*>& items) {
-    Block current;
-    if (!FindBlock(text, 0, current)) return;
-    for (;;) {
-        Block next;
-        const bool more = FindBlock(text, current.end, next);
-        const std::size_t captionEnd = more ? next.begin : text.size();
-        // Nothing after the last block: it gives no item.
-        if (!more && captionEnd == current.end) return;
+    ForEachCaption(text, [&](const CaptionSpan& span) {
         // What SubtitleItem(start stamp, end stamp, text) makes, without
         // the two stamp strings: its times are timeMSec of the stamps, that
-        // is StampMSec, which for a stamp of a timing line is this.
+        // is StampMSec, which for a stamp of a timing line is TimingStampMSec.
         auto item = std::make_unique<SubtitleItem>();
-        item->setStartTime(TwoDigitStampMSec(text.data() + current.startStamp));
-        item->setEndTime(TwoDigitStampMSec(text.data() + current.endStamp));
-        item->setText(std::string(text.data() + current.end, captionEnd - current.end));
+        item->setStartTime(span.start);
+        item->setEndTime(span.end);
+        item->setText(std::string(text.data() + span.block.end, span.textEnd - span.block.end));
         items.push_back(item.get());
         item.release();
-        if (!more) return;
-        current = next;
-    }
+    });
 }
 
 // Same scheme as FindBlock, with ':' in place of LF.
@@ -200,7 +181,7 @@ platform::MSec StampMSec(std::string_view text) {
     // A text that begins with a stamp of two-digit hours, as each stamp cut
     // from a timing line does: that stamp is the first.
     if (text.size() >= kStampLength && HasShape(text.data(), kTimingShape, kStampLength)) {
-        return TwoDigitStampMSec(text.data());
+        return TimingStampMSec(text.data());
     }
     Stamp stamp;
     if (!FindStamp(text, 0, stamp)) return 0;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,50 @@ void ForEachBlock(std::string_view text, Visitor&& visit) {
     while (FindBlock(text, from, block)) {
         visit(static_cast<const Block&>(block));
         from = block.end;
+    }
+}
+
+// One caption as the loader's item holds it, without the item: its block,
+// the end of its text (the text is [block.end, textEnd) of the scanned text)
+// and its times, the milliseconds of the two stamps of the timing line.
+struct CaptionSpan {
+    Block block;
+    std::size_t textEnd;
+    platform::MSec start;
+    platform::MSec end;
+};
+
+// The milliseconds of a stamp "hh:mm:ss,mmm" of two-digit hours at p, as
+// StampMSec reads it: at most 362,439,999, so the sum cannot overflow.
+inline platform::MSec TimingStampMSec(const char* p) {
+    const auto digit = [p](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i]) - '0'); };
+    const std::uint32_t hours = digit(0) * 10u + digit(1);
+    const std::uint32_t minutes = digit(3) * 10u + digit(4);
+    const std::uint32_t seconds = digit(6) * 10u + digit(7);
+    const std::uint32_t millis = digit(9) * 100u + digit(10) * 10u + digit(11);
+    return static_cast<platform::MSec>(hours * 3600000u + minutes * 60000u + seconds * 1000u + millis);
+}
+
+// Calls `visit(const CaptionSpan&)` for every block that gives an item, in
+// file order: the caption text of a block runs from its end to the start of
+// the next block, or to the end of the text for the last one, and the last
+// block gives an item only when some text follows it. ParseText makes its
+// items from these, and the diagnosis its captions, so the two never differ.
+template <typename Visitor>
+void ForEachCaption(std::string_view text, Visitor&& visit) {
+    Block current;
+    if (!FindBlock(text, 0, current)) return;
+    for (;;) {
+        Block next;
+        const bool more = FindBlock(text, current.end, next);
+        const std::size_t textEnd = more ? next.begin : text.size();
+        // Nothing after the last block: it gives no item.
+        if (!more && textEnd == current.end) return;
+        const CaptionSpan span{current, textEnd, TimingStampMSec(text.data() + current.startStamp),
+                               TimingStampMSec(text.data() + current.endStamp)};
+        visit(span);
+        if (!more) return;
+        current = next;
     }
 }
 
