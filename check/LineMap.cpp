@@ -30,6 +30,9 @@ ReadingRules ReadingRules::native() {
 LineMap LineMap::ofText(std::string_view text) {
     LineMap map;
     map.mData = text;
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    map.mStarts.reserve(lines);
+    map.mEnds.reserve(lines);
     std::size_t start = 0;
     while (start < text.size()) {
         map.mStarts.push_back(start);
@@ -88,15 +91,6 @@ std::size_t LineMap::lineOnward(std::size_t offset, std::size_t from) const {
     return n == 0 ? 1 : n;
 }
 
-std::size_t LineMap::lineStart(std::size_t line) const {
-    if (line == 0 || line > mStarts.size()) return mData.size();
-    return mStarts[line - 1];
-}
-
-std::string_view LineMap::lineText(std::size_t line) const {
-    if (line == 0 || line > mStarts.size()) return std::string_view();
-    return mData.substr(mStarts[line - 1], mEnds[line - 1] - mStarts[line - 1]);
-}
 
 std::string LoaderTextOf(const std::string& path) { return TextReader(path).getFileData(); }
 

@@ -44,9 +44,15 @@ public:
     std::size_t lineOnward(std::size_t offset, std::size_t from) const;
     // Offset of the first byte of a 1-based line; the end of the mapped text
     // for a line past the last.
-    std::size_t lineStart(std::size_t line) const;
+    std::size_t lineStart(std::size_t line) const {
+        if (line == 0 || line > mStarts.size()) return mData.size();
+        return mStarts[line - 1];
+    }
     // The line's bytes without its line end.
-    std::string_view lineText(std::size_t line) const;
+    std::string_view lineText(std::size_t line) const {
+        if (line == 0 || line > mStarts.size()) return std::string_view();
+        return mData.substr(mStarts[line - 1], mEnds[line - 1] - mStarts[line - 1]);
+    }
     // Number of lines that start in the mapped text.
     std::size_t lineCount() const { return mStarts.size(); }
 

@@ -83,9 +83,15 @@ std::string MillisecondDigits(std::string_view fraction) {
 bool ParseLooseTiming(std::string_view line, LooseTiming& timing) {
     std::size_t p = 0;
     while (p < line.size() && IsBlank(line[p])) ++p;
+    // Most lines begin with neither a stamp nor an arrow, and are told
+    // apart before anything is filled in.
+    LooseStamp start;
+    const bool hasStart = ParseLooseStamp(line, p, start);
+    if (!hasStart && ArrowLength(line, p) == 0) return false;
     timing = LooseTiming{};
     timing.indent = line.substr(0, p);
-    if (!ParseLooseStamp(line, p, timing.start)) {
+    timing.start = start;
+    if (!hasStart) {
         // No start stamp: only an arrow with a '>' and an end stamp count,
         // and the white space before stands where the start belongs.
         const std::size_t arrow = ArrowLength(line, p);

@@ -1,7 +1,13 @@
 #include "check/StageText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define CUEWRIGHT_STAGE_SSE2 1
+#endif
 
 #include "check/Encoding.h"
 
@@ -61,9 +67,14 @@ bool IsBreakTag(std::string_view tag) {
 }
 
 // The bytes a fault of the family begins with.
-std::string_view FaultStarts(StageFault fault) {
-    static const std::string_view kStarts[] = {"{", "&", "<", "<\\"};
-    return kStarts[static_cast<int>(fault)];
+constexpr std::string_view kFaultStarts[] = {"{", "&", "<", "<\\"};
+std::string_view FaultStarts(StageFault fault) { return kFaultStarts[static_cast<int>(fault)]; }
+
+bool IsOneOf(char c, std::string_view bytes) {
+    for (const char b : bytes) {
+        if (c == b) return true;
+    }
+    return false;
 }
 
 // Walks the line once: with `lines`, builds the repaired lines into it;
@@ -77,7 +88,7 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
     bool found = false;
     for (std::size_t i = 0; i < line.size();) {
         if (lines == nullptr) {
-            while (i < line.size() && starts.find(line[i]) == std::string_view::npos) ++i;
+            while (i < line.size() && !IsOneOf(line[i], starts)) ++i;
             if (i == line.size()) break;
         }
         const char c = line[i];
@@ -151,6 +162,39 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
 }
 
 }  // namespace
+
+bool MayHoldStageFault(std::string_view text) {
+    // A table of the bytes any family begins with, made from the families'
+    // own starts.
+    static const std::array<bool, 256> kStart = [] {
+        std::array<bool, 256> table{};
+        for (const std::string_view starts : kFaultStarts) {
+            for (const char c : starts) table[static_cast<unsigned char>(c)] = true;
+        }
+        return table;
+    }();
+    std::size_t i = 0;
+#if defined(CUEWRIGHT_STAGE_SSE2)
+    // Sixteen bytes at a time, against each distinct start byte.
+    static const std::vector<char> kDistinct = [] {
+        std::vector<char> bytes;
+        for (int c = 0; c < 256; ++c) {
+            if (kStart[static_cast<std::size_t>(c)]) bytes.push_back(static_cast<char>(c));
+        }
+        return bytes;
+    }();
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        __m128i any = _mm_setzero_si128();
+        for (const char c : kDistinct) any = _mm_or_si128(any, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)));
+        if (_mm_movemask_epi8(any) != 0) return true;
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        if (kStart[static_cast<unsigned char>(text[i])]) return true;
+    }
+    return false;
+}
 
 bool RepairStageFault(std::string_view line, StageFault fault,
                       const std::function<std::string(const std::string&)>& published,

@@ -18,6 +18,10 @@ enum class StageFault {
     LineBreakCode,       // <br> (removed, but no line break made), \N, \n and \h
 };
 
+// False when the text holds none of the bytes a fault of any family begins
+// with, so that no family need look at its lines.
+bool MayHoldStageFault(std::string_view text);
+
 // The line with the faults of one family repaired: the codes removed, the
 // references decoded, the line broken where a line-break code stands (so
 // `out` may hold several lines, or none when nothing is left of it). `published` gives the text the actor shows

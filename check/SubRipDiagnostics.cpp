@@ -554,7 +554,10 @@ private:
     void outOfOrder() {
         const std::vector<Caption>& cs = captions();
         const std::size_t n = cs.size();
-        if (n < 2) return;
+        // Starts that never go down leave every caption in order.
+        if (std::is_sorted(cs.begin(), cs.end(), [](const Caption& a, const Caption& b) { return a.start < b.start; })) {
+            return;
+        }
         // Longest non-increasing run of the starts read backward.
         std::vector<long> tails;               // by length - 1: the largest last start
         std::vector<std::size_t> tailIndex, previous(n, SIZE_MAX);
@@ -617,7 +620,9 @@ private:
         for (std::size_t k = 0; k < cs.size(); ++k) {
             if (cs[k].end > cs[k].start) order.push_back(k);
         }
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cs[a].start < cs[b].start; });
+        const auto byStart = [&](std::size_t a, std::size_t b) { return cs[a].start < cs[b].start; };
+        // Mostly in order already.
+        if (!std::is_sorted(order.begin(), order.end(), byStart)) std::stable_sort(order.begin(), order.end(), byStart);
         std::size_t first = 0;
         while (first < order.size()) {
             const Caption& head = cs[order[first]];
@@ -677,35 +682,43 @@ private:
             };
         for (const Caption& c : captions()) {
             if (c.textEnd <= c.block.end) continue;
-            const std::size_t last = mLines.line(c.textEnd - 1);
-            Finding found[5];
+            const std::size_t last = mLines.lineOnward(c.textEnd - 1, c.timingLine);
+            // Most captions hold no byte a code, a reference or a tag begins
+            // with: their lines are looked at only for white space.
+            const bool mayHoldCodes = MayHoldStageFault(mText.substr(c.block.end, c.textEnd - c.block.end));
+            // Made only for a kind found: most captions have none.
+            std::optional<Finding> found[5];
+            const auto note = [&found](std::size_t k, std::size_t line, std::string_view view, Edit edit) {
+                if (!found[k]) {
+                    found[k].emplace();
+                    found[k]->excerpt = std::string(view);
+                }
+                found[k]->lines.push_back(line);
+                found[k]->edits.push_back(std::move(edit));
+            };
             for (std::size_t line = c.timingLine + 1; line <= last; ++line) {
                 if (inNearMissBlock(line)) continue;
                 const std::string_view view = mLines.lineText(line);
                 if (view.empty()) continue;
                 if (IsBlankText(view)) {
-                    Finding& f = found[4];
-                    f.lines.push_back(line);
-                    f.edits.push_back(Edit{line, line, {""}});
+                    note(4, line, view, Edit{line, line, {""}});
                     continue;
                 }
+                if (!mayHoldCodes) continue;
                 for (std::size_t k = 0; k < 4; ++k) {
                     std::vector<std::string> repaired;
                     if (!RepairStageFault(view, kFamilies[k].second, tagPublished, repaired)) continue;
-                    if (found[k].lines.empty()) found[k].excerpt = std::string(view);
-                    found[k].lines.push_back(line);
-                    found[k].edits.push_back(Edit{line, line, std::move(repaired)});
+                    note(k, line, view, Edit{line, line, std::move(repaired)});
                 }
             }
             for (std::size_t k = 0; k < 5; ++k) {
-                if (found[k].lines.empty()) continue;
-                Finding f = std::move(found[k]);
+                if (!found[k]) continue;
+                Finding f = std::move(*found[k]);
                 f.kind = k < 4 ? kFamilies[k].first : Kind::WhitespaceLine;
                 f.severity = Severity::Warning;
                 f.line = f.lines.front();
                 f.lastLine = f.lines.back();
                 f.caption = c.position;
-                if (f.kind == Kind::WhitespaceLine) f.excerpt = std::string(mLines.lineText(f.line));
                 if (mIn.published) f.shown = mIn.published("\n" + f.excerpt + "\n");
                 add(std::move(f));
             }

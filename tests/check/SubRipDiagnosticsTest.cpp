@@ -890,6 +890,34 @@ TEST(Stage, EachFamilyIsRepairedOnItsLine) {
     }
 }
 
+// A caption is looked at line by line only when it may hold a fault: a code
+// of any family is seen wherever it stands in a text of any length, and a
+// text without one is passed over.
+TEST(Stage, ACaptionMayHoldAFaultWhereverItStands) {
+    for (const std::string fault : {"{\\an8}", "&amp;", "<s>", "<br>", "\\N"}) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            for (const std::size_t after : {0, 1, 17}) {
+                const std::string text = std::string(before, 'x') + fault + std::string(after, 'y');
+                SCOPED_TRACE(text);
+                std::vector<std::string> repaired;
+                ASSERT_TRUE(subrip::RepairStageFault(text, fault[0] == '&' ? subrip::StageFault::CharacterReference
+                                                           : fault[0] == '{' ? subrip::StageFault::BraceCode
+                                                           : fault == "<s>"  ? subrip::StageFault::TagShown
+                                                                             : subrip::StageFault::LineBreakCode,
+                                                     Published, repaired));
+                EXPECT_TRUE(subrip::MayHoldStageFault(text));
+            }
+        }
+    }
+    for (std::size_t length = 0; length <= 40; ++length) {
+        EXPECT_FALSE(subrip::MayHoldStageFault(std::string(length, 'x') + "caf\xC3\xA9 -> 1:2 #;")) << length;
+        // A byte a fault begins with, even as the text's last.
+        for (const char start : {'{', '&', '<', '\\'}) {
+            EXPECT_TRUE(subrip::MayHoldStageFault(std::string(length, 'x') + start)) << length << start;
+        }
+    }
+}
+
 // The findings name the caption and carry one edit per line; lines of only
 // white space, shown as blank caption lines, are emptied.
 TEST(Stage, FindingsPerCaptionWithTheirEdits) {
