@@ -38,7 +38,7 @@ std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines
         c.endStamp.assign(text.data() + b.endStamp, kStampLength);
         c.start = spans[k].start;
         c.end = spans[k].end;
-        c.text.assign(text.data() + b.end, c.textEnd - b.end);
+        c.text = text.substr(b.end, c.textEnd - b.end);
         c.indexLine = lineOf(b.begin);
         c.timingLine = lineOf(b.startStamp);
         c.lastLine = c.timingLine;
@@ -73,7 +73,7 @@ public:
     void run() {
         mOut.captions = CollectCaptions(mText, mLines);
         if (mIn.published) {
-            for (Caption& c : mOut.captions) c.shown = mIn.published(c.text);
+            for (Caption& c : mOut.captions) c.shown = mIn.published(std::string(c.text));
         }
         mOut.accountedFor.assign(mOut.captions.size(), false);
         encoding();

@@ -46,7 +46,8 @@ struct Caption {
     std::string endStamp;
     long start = 0;              // milliseconds, as the loaded item holds them
     long end = 0;
-    std::string text;            // the raw caption text, as the item holds it
+    std::string_view text;       // the raw caption text, as the item holds it: [block.end, textEnd)
+                                 // of the loader's text, which the diagnosis views
     std::string shown;           // that text as the actor publishes it (with a clean-up given)
     std::size_t indexLine = 0;   // 1-based lines
     std::size_t timingLine = 0;
@@ -180,7 +181,7 @@ struct Finding {
 };
 
 struct DiagnosisInput {
-    std::string_view text;   // the loader's text
+    std::string_view text;   // the loader's text: the captions view it, so it outlives the diagnosis
     std::string_view bytes;  // the file's bytes
     ReadingRules rules = ReadingRules::native();
     // Caption text as it is published (clean-up of tags and line breaks);

@@ -213,6 +213,7 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     const size_t keep = options.json ? 0 : kShownPerKind;
     std::unique_ptr<subrip::Diagnosis> diagnosis;
     std::string bytes;
+    std::string text;  // the loader's text, which the diagnosis views
     if (load.error != cuewright::kErrorFileNotFound) {
         const subrip::ReadOutcome read = subrip::ReadFileBytes(load.resolved, bytes);
         load.tooLarge = read == subrip::ReadOutcome::TooLarge;
@@ -220,7 +221,7 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     }
     if (load.readable) {
         const subrip::ReadingRules rules = subrip::ReadingRules::native();
-        const std::string text = subrip::LoaderText(bytes, rules);
+        text = subrip::LoaderText(bytes, rules);
         subrip::DiagnosisInput input;
         input.text = text;
         input.bytes = bytes;

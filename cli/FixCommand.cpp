@@ -85,13 +85,19 @@ struct Applied {
     subrip::Edit edit;
 };
 
-subrip::Diagnosis Diagnose(const std::string& bytes) {
-    const std::string text = subrip::LoaderText(bytes, subrip::ReadingRules::native());
+// A diagnosis with the loader's text its captions view, kept with it
+// however often it is copied.
+struct Diagnosed : subrip::Diagnosis {
+    std::shared_ptr<const std::string> text;
+};
+
+Diagnosed Diagnose(const std::string& bytes) {
+    auto text = std::make_shared<const std::string>(subrip::LoaderText(bytes, subrip::ReadingRules::native()));
     subrip::DiagnosisInput input;
-    input.text = text;
+    input.text = *text;
     input.bytes = bytes;
     input.published = PublishedText;
-    return subrip::Diagnose(input);
+    return Diagnosed{subrip::Diagnose(input), std::move(text)};
 }
 
 // Applies the edits of one diagnosis, from the bottom of the file up so
@@ -460,10 +466,10 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     // The wide and 8-bit forms of the input, read again as UTF-8, are the
     // input the repairs are measured against.
     const Document before = Document::of(utf8);
-    const subrip::Diagnosis start = Diagnose(utf8);
+    const Diagnosed start = Diagnose(utf8);
 
     Document doc = before;
-    subrip::Diagnosis current = start;
+    Diagnosed current = start;
     std::vector<bool> rewritten(before.lines.size() + 1, false);
     std::size_t promised = start.captions.size();
     for (int pass = 0; pass < kMaxPasses; ++pass) {

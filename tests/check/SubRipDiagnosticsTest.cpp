@@ -127,7 +127,7 @@ TEST_P(NearMissTest, NamesTheDeviationAndTheCaptionThatAbsorbsTheBlock) {
     EXPECT_EQ(f.caption, 1u);
     EXPECT_EQ(f.meantStart, c.meantStart);
     // The loader agrees: caption 1 holds the whole block.
-    const std::string& absorbed = checked.diagnosis.captions[0].text;
+    const std::string_view absorbed = checked.diagnosis.captions[0].text;
     EXPECT_NE(absorbed.find("\n2\n" + c.timing + "\nSecond.\n"), std::string::npos) << absorbed;
     // A suggested line passes the block rule in place of the bad one.
     if (!c.suggestion.empty()) {
@@ -602,8 +602,8 @@ TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
     EXPECT_EQ(taken[1]->caption, 3u);
     // The loader agrees: caption 1 shows only its first line, caption 3
     // nothing at all.
-    EXPECT_EQ(Published(checked.diagnosis.captions[0].text), "The code is");
-    EXPECT_EQ(Published(checked.diagnosis.captions[2].text), "");
+    EXPECT_EQ(Published(std::string(checked.diagnosis.captions[0].text)), "The code is");
+    EXPECT_EQ(Published(std::string(checked.diagnosis.captions[2].text)), "");
     const auto sequential = Of(checked.diagnosis, Kind::MissingBlankLine);
     ASSERT_EQ(sequential.size(), 1u);
     EXPECT_EQ(sequential[0]->severity, Severity::Note);
@@ -838,7 +838,7 @@ TEST(Text, WhatNeverReachesTheOutput) {
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0]->caption, 3u);
     EXPECT_EQ(after[0]->line, 14u);
-    EXPECT_NE(Published(d.captions[2].text).find("Stray note"), std::string::npos);
+    EXPECT_NE(Published(std::string(d.captions[2].text)).find("Stray note"), std::string::npos);
 }
 
 TEST(Text, CleanFileHasNoFindings) {
