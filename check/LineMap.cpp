@@ -30,7 +30,8 @@ ReadingRules ReadingRules::native() {
 LineMap LineMap::ofText(std::string_view text) {
     LineMap map;
     map.mData = text;
-    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    std::size_t lines = 1;
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) ++lines;
     map.mStarts.reserve(lines);
     map.mEnds.reserve(lines);
     std::size_t start = 0;

@@ -379,23 +379,34 @@ private:
         return mStopScan;
     }
 
-    bool inNearMissBlock(std::size_t line) const {
-        // The last block that starts at or before the line.
-        auto it = std::upper_bound(mNearMissBlocks.begin(), mNearMissBlocks.end(), line,
-                                   [](std::size_t l, const std::pair<std::size_t, std::size_t>& b) { return l < b.first; });
-        return it != mNearMissBlocks.begin() && line <= (it - 1)->second;
-    }
+    // Whether lines, asked in rising order, lie in the block of a near miss.
+    // The blocks' first lines rise, so a cursor meets each block once.
+    class NearMissWalk {
+    public:
+        explicit NearMissWalk(const std::vector<std::pair<std::size_t, std::size_t>>& blocks) : mBlocks(blocks) {}
+        bool holds(std::size_t line) {
+            // Past the last block that starts at or before the line.
+            while (mNext < mBlocks.size() && mBlocks[mNext].first <= line) ++mNext;
+            return mNext > 0 && line <= mBlocks[mNext - 1].second;
+        }
+
+    private:
+        const std::vector<std::pair<std::size_t, std::size_t>>& mBlocks;
+        std::size_t mNext = 0;
+    };
+    NearMissWalk nearMissWalk() const { return NearMissWalk(mNearMissBlocks); }
 
     void textBeforeFirst() {
         if (captions().empty()) return;
         const std::size_t stop = captions().front().block.begin;
         Finding f = MakeFinding(Kind::TextBeforeFirstCaption, Severity::Warning);
+        NearMissWalk inNearMissBlock = nearMissWalk();
         for (std::size_t line = 1; line <= mLines.lineCount() && mLines.lineStart(line) < stop; ++line) {
             std::string_view view = mLines.lineText(line);
             const std::size_t begin = mLines.lineStart(line);
             if (begin + view.size() > stop) view = view.substr(0, stop - begin);
             if (begin == 0 && view.substr(0, 3) == kUtf8Bom) view.remove_prefix(3);
-            if (IsBlankText(view) || inNearMissBlock(line)) continue;
+            if (IsBlankText(view) || inNearMissBlock.holds(line)) continue;
             if (f.lines.empty()) f.excerpt = std::string(view);
             f.lines.push_back(line);
         }
@@ -409,6 +420,7 @@ private:
     // Lines after a blank line within a caption's text that no near miss
     // explains: stray notes, or a block without its index and timing line.
     void textAfterBlankLine() {
+        NearMissWalk inNearMissBlock = nearMissWalk();
         for (const Caption& c : captions()) {
             // The actor drops empty lines, so the caption shows as if the
             // blank line were not there: as its author most likely meant,
@@ -420,7 +432,7 @@ private:
                 const std::string_view view = mLines.lineText(line);
                 if (IsBlankText(view)) {
                     blankSeen = afterBlank = true;
-                } else if (blankSeen && !inNearMissBlock(line)) {
+                } else if (blankSeen && !inNearMissBlock.holds(line)) {
                     if (f.lines.empty()) f.excerpt = std::string(view);
                     f.lines.push_back(line);
                     if (afterBlank && indexLike(view)) f.severity = Severity::Warning;
@@ -680,6 +692,7 @@ private:
                 if (seen.size() < kMostKept) seen.emplace(tag, shown);
                 return shown;
             };
+        NearMissWalk inNearMissBlock = nearMissWalk();
         for (const Caption& c : captions()) {
             if (c.textEnd <= c.block.end) continue;
             const std::size_t last = mLines.lineOnward(c.textEnd - 1, c.timingLine);
@@ -697,7 +710,7 @@ private:
                 found[k]->edits.push_back(std::move(edit));
             };
             for (std::size_t line = c.timingLine + 1; line <= last; ++line) {
-                if (inNearMissBlock(line)) continue;
+                if (inNearMissBlock.holds(line)) continue;
                 const std::string_view view = mLines.lineText(line);
                 if (view.empty()) continue;
                 if (IsBlankText(view)) {
