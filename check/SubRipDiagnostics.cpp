@@ -426,22 +426,27 @@ private:
             // blank line were not there: as its author most likely meant,
             // unless what follows starts like a block of its own (an index
             // line with no timing line after it).
-            Finding f = MakeFinding(Kind::TextAfterBlankLine, Severity::Note);
+            // Made only once a line is found: most captions have none.
+            std::optional<Finding> found;
             bool blankSeen = false, afterBlank = false;
             for (std::size_t line = c.timingLine + 1; line <= c.lastLine; ++line) {
                 const std::string_view view = mLines.lineText(line);
                 if (IsBlankText(view)) {
                     blankSeen = afterBlank = true;
                 } else if (blankSeen && !inNearMissBlock.holds(line)) {
-                    if (f.lines.empty()) f.excerpt = std::string(view);
-                    f.lines.push_back(line);
-                    if (afterBlank && indexLike(view)) f.severity = Severity::Warning;
+                    if (!found) {
+                        found = MakeFinding(Kind::TextAfterBlankLine, Severity::Note);
+                        found->excerpt = std::string(view);
+                    }
+                    found->lines.push_back(line);
+                    if (afterBlank && indexLike(view)) found->severity = Severity::Warning;
                     afterBlank = false;
                 } else {
                     afterBlank = false;
                 }
             }
-            if (f.lines.empty()) continue;
+            if (!found) continue;
+            Finding f = std::move(*found);
             f.line = f.lines.front();
             f.lastLine = f.lines.back();
             f.caption = c.position;
@@ -652,7 +657,7 @@ private:
             if (next - first > 1) {
                 Finding f = MakeFinding(Kind::Overlap, Severity::Warning);
                 for (std::size_t i = first; i < next; ++i) f.captions.push_back(cs[order[i]].position);
-                std::sort(f.captions.begin(), f.captions.end());
+                if (!std::is_sorted(f.captions.begin(), f.captions.end())) std::sort(f.captions.begin(), f.captions.end());
                 f.caption = f.captions.front();
                 f.other = f.captions.back();
                 f.line = cs[f.caption - 1].timingLine;
