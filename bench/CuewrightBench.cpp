@@ -488,15 +488,16 @@ std::string BoundsFile(const std::string& kind, std::size_t n) {
     return out;
 }
 
-// Wall-clock time of one `cuewright check FILE` process, output discarded.
-std::optional<double> TimeCheck(const std::string& path) {
+// Wall-clock time of one `cuewright COMMAND FILE AFTER` process, output
+// discarded.
+std::optional<double> TimeTool(const std::string& command, const std::string& path, const std::string& after = "") {
 #if defined(_WIN32)
-    const std::string command = "\"" CUEWRIGHT_TOOL_PATH "\" check \"" + path + "\" > NUL";
+    const std::string line = "\"" CUEWRIGHT_TOOL_PATH "\" " + command + " \"" + path + "\" " + after + " > NUL";
 #else
-    const std::string command = "'" CUEWRIGHT_TOOL_PATH "' check '" + path + "' > /dev/null";
+    const std::string line = "'" CUEWRIGHT_TOOL_PATH "' " + command + " '" + path + "' " + after + " > /dev/null";
 #endif
     const Clock::time_point start = Clock::now();
-    const int status = std::system(command.c_str());
+    const int status = std::system(line.c_str());
     const double s = SecondsSince(start);
     // check exits 0, 1 or 2 by its findings; anything else is a failure.
     if (status == -1) return std::nullopt;
@@ -527,35 +528,44 @@ void CheckAgainstLoad(const TempDir& dir) {
         rows.push_back({key, path, bytes.size()});
     }
     std::printf("\n`cuewright check` against the module's load of the same file (fastest of the runs):\n");
-    std::printf("  %-16s %11s %10s %10s %8s\n", "file", "bytes", "load ms", "check ms", "ratio");
-    double worst = 0;
+    std::printf("  %-16s %11s %10s %10s %10s %8s %8s\n", "file", "bytes", "load ms", "at ms", "check ms", "x load",
+                "x at");
+    double worst = 0, worstAt = 0;
     bool allRan = true;
     for (const Row& row : rows) {
         const int runs = row.bytes > 50'000'000 ? 1 : 3;
-        double load = 1e30, check = 1e30;
+        double load = 1e30, at = 1e30, check = 1e30;
         for (int i = 0; i < runs; ++i) {
             double s = 0;
             LoadAsActor(row.path, &s);
             load = std::min(load, s);
-            const std::optional<double> c = TimeCheck(row.path);
-            if (!c) {
+            const std::optional<double> a = TimeTool("at", row.path, "0");
+            const std::optional<double> c = TimeTool("check", row.path);
+            if (!a || !c) {
                 allRan = false;
                 break;
             }
+            at = std::min(at, *a);
             check = std::min(check, *c);
         }
-        if (check >= 1e30) {
+        if (check >= 1e30 || at >= 1e30) {
             std::printf("  %-16s %11zu %10.1f %10s\n", row.key.c_str(), row.bytes, load * 1e3, "failed");
             continue;
         }
-        const double ratio = check / load;
-        worst = std::max(worst, ratio);
-        std::printf("  %-16s %11zu %10.1f %10.1f %7.1fx\n", row.key.c_str(), row.bytes, load * 1e3, check * 1e3, ratio);
+        worst = std::max(worst, check / load);
+        worstAt = std::max(worstAt, check / at);
+        std::printf("  %-16s %11zu %10.1f %10.1f %10.1f %7.1fx %7.1fx\n", row.key.c_str(), row.bytes, load * 1e3,
+                    at * 1e3, check * 1e3, check / load, check / at);
     }
-    std::printf("  (check: a whole process: starting, the module's load, reading, the diagnosis and the playback\n"
-                "   through the module; the ratio is largest on small files, where starting the process counts)\n");
+    std::printf("  (load: the module's load in this process, warm; at: a whole process of `cuewright at FILE 0`,\n"
+                "   which starts, loads the file through the module, shows one time and ends; check: a whole\n"
+                "   process: starting, the module's load, reading, the diagnosis and the playback through the\n"
+                "   module. Starting a process and the module's first load in it take several times a warm\n"
+                "   load, the most on small files; x at compares two whole processes)\n");
     Judge("check <= 10x the module's load of the file", Format("worst %.1fx", worst) + (allRan ? "" : ", a run failed"),
             allRan && worst <= 10.0);
+    Judge("check <= 10x a whole process that loads the file (at)",
+            Format("worst %.1fx", worstAt) + (allRan ? "" : ", a run failed"), allRan && worstAt <= 10.0);
 }
 
 int main(int argc, char** argv) {
