@@ -1,7 +1,6 @@
 #include "check/StageText.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
@@ -58,12 +57,26 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 // "<br>", "<br/>", "<BR />" and the like.
 bool IsBreakTag(std::string_view tag) {
-    std::string name;
+    // The tag's bytes but spaces and slashes, in lower case, spell the name.
+    constexpr std::string_view kName = "br";
+    std::size_t matched = 0;
     for (char c : tag.substr(1, tag.size() - 2)) {
         if (c == ' ' || c == '/') continue;
-        name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (matched == kName.size() || lower != kName[matched]) return false;
+        ++matched;
     }
-    return name == "br";
+    return matched == kName.size();
+}
+
+// A caption text of the one line.
+std::string AsCaption(std::string_view line) {
+    std::string text;
+    text.reserve(line.size() + 2);
+    text += '\n';
+    text += line;
+    text += '\n';
+    return text;
 }
 
 // The bytes a fault of the family begins with.
@@ -119,7 +132,7 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
                 const std::string_view tag = line.substr(i, close + 1 - i);
                 const bool lineBreak = IsBreakTag(tag);
                 // A tag the actor keeps shows as it stands.
-                const bool kept = fault == StageFault::TagShown && !lineBreak && published && !published("\n" + std::string(tag) + "\n").empty();
+                const bool kept = fault == StageFault::TagShown && !lineBreak && published && !published(AsCaption(tag)).empty();
                 if (fault == StageFault::LineBreakCode && lineBreak) {
                     found = true;
                     if (lines == nullptr) return true;
@@ -163,35 +176,39 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
 
 }  // namespace
 
-bool MayHoldStageFault(std::string_view text) {
-    // A table of the bytes any family begins with, made from the families'
-    // own starts.
-    static const std::array<bool, 256> kStart = [] {
-        std::array<bool, 256> table{};
-        for (const std::string_view starts : kFaultStarts) {
-            for (const char c : starts) table[static_cast<unsigned char>(c)] = true;
+// Each byte that begins a fault of some family, once.
+struct StartBytes {
+    char bytes[8] = {};
+    std::size_t count = 0;
+};
+constexpr StartBytes DistinctStarts() {
+    StartBytes distinct;
+    for (const std::string_view starts : kFaultStarts) {
+        for (const char c : starts) {
+            bool seen = false;
+            for (std::size_t k = 0; k < distinct.count; ++k) seen = seen || distinct.bytes[k] == c;
+            if (!seen) distinct.bytes[distinct.count++] = c;
         }
-        return table;
-    }();
+    }
+    return distinct;
+}
+constexpr StartBytes kStartBytes = DistinctStarts();
+
+bool MayHoldStageFault(std::string_view text) {
     std::size_t i = 0;
 #if defined(CUEWRIGHT_STAGE_SSE2)
-    // Sixteen bytes at a time, against each distinct start byte.
-    static const std::vector<char> kDistinct = [] {
-        std::vector<char> bytes;
-        for (int c = 0; c < 256; ++c) {
-            if (kStart[static_cast<std::size_t>(c)]) bytes.push_back(static_cast<char>(c));
-        }
-        return bytes;
-    }();
+    // Sixteen bytes at a time, against each start byte.
     for (; i + 16 <= text.size(); i += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
         __m128i any = _mm_setzero_si128();
-        for (const char c : kDistinct) any = _mm_or_si128(any, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)));
+        for (std::size_t k = 0; k < kStartBytes.count; ++k) {
+            any = _mm_or_si128(any, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kStartBytes.bytes[k])));
+        }
         if (_mm_movemask_epi8(any) != 0) return true;
     }
 #endif
     for (; i < text.size(); ++i) {
-        if (kStart[static_cast<unsigned char>(text[i])]) return true;
+        if (IsOneOf(text[i], std::string_view(kStartBytes.bytes, kStartBytes.count))) return true;
     }
     return false;
 }
