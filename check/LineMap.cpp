@@ -128,6 +128,9 @@ ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes) {
     // whose size is unknown or wrong, counting up to the limit.
     constexpr std::size_t kPiece = std::size_t(1) << 16;
     std::size_t want = size > 0 ? static_cast<std::size_t>(size) + 1 : kPiece;
+    // Room for the line ends the loader's text may add (ShareLoaderText), so
+    // that adding them moves nothing.
+    bytes.reserve(want + 1);
     ReadOutcome outcome = ReadOutcome::Read;
     for (;;) {
         const std::size_t have = bytes.size();
@@ -160,6 +163,17 @@ std::string LoaderText(std::string_view bytes, ReadingRules rules) {
         joined += bytes[i];
     }
     return filetext::UniformText(joined);
+}
+
+FileTexts ShareLoaderText(std::string& bytes, std::string& text, ReadingRules rules) {
+    const std::size_t size = bytes.size();
+    const bool allRead = !rules.endsAtCtrlZ || bytes.find('\x1A') == std::string::npos;
+    if (allRead && bytes.find('\r') == std::string::npos) {
+        filetext::MakeUniformText(bytes);
+        return FileTexts{std::string_view(bytes).substr(0, size), bytes};
+    }
+    text = LoaderText(bytes, rules);
+    return FileTexts{bytes, text};
 }
 
 }  // namespace subrip

@@ -76,6 +76,20 @@ ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes);
 // LoaderTextOf gives for a file that holds them.
 std::string LoaderText(std::string_view bytes, ReadingRules rules);
 
+// The file's bytes and the loader's text of them.
+struct FileTexts {
+    std::string_view bytes;
+    std::string_view text;
+};
+
+// The loader's text of the file's `bytes` under `rules`, in as little memory
+// as may be. Where the reader would change none of the bytes (no CR, and no
+// byte 0x1A where it ends the text), the text is the bytes with its line ends
+// added after them: they are added to `bytes`, and both views are of it.
+// Otherwise the text is made in `text`. Either way the views are of the two
+// strings, which must outlive them.
+FileTexts ShareLoaderText(std::string& bytes, std::string& text, ReadingRules rules);
+
 // The file's text exactly as the SubRip parser reads it (the parsers'
 // SubtitleParser::getFileData): "" when it cannot be opened.
 std::string LoaderTextOf(const std::string& path);

@@ -213,7 +213,7 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     const size_t keep = options.json ? 0 : kShownPerKind;
     std::unique_ptr<subrip::Diagnosis> diagnosis;
     std::string bytes;
-    std::string text;  // the loader's text, which the diagnosis views
+    std::string text;  // the loader's text where it is not made after the bytes
     if (load.error != cuewright::kErrorFileNotFound) {
         const subrip::ReadOutcome read = subrip::ReadFileBytes(load.resolved, bytes);
         load.tooLarge = read == subrip::ReadOutcome::TooLarge;
@@ -221,16 +221,17 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     }
     if (load.readable) {
         const subrip::ReadingRules rules = subrip::ReadingRules::native();
-        text = subrip::LoaderText(bytes, rules);
+        const subrip::FileTexts file = subrip::ShareLoaderText(bytes, text, rules);
         subrip::DiagnosisInput input;
-        input.text = text;
-        input.bytes = bytes;
+        input.text = file.text;
+        input.bytes = file.bytes;
         input.rules = rules;
         input.published = PublishedText;
         input.keepPerKind = keep;
         diagnosis = std::make_unique<subrip::Diagnosis>(subrip::Diagnose(input));
+        // The bytes go once the diagnosis is made, unless its captions view them.
+        if (file.text.data() != bytes.data()) std::string().swap(bytes);
     }
-    std::string().swap(bytes);
 
     std::unique_ptr<Playback> playback;
     // Played through the module where what shows depends on the direction

@@ -133,15 +133,19 @@ std::string ReadUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_
     return text;
 }
 
-std::string UniformText(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() + 2);
-    text.assign(bytes.data(), bytes.size());
+void MakeUniformText(std::string& text) {
     bool afterCR = false;
     const std::size_t kept = text.empty() ? 0 : UniformLineEnds(&text[0], 0, 0, text.size(), afterCR);
     text.resize(kept);
     if (kept != 0 && text[kept - 1] != '\n') text += '\n';
     text += '\n';
+}
+
+std::string UniformText(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + 2);
+    text.assign(bytes.data(), bytes.size());
+    MakeUniformText(text);
     return text;
 }
 

@@ -37,4 +37,9 @@ std::string ReadUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_
 // of a file that holds them.
 std::string UniformText(std::string_view bytes);
 
+// Makes the bytes in `text` into that text in place. Only CR bytes change, so
+// bytes without a CR stay as they are, with the line ends added after them
+// (at most two bytes).
+void MakeUniformText(std::string& text);
+
 }  // namespace filetext

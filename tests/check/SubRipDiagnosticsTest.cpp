@@ -791,14 +791,28 @@ TEST(Bounds, FindingsBeyondTheKeptOnesAreCounted) {
 TEST(Bounds, LoaderTextOfTheBytesIsTheParsersText) {
     std::mt19937 random(11);
     const char pieces[] = {'a', '1', '\r', '\n', '\r', '\n', '\x1A', ' '};
+    bool sharedSome = false, besideSome = false;
     for (int round = 0; round < 300; ++round) {
         std::string bytes;
         const int length = static_cast<int>(random() % 40);
         for (int i = 0; i < length; ++i) bytes += pieces[random() % sizeof pieces];
         SCOPED_TRACE(testing::PrintToString(bytes));
         TempFile file(bytes);
-        EXPECT_EQ(subrip::LoaderText(bytes, subrip::ReadingRules::native()), subrip::LoaderTextOf(file.path()));
+        const std::string parsers = subrip::LoaderTextOf(file.path());
+        EXPECT_EQ(subrip::LoaderText(bytes, subrip::ReadingRules::native()), parsers);
+        // The same text where it is made after the bytes as they were read,
+        // with the bytes left as they are.
+        std::string read, beside;
+        ASSERT_EQ(subrip::ReadFileBytes(file.path(), read), subrip::ReadOutcome::Read);
+        const subrip::FileTexts shared = subrip::ShareLoaderText(read, beside, subrip::ReadingRules::native());
+        EXPECT_EQ(shared.bytes, bytes);
+        EXPECT_EQ(shared.text, parsers);
+        sharedSome = sharedSome || shared.text.data() == read.data();
+        besideSome = besideSome || shared.text.data() == beside.data();
     }
+    // Both ways were taken.
+    EXPECT_TRUE(sharedSome);
+    EXPECT_TRUE(besideSome);
 }
 
 TEST(Bounds, AFileAboveTheLimitIsRefusedUnread) {

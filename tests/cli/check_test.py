@@ -358,14 +358,14 @@ class BoundsTest(FolderTest):
                          "needs an address-space limit (the address sanitizer reserves more)")
     def test_running_out_of_memory_is_exit_70_with_a_message(self):
         import resource
-        # 45 MB: the module's load, the bytes, the loader's text and the
-        # captions do not fit in 300 MB of address space.
+        # 45 MB: the module's load, the bytes with the loader's text and the
+        # captions do not fit in 150 MB of address space.
         text = "".join("%d\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,500\nCaption number %d with some text\n\n"
                        % ((k + 1,) + (k // 3600, k // 60 % 60, k % 60) * 2 + (k,)) for k in range(600000))
         path = self.write("big.srt", text)
 
         def limit():
-            resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
+            resource.setrlimit(resource.RLIMIT_AS, (150 << 20, 150 << 20))
 
         result = subprocess.run([toolcheck.TOOL, "check", path], capture_output=True, timeout=120, preexec_fn=limit)
         self.assertEqual(result.returncode, 70, result.stderr)
