@@ -550,9 +550,15 @@ const Value* Host::outputValue(ActorRef actor, uint32_t index) const {
 }
 
 std::optional<std::string> Host::outputText(ActorRef actor, uint32_t index) const {
+    const std::optional<std::string_view> text = outputTextView(actor, index);
+    if (!text) return std::nullopt;
+    return std::string(*text);
+}
+
+std::optional<std::string_view> Host::outputTextView(ActorRef actor, uint32_t index) const {
     const Value* value = outputValue(actor, index);
     if (value == nullptr || value->type != kStringType || value->u.str == nullptr) return std::nullopt;
-    return std::string(value->u.str->strData);
+    return std::string_view(value->u.str->strData);
 }
 
 std::optional<int64_t> Host::outputInteger(ActorRef actor, uint32_t index) const {

@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actor/Properties.h"
@@ -227,6 +228,9 @@ public:
     const Value* outputValue(ActorRef actor, uint32_t index) const;
     // The current value when it is a string (nullopt otherwise).
     std::optional<std::string> outputText(ActorRef actor, uint32_t index) const;
+    // The same characters without a copy, in the host's own record: good
+    // until the output is next written, preset or cleared.
+    std::optional<std::string_view> outputTextView(ActorRef actor, uint32_t index) const;
     // The current value's payload when it is not a string (nullopt otherwise).
     std::optional<int64_t> outputInteger(ActorRef actor, uint32_t index) const;
     void presetOutput(ActorRef actor, uint32_t index, const std::string& text);
@@ -393,6 +397,8 @@ public:
     // actor, outputText and outputInteger below), and the writes made to
     // any output.
     std::optional<std::string> text() const { return mHost.outputText(ref(), cuewright::kOutputText); }
+    // text() without a copy, good until the next message (see Host::outputTextView).
+    std::optional<std::string_view> textView() const { return mHost.outputTextView(ref(), cuewright::kOutputText); }
     std::optional<int64_t> count() const { return mHost.outputInteger(ref(), cuewright::kOutputCount); }
     std::optional<int64_t> error() const { return mHost.outputInteger(ref(), cuewright::kOutputError); }
     std::vector<OutputWrite> writes() const { return mHost.outputWrites(ref()); }
