@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <optional>
 #include <string_view>
@@ -21,7 +22,9 @@ struct Visit {
 };
 
 std::vector<long> EventPoints(const std::vector<subrip::Caption>& captions) {
-    std::vector<long> points{0};
+    std::vector<long> points;
+    points.reserve(2 * captions.size() + 1);
+    points.push_back(0);
     for (const subrip::Caption& c : captions) {
         if (c.start >= 0) points.push_back(c.start);
         if (c.end >= 0) points.push_back(c.end);
@@ -39,6 +42,7 @@ std::vector<long> EventPoints(const std::vector<subrip::Caption>& captions) {
 // start and end is a stretch of its own.
 std::vector<Visit> ForwardTimes(const std::vector<long>& points) {
     std::vector<Visit> times;
+    times.reserve(4 * points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const long p = points[i];
         times.push_back({p, true});
@@ -55,6 +59,7 @@ std::vector<Visit> ForwardTimes(const std::vector<long>& points) {
 // stretch, then the point below it.
 std::vector<Visit> BackwardTimes(const std::vector<long>& points) {
     std::vector<Visit> times;
+    times.reserve(4 * points.size());
     for (size_t i = points.size(); i-- > 0;) {
         const long top = i + 1 < points.size() ? points[i + 1] : points[i] + 4;
         for (long k = 1; k <= 3; ++k) {
@@ -68,23 +73,91 @@ std::vector<Visit> BackwardTimes(const std::vector<long>& points) {
     return times;
 }
 
+// The captions grouped by the text they publish, which is how a caption is
+// known from the output; many may share a text (a music sign, say). Each
+// group holds its captions by rising start, in file order where starts are
+// equal. The texts are the captions' own and must outlive the groups.
+class TextGroups {
+public:
+    explicit TextGroups(const std::vector<subrip::Caption>& captions) : mCaptions(captions) {
+        size_t slots = 16;
+        while (slots < 2 * captions.size()) slots *= 2;
+        mSlots.assign(slots, kNone);
+        std::vector<size_t> groupOf(captions.size(), kNone);
+        for (size_t k = 0; k < captions.size(); ++k) {
+            const std::string& text = captions[k].shown;
+            if (text.empty()) continue;
+            size_t& slot = mSlots[slotFor(text)];
+            if (slot == kNone) {
+                slot = mFirst.size();
+                mFirst.push_back(k);
+            }
+            groupOf[k] = slot;
+        }
+        // The members of group g are mMembers[mBegin[g], mBegin[g + 1]).
+        mBegin.assign(mFirst.size() + 1, 0);
+        for (size_t g : groupOf) {
+            if (g != kNone) ++mBegin[g + 1];
+        }
+        for (size_t g = 0; g < mFirst.size(); ++g) mBegin[g + 1] += mBegin[g];
+        mMembers.resize(mBegin.back());
+        std::vector<size_t> next(mBegin.begin(), mBegin.end() - 1);
+        for (size_t k = 0; k < captions.size(); ++k) {
+            if (groupOf[k] != kNone) mMembers[next[groupOf[k]]++] = k;
+        }
+        for (size_t g = 0; g < mFirst.size(); ++g) {
+            if (mBegin[g + 1] - mBegin[g] < 2) continue;
+            std::stable_sort(mMembers.begin() + static_cast<std::ptrdiff_t>(mBegin[g]),
+                             mMembers.begin() + static_cast<std::ptrdiff_t>(mBegin[g + 1]),
+                             [&](size_t a, size_t b) { return captions[a].start < captions[b].start; });
+        }
+    }
+
+    struct Group {
+        const size_t* begin = nullptr;  // caption indices
+        const size_t* end = nullptr;
+        bool empty() const { return begin == end; }
+        size_t size() const { return static_cast<size_t>(end - begin); }
+    };
+
+    // The captions that publish `text`; none for a text no caption publishes.
+    Group find(std::string_view text) const {
+        if (text.empty()) return {};
+        const size_t g = mSlots[slotFor(text)];
+        if (g == kNone) return {};
+        return {mMembers.data() + mBegin[g], mMembers.data() + mBegin[g + 1]};
+    }
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+
+    // The slot of `text`, or the empty one where it would go (open
+    // addressing, probing the next slot; the table is at most half full).
+    size_t slotFor(std::string_view text) const {
+        const size_t mask = mSlots.size() - 1;
+        size_t i = std::hash<std::string_view>{}(text) & mask;
+        while (mSlots[i] != kNone && mCaptions[mFirst[mSlots[i]]].shown != text) i = (i + 1) & mask;
+        return i;
+    }
+
+    const std::vector<subrip::Caption>& mCaptions;
+    std::vector<size_t> mSlots;    // group numbers, kNone where free
+    std::vector<size_t> mFirst;    // by group: its first caption in file order, whose text it is
+    std::vector<size_t> mBegin;
+    std::vector<size_t> mMembers;
+};
+
 class Player {
 public:
     Player(simhost::Host& host, simhost::Instance& actor, const std::vector<subrip::Caption>& captions)
-        : mHost(host), mActor(actor), mCaptions(captions) {
-        for (size_t k = 0; k < captions.size(); ++k) {
-            if (!captions[k].shown.empty()) mByText[captions[k].shown].push_back(k);
-        }
-        for (auto& [text, group] : mByText) {
-            std::stable_sort(group.begin(), group.end(),
-                             [&](size_t a, size_t b) { return mCaptions[a].start < mCaptions[b].start; });
-        }
-    }
+        : mHost(host), mActor(actor), mCaptions(captions), mGroups(captions) {}
 
     void play(const std::vector<Visit>& times, PlaybackPass& pass) {
         pass.shown.assign(mCaptions.size(), false);
         pass.firstSeen.assign(mCaptions.size(), -1);
         pass.lastSeen.assign(mCaptions.size(), -1);
+        pass.samples.reserve(times.size());
+        pass.shownPool.reserve(times.size());
         for (const Visit& visit : times) {
             const long ms = visit.ms;
             // The host turns the seconds into a float, the actor multiplies
@@ -101,25 +174,23 @@ public:
             const long seen = platform::SecondsToMSec(asFloat);
             std::vector<size_t>& shown = mShown;
             shown.clear();
-            std::optional<std::string> published = mActor.text();
-            const std::string& text = published ? *published : mEmpty;
+            const std::string_view text = mActor.textView().value_or(std::string_view());
             if (!text.empty()) {
                 // The output mostly stays the same from one visit to the
                 // next: look the text up only when it changed.
                 if (!mHaveText || text != mLastText) {
-                    mLastText = text;
+                    mLastText.assign(text);
                     mHaveText = true;
-                    mLastGroup = mByText.find(text);
+                    mLastGroup = mGroups.find(text);
                 }
-                auto it = mLastGroup;
-                if (it != mByText.end()) {
+                const TextGroups::Group group = mLastGroup;
+                if (!group.empty()) {
                     // The captions with this text that cover the time, among
                     // the last ones to start at or before it (many captions
                     // may share a text, such as a music sign).
-                    const std::vector<size_t>& group = it->second;
-                    auto past = std::upper_bound(group.begin(), group.end(), seen,
-                                                 [&](long ms, size_t k) { return ms < mCaptions[k].start; });
-                    for (size_t looked = 0; past != group.begin() && looked < kLookBack; ++looked) {
+                    const size_t* past = std::upper_bound(group.begin, group.end, seen,
+                                                          [&](long ms, size_t k) { return ms < mCaptions[k].start; });
+                    for (size_t looked = 0; past != group.begin && looked < kLookBack; ++looked) {
                         const size_t k = *--past;
                         if (seen < mCaptions[k].end) shown.push_back(k + 1);
                     }
@@ -127,7 +198,7 @@ public:
                     // The text of a caption that does not cover the time: the
                     // first captions with that text, for want of a better answer.
                     for (size_t i = 0; shown.empty() && i < group.size() && i < kLookBack; ++i) {
-                        shown.push_back(group[i] + 1);
+                        shown.push_back(group.begin[i] + 1);
                     }
                 }
             }
@@ -150,13 +221,11 @@ private:
     simhost::Host& mHost;
     simhost::Instance& mActor;
     const std::vector<subrip::Caption>& mCaptions;
-    // Keyed by the captions' own texts, which outlive the player.
-    std::unordered_map<std::string_view, std::vector<size_t>> mByText;
+    const TextGroups mGroups;
     std::vector<size_t> mShown;
-    const std::string mEmpty;
     std::string mLastText;
     bool mHaveText = false;
-    std::unordered_map<std::string_view, std::vector<size_t>>::const_iterator mLastGroup;
+    TextGroups::Group mLastGroup;
     bool mHaveLast = false;
     float mLastFloat = 0;
     size_t mMessages = 0;

@@ -152,6 +152,22 @@ class FileTest(FolderTest):
         shown = [line.split("  ", 1)[1] for line in out.decode().splitlines() if line.startswith("00:")]
         self.assertEqual(shown, ["A", "(empty)", "(empty)", "B", "A"])
 
+    def test_captions_that_share_a_text_are_told_apart_by_their_times(self):
+        # Both publish "la la": which one showed is read from the time, and
+        # caption 2 starts first though it comes second in the file.
+        path = self.write("shared.srt", srt([(5000, 6000, ["la la"]), (1000, 2000, ["la la"]), (7000, 8000, ["B"])]))
+        code, document, _ = check_json(path)
+        self.assertEqual(code, 1)
+        self.assertEqual(findings(document), [("start-before-previous", "warning", 6, (2, 1))])
+        effect = document["findings"][0]["effect"]
+        self.assertIn("caption 2 is shown only when playing backward (from 00:00:01,999 down)", effect)
+        self.assertIn("caption 1 is shown only when playing forward (from 00:00:05,000)", effect)
+        # The module agrees: forward the search passes caption 2 by; backward
+        # it misses caption 1 and finds caption 2.
+        _, out, _ = run("at", path, "1.5", "5.5", "7.5", "5.5", "1.5")
+        shown = [line.split("  ", 1)[1] for line in out.decode().splitlines() if line.startswith("00:")]
+        self.assertEqual(shown, ["(empty)", "la la", "B", "(empty)", "la la"])
+
     def test_name_refused_still_tells_how_the_file_would_load(self):
         shutil.copy(os.path.join(DATA, "clean.srt"), os.path.join(self.dir, "Show.SRT"))
         code, document, _ = check_json("Show.SRT", "--folder", self.dir)
