@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
 #include <optional>
 #include <string_view>
 
@@ -258,13 +257,37 @@ ShownDuring Shown(const PlaybackPass& pass, long from, long to) {
     auto begin = pass.downward
                      ? std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) { return s.ms >= to; })
                      : std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) { return s.ms < from; });
-    std::unordered_set<size_t> seen;
-    for (auto it = begin; it != samples.end() && it->ms >= from && it->ms < to; ++it) {
+    auto end = begin;
+    // How many captions the settled samples name, repeats included, and
+    // the range of their positions.
+    size_t named = 0;
+    size_t lowest = SIZE_MAX, highest = 0;
+    for (; end != samples.end() && end->ms >= from && end->ms < to; ++end) {
+        if (!end->settled) continue;
+        if (end->count == 0) during.nothing = true;
+        named += end->count;
+        for (uint32_t i = 0; i < end->count; ++i) {
+            const size_t position = pass.shownPool[end->first + i];
+            lowest = std::min(lowest, position);
+            highest = std::max(highest, position);
+        }
+    }
+    if (named == 0) return during;
+    // Each caption once, where it first showed. A few are compared with
+    // those kept; more are marked in a bitmap of their range.
+    constexpr size_t kFew = 16;
+    std::vector<bool> taken(named <= kFew ? 0 : highest - lowest + 1);
+    for (auto it = begin; it != end; ++it) {
         if (!it->settled) continue;
-        if (it->count == 0) during.nothing = true;
         for (uint32_t i = 0; i < it->count; ++i) {
             const size_t position = pass.shownPool[it->first + i];
-            if (seen.insert(position).second) during.captions.push_back(position);
+            if (named <= kFew) {
+                if (std::find(during.captions.begin(), during.captions.end(), position) != during.captions.end()) continue;
+            } else {
+                if (taken[position - lowest]) continue;
+                taken[position - lowest] = true;
+            }
+            during.captions.push_back(position);
         }
     }
     return during;

@@ -357,6 +357,20 @@ class BoundsTest(FolderTest):
         # The module shows one of them; the others are named as never shown.
         self.assertIn("1999 captions of the run are never shown", run_finding["effect"])
 
+    def test_a_chain_of_overlaps_names_each_caption_shown_once(self):
+        # Each caption overlaps the next. Forward, a caption keeps the screen
+        # to its end and the next follows; caption 30 comes only after the
+        # run. Backward the same from the top, caption 1 coming after it.
+        # Each caption shows at many settled times: it is named once.
+        path = self.write("chain.srt", srt([(k * 1000, k * 1000 + 2000, ["Line %d" % (k + 1)]) for k in range(30)]))
+        code, document, _ = check_json(path)
+        self.assertEqual(code, 1)
+        self.assertEqual(findings(document), [("overlap", "warning", 2, tuple(range(1, 31)))])
+        effect = document["findings"][0]["effect"]
+        self.assertIn("playing forward, captions 1, 2, 3, 4, 5, 6, 7, 8, ... (29 in all) are shown there in turn", effect)
+        self.assertIn("playing backward, captions 30, 29, 28, 27, 26, 25, 24, 23, ... (29 in all) are shown there in turn",
+                      effect)
+
     def test_findings_beyond_the_printed_ones_are_counted(self):
         blocks = "".join("%d\n00:00:%02d.000 --> 00:00:%02d,500\nMissed.\n\n" % (k + 2, k % 60, k % 60)
                          for k in range(3000))
