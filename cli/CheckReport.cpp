@@ -205,7 +205,7 @@ public:
         } else {
             mReport.exitStatus = kExitOk;
         }
-        return mReport;
+        return std::move(mReport);
     }
 
 private:
@@ -353,6 +353,7 @@ private:
         item.excerpt = f.excerpt;
         // A run of overlaps names all its captions in `captions`.
         const bool run = f.kind == Kind::Overlap;
+        item.captions.reserve(f.captions.size() + (run ? 0 : 2));
         if (!run && f.caption != 0 && f.caption <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.caption));
         if (!run && f.other != 0 && f.other <= mDiagnosis->captions.size()) item.captions.push_back(ref(f.other));
         for (size_t position : f.captions) {
