@@ -82,7 +82,8 @@ public:
         size_t slots = 16;
         while (slots < 2 * captions.size()) slots *= 2;
         mSlots.assign(slots, kNone);
-        std::vector<size_t> groupOf(captions.size(), kNone);
+        std::vector<size_t>& groupOf = mGroupOf;
+        groupOf.assign(captions.size(), kNone);
         for (size_t k = 0; k < captions.size(); ++k) {
             const std::string& text = captions[k].shown;
             if (text.empty()) continue;
@@ -120,15 +121,17 @@ public:
     };
 
     // The captions that publish `text`; none for a text no caption publishes.
-    Group find(std::string_view text) const {
-        if (text.empty()) return {};
-        const size_t g = mSlots[slotFor(text)];
-        if (g == kNone) return {};
-        return {mMembers.data() + mBegin[g], mMembers.data() + mBegin[g + 1]};
-    }
+    Group find(std::string_view text) const { return text.empty() ? Group{} : members(mSlots[slotFor(text)]); }
+    // The captions that publish the text of caption k.
+    Group of(size_t k) const { return members(mGroupOf[k]); }
 
 private:
     static constexpr size_t kNone = SIZE_MAX;
+
+    Group members(size_t g) const {
+        if (g == kNone) return {};
+        return {mMembers.data() + mBegin[g], mMembers.data() + mBegin[g + 1]};
+    }
 
     // The slot of `text`, or the empty one where it would go (open
     // addressing, probing the next slot; the table is at most half full).
@@ -142,6 +145,7 @@ private:
     const std::vector<subrip::Caption>& mCaptions;
     std::vector<size_t> mSlots;    // group numbers, kNone where free
     std::vector<size_t> mFirst;    // by group: its first caption in file order, whose text it is
+    std::vector<size_t> mGroupOf;  // by caption
     std::vector<size_t> mBegin;
     std::vector<size_t> mMembers;
 };
@@ -180,7 +184,8 @@ public:
                 if (!mHaveText || text != mLastText) {
                     mLastText.assign(text);
                     mHaveText = true;
-                    mLastGroup = mGroups.find(text);
+                    mLastGroup = guess(text);
+                    if (mLastGroup.empty()) mLastGroup = mGroups.find(text);
                 }
                 const TextGroups::Group group = mLastGroup;
                 if (!group.empty()) {
@@ -201,6 +206,7 @@ public:
                     }
                 }
             }
+            if (!shown.empty()) mNear = shown.front() - 1;
             PlaybackPass::Sample sample{seen, static_cast<uint32_t>(pass.shownPool.size()),
                                         static_cast<uint32_t>(shown.size()), visit.settled};
             pass.shownPool.insert(pass.shownPool.end(), shown.begin(), shown.end());
@@ -217,6 +223,16 @@ public:
 
 private:
     static constexpr size_t kLookBack = 64;
+
+    // The group of a caption next to the one shown last, when it has the
+    // text: in order of time the one shown next is mostly a neighbour in
+    // the file, and a look at it costs less than one in the table.
+    TextGroups::Group guess(std::string_view text) const {
+        if (mNear + 1 < mCaptions.size() && mCaptions[mNear + 1].shown == text) return mGroups.of(mNear + 1);
+        if (mNear > 0 && mNear - 1 < mCaptions.size() && mCaptions[mNear - 1].shown == text) return mGroups.of(mNear - 1);
+        return {};
+    }
+
     simhost::Host& mHost;
     simhost::Instance& mActor;
     const std::vector<subrip::Caption>& mCaptions;
@@ -225,6 +241,7 @@ private:
     std::string mLastText;
     bool mHaveText = false;
     TextGroups::Group mLastGroup;
+    size_t mNear = 0;  // the first caption shown last
     bool mHaveLast = false;
     float mLastFloat = 0;
     size_t mMessages = 0;
