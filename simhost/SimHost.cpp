@@ -641,15 +641,27 @@ std::optional<int32_t> Host::deliverMessage(ActorInfo* actorInfo, uint32_t messa
         return std::nullopt;
     }
     // A receiver may register or dispose receivers while it runs: pick the
-    // handles first, and look each up again before its call.
-    std::vector<MessageReceiverHandle> due;
+    // handles first, and look each up again before its call. An instance
+    // mostly has one or two: up to kKept are kept without an allocation.
+    constexpr size_t kKept = 8;
+    MessageReceiverHandle kept[kKept];
+    std::vector<MessageReceiverHandle> more;
+    size_t dueCount = 0;
     for (const auto& receiver : mState->receivers) {
         if (!receiver.disposed && receiver.actorInfo == actorInfo && (receiver.mask & message) != 0) {
-            due.push_back(receiver.handle);
+            if (dueCount < kKept) {
+                kept[dueCount] = receiver.handle;
+            } else {
+                if (more.empty()) more.assign(kept, kept + kKept);
+                more.push_back(receiver.handle);
+            }
+            ++dueCount;
         }
     }
+    const MessageReceiverHandle* due = dueCount <= kKept ? kept : more.data();
     std::optional<int32_t> result;
-    for (MessageReceiverHandle handle : due) {
+    for (size_t i = 0; i < dueCount; ++i) {
+        const MessageReceiverHandle handle = due[i];
         ReceiverRecord* receiver = mState->findReceiver(handle);
         if (receiver == nullptr || receiver->disposed || receiver->function == nullptr) continue;
         MessageReceiverProc function = receiver->function;

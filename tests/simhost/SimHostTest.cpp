@@ -263,6 +263,52 @@ TEST_F(SimHostTest, MessagesReachLiveReceiversOfTheirKindOnly) {
     EXPECT_EQ(host.errors().size(), 3u);
 }
 
+// Receivers that record their calls by refCon; the changing one, when
+// called, also disposes of gToDispose and registers another receiver.
+std::vector<intptr_t> gCalls;
+MessageReceiverHandle gToDispose = nullptr;
+ActorInfo* gActor = nullptr;
+int32_t RecordingReceiver(TolvaneParameters*, uint32_t, uint16_t, uint8_t*, uint32_t, void* refCon) {
+    gCalls.push_back(reinterpret_cast<intptr_t>(refCon));
+    return 0;
+}
+int32_t ChangingReceiver(TolvaneParameters* params, uint32_t, uint16_t, uint8_t*, uint32_t, void* refCon) {
+    gCalls.push_back(reinterpret_cast<intptr_t>(refCon));
+    const HostCallbacks& table = *params->mCallbacks;
+    table.mDisposeMessageReceiver(gToDispose);
+    table.mCreateMessageReceiver(RecordingReceiver, 0, 0x1000, gActor, 0, reinterpret_cast<void*>(intptr_t(99)));
+    return 0;
+}
+
+TEST_F(SimHostTest, MessagesReachReceiversDueWhenSentUnlessDisposedBeforeTheirTurn) {
+    // receivers: how many the instance has; changing: the one that disposes
+    // of `disposed` and registers one more (0: none does).
+    struct Case {
+        intptr_t receivers, changing, disposed;
+        std::vector<intptr_t> calls;
+    };
+    const Case cases[] = {
+        {1, 0, 0, {1}},
+        {9, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {5, 2, 4, {1, 2, 3, 5}},
+        {12, 3, 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.receivers);
+        ActorInfo* actor = gActor = host.newActorInfo();
+        std::vector<MessageReceiverHandle> handles;
+        for (intptr_t k = 1; k <= c.receivers; ++k) {
+            handles.push_back(table.mCreateMessageReceiver(k == c.changing ? ChangingReceiver : RecordingReceiver, 0,
+                                                           0x1000, actor, 0, reinterpret_cast<void*>(k)));
+        }
+        gToDispose = c.disposed != 0 ? handles[c.disposed - 1] : nullptr;
+        gCalls.clear();
+        host.deliverMessage(actor);
+        EXPECT_EQ(gCalls, c.calls);
+    }
+    EXPECT_TRUE(host.errors().empty());
+}
+
 TEST_F(SimHostTest, LoaderErrorsCarryTheLoadersText) {
     try {
         simhost::Module module("/nonexistent/Nothing.so");
