@@ -15,11 +15,6 @@
 namespace cli {
 namespace {
 
-struct Visit {
-    long ms;
-    bool settled;  // the last visit of its stretch
-};
-
 std::vector<long> EventPoints(const std::vector<subrip::Caption>& captions) {
     std::vector<long> points;
     points.reserve(2 * captions.size() + 1);
@@ -33,43 +28,44 @@ std::vector<long> EventPoints(const std::vector<subrip::Caption>& captions) {
     return points;
 }
 
-// The times to visit. Between two neighbouring starts or ends every
-// comparison the actor's search makes comes out the same, so one time in
-// each such stretch would do, except that the search may need up to three
-// messages there to settle (forward, back, forward again), and a steady play
-// delivers many. So each stretch gets its first three milliseconds, and each
-// start and end is a stretch of its own.
-std::vector<Visit> ForwardTimes(const std::vector<long>& points) {
-    std::vector<Visit> times;
-    times.reserve(4 * points.size());
+// The times to visit, handed to `visit(ms, settled)` in the order played;
+// `settled` marks the last visit of its stretch. Between two neighbouring
+// starts or ends every comparison the actor's search makes comes out the
+// same, so one time in each such stretch would do, except that the search
+// may need up to three messages there to settle (forward, back, forward
+// again), and a steady play delivers many. So each stretch gets its first
+// three milliseconds, and each start and end is a stretch of its own.
+template <class Visit>
+void ForwardTimes(const std::vector<long>& points, Visit&& visit) {
     for (size_t i = 0; i < points.size(); ++i) {
         const long p = points[i];
-        times.push_back({p, true});
-        for (long k = 1; k <= 3; ++k) {
-            if (i + 1 < points.size() && p + k >= points[i + 1]) break;
-            times.push_back({p + k, false});
-        }
-        if (times.back().ms != p) times.back().settled = true;
+        visit(p, true);
+        const long room = i + 1 < points.size() ? points[i + 1] - p - 1 : 3;
+        const long extra = std::min<long>(3, room);
+        for (long k = 1; k <= extra; ++k) visit(p + k, k == extra);
     }
-    return times;
 }
 
 // The same stretches from the top down: the last three milliseconds of each
 // stretch, then the point below it.
-std::vector<Visit> BackwardTimes(const std::vector<long>& points) {
-    std::vector<Visit> times;
-    times.reserve(4 * points.size());
+template <class Visit>
+void BackwardTimes(const std::vector<long>& points, Visit&& visit) {
     for (size_t i = points.size(); i-- > 0;) {
         const long top = i + 1 < points.size() ? points[i + 1] : points[i] + 4;
-        for (long k = 1; k <= 3; ++k) {
-            const long t = top - k;
-            if (t <= points[i]) break;
-            times.push_back({t, false});
-        }
-        if (!times.empty() && times.back().ms > points[i]) times.back().settled = true;
-        times.push_back({points[i], true});
+        const long extra = std::min<long>(3, top - points[i] - 1);
+        for (long k = 1; k <= extra; ++k) visit(top - k, k == extra);
+        visit(points[i], true);
     }
-    return times;
+}
+
+// The times of one direction of play.
+template <class Visit>
+void Times(const std::vector<long>& points, bool downward, Visit&& visit) {
+    if (downward) {
+        BackwardTimes(points, visit);
+    } else {
+        ForwardTimes(points, visit);
+    }
 }
 
 // The captions grouped by the text they publish, which is how a caption is
@@ -155,74 +151,80 @@ public:
     Player(simhost::Host& host, simhost::Instance& actor, const std::vector<subrip::Caption>& captions)
         : mHost(host), mActor(actor), mCaptions(captions), mGroups(captions) {}
 
-    void play(const std::vector<Visit>& times, PlaybackPass& pass) {
+    // Plays the stretches between `points` upward, or downward when the
+    // pass is `downward`.
+    void play(const std::vector<long>& points, PlaybackPass& pass) {
         pass.shown.assign(mCaptions.size(), false);
         pass.firstSeen.assign(mCaptions.size(), -1);
         pass.lastSeen.assign(mCaptions.size(), -1);
-        pass.samples.reserve(times.size());
-        pass.shownPool.reserve(times.size());
-        for (const Visit& visit : times) {
-            const long ms = visit.ms;
-            // The host turns the seconds into a float, the actor multiplies
-            // by 1000 and truncates: aim at the middle of the millisecond and
-            // note the one it sees.
-            const double seconds = (static_cast<double>(ms) + 0.5) / 1000.0;
-            const float asFloat = static_cast<float>(seconds);
-            if (mHaveLast && asFloat == mLastFloat) continue;  // the actor would not look again
-            mHaveLast = true;
-            mLastFloat = asFloat;
-            mActor.setTime(seconds);
-            mActor.message();
-            if (++mMessages % 4096 == 0) mHost.clearLog();
-            const long seen = platform::SecondsToMSec(asFloat);
-            std::vector<size_t>& shown = mShown;
-            shown.clear();
-            const std::string_view text = mActor.textView().value_or(std::string_view());
-            if (!text.empty()) {
-                // The output mostly stays the same from one visit to the
-                // next: look the text up only when it changed.
-                if (!mHaveText || text != mLastText) {
-                    mLastText.assign(text);
-                    mHaveText = true;
-                    mLastGroup = guess(text);
-                    if (mLastGroup.empty()) mLastGroup = mGroups.find(text);
-                }
-                const TextGroups::Group group = mLastGroup;
-                if (!group.empty()) {
-                    // The captions with this text that cover the time, among
-                    // the last ones to start at or before it (many captions
-                    // may share a text, such as a music sign).
-                    const size_t* past = std::upper_bound(group.begin, group.end, seen,
-                                                          [&](long ms, size_t k) { return ms < mCaptions[k].start; });
-                    for (size_t looked = 0; past != group.begin && looked < kLookBack; ++looked) {
-                        const size_t k = *--past;
-                        if (seen < mCaptions[k].end) shown.push_back(k + 1);
-                    }
-                    std::sort(shown.begin(), shown.end());
-                    // The text of a caption that does not cover the time: the
-                    // first captions with that text, for want of a better answer.
-                    for (size_t i = 0; shown.empty() && i < group.size() && i < kLookBack; ++i) {
-                        shown.push_back(group.begin[i] + 1);
-                    }
-                }
-            }
-            if (!shown.empty()) mNear = shown.front() - 1;
-            PlaybackPass::Sample sample{seen, static_cast<uint32_t>(pass.shownPool.size()),
-                                        static_cast<uint32_t>(shown.size()), visit.settled};
-            pass.shownPool.insert(pass.shownPool.end(), shown.begin(), shown.end());
-            for (size_t position : shown) {
-                if (!pass.shown[position - 1]) {
-                    pass.shown[position - 1] = true;
-                    pass.firstSeen[position - 1] = sample.ms;
-                }
-                pass.lastSeen[position - 1] = sample.ms;
-            }
-            pass.samples.push_back(sample);
-        }
+        // A sample a visit, and mostly a caption a sample.
+        size_t visits = 0;
+        Times(points, pass.downward, [&](long, bool) { ++visits; });
+        pass.samples.reserve(visits);
+        pass.shownPool.reserve(visits);
+        Times(points, pass.downward, [&](long ms, bool settled) { visit(ms, settled, pass); });
     }
 
 private:
     static constexpr size_t kLookBack = 64;
+
+    void visit(long ms, bool settled, PlaybackPass& pass) {
+        // The host turns the seconds into a float, the actor multiplies
+        // by 1000 and truncates: aim at the middle of the millisecond and
+        // note the one it sees.
+        const double seconds = (static_cast<double>(ms) + 0.5) / 1000.0;
+        const float asFloat = static_cast<float>(seconds);
+        if (mHaveLast && asFloat == mLastFloat) return;  // the actor would not look again
+        mHaveLast = true;
+        mLastFloat = asFloat;
+        mActor.setTime(seconds);
+        mActor.message();
+        if (++mMessages % 4096 == 0) mHost.clearLog();
+        const long seen = platform::SecondsToMSec(asFloat);
+        std::vector<size_t>& shown = mShown;
+        shown.clear();
+        const std::string_view text = mActor.textView().value_or(std::string_view());
+        if (!text.empty()) {
+            // The output mostly stays the same from one visit to the
+            // next: look the text up only when it changed.
+            if (!mHaveText || text != mLastText) {
+                mLastText.assign(text);
+                mHaveText = true;
+                mLastGroup = guess(text);
+                if (mLastGroup.empty()) mLastGroup = mGroups.find(text);
+            }
+            const TextGroups::Group group = mLastGroup;
+            if (!group.empty()) {
+                // The captions with this text that cover the time, among
+                // the last ones to start at or before it (many captions
+                // may share a text, such as a music sign).
+                const size_t* past = std::upper_bound(group.begin, group.end, seen,
+                                                      [&](long ms, size_t k) { return ms < mCaptions[k].start; });
+                for (size_t looked = 0; past != group.begin && looked < kLookBack; ++looked) {
+                    const size_t k = *--past;
+                    if (seen < mCaptions[k].end) shown.push_back(k + 1);
+                }
+                std::sort(shown.begin(), shown.end());
+                // The text of a caption that does not cover the time: the
+                // first captions with that text, for want of a better answer.
+                for (size_t i = 0; shown.empty() && i < group.size() && i < kLookBack; ++i) {
+                    shown.push_back(group.begin[i] + 1);
+                }
+            }
+        }
+        if (!shown.empty()) mNear = shown.front() - 1;
+        PlaybackPass::Sample sample{seen, static_cast<uint32_t>(pass.shownPool.size()),
+                                    static_cast<uint32_t>(shown.size()), settled};
+        pass.shownPool.insert(pass.shownPool.end(), shown.begin(), shown.end());
+        for (size_t position : shown) {
+            if (!pass.shown[position - 1]) {
+                pass.shown[position - 1] = true;
+                pass.firstSeen[position - 1] = sample.ms;
+            }
+            pass.lastSeen[position - 1] = sample.ms;
+        }
+        pass.samples.push_back(sample);
+    }
 
     // The group of a caption next to the one shown last, when it has the
     // text: in order of time the one shown next is mostly a neighbour in
@@ -259,9 +261,9 @@ Playback PlayThrough(Session& session, const std::vector<subrip::Caption>& capti
     }
     Player player(host, actor, captions);
     const std::vector<long> points = EventPoints(captions);
-    player.play(ForwardTimes(points), playback.forward);
+    player.play(points, playback.forward);
     playback.backward.downward = true;
-    player.play(BackwardTimes(points), playback.backward);
+    player.play(points, playback.backward);
     playback.ran = true;
     return playback;
 }
