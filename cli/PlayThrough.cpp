@@ -77,18 +77,19 @@ public:
     explicit TextGroups(const std::vector<subrip::Caption>& captions) : mCaptions(captions) {
         size_t slots = 16;
         while (slots < 2 * captions.size()) slots *= 2;
-        mSlots.assign(slots, kNone);
+        mSlots.assign(slots, Slot{});
         std::vector<size_t>& groupOf = mGroupOf;
         groupOf.assign(captions.size(), kNone);
         for (size_t k = 0; k < captions.size(); ++k) {
             const std::string& text = captions[k].shown;
             if (text.empty()) continue;
-            size_t& slot = mSlots[slotFor(text)];
-            if (slot == kNone) {
-                slot = mFirst.size();
+            const size_t hash = std::hash<std::string_view>{}(text);
+            Slot& slot = mSlots[slotFor(text, hash)];
+            if (slot.group == kFree) {
+                slot = Slot{static_cast<uint32_t>(mFirst.size()), static_cast<uint32_t>(hash >> 32)};
                 mFirst.push_back(k);
             }
-            groupOf[k] = slot;
+            groupOf[k] = slot.group;
         }
         // The members of group g are mMembers[mBegin[g], mBegin[g + 1]).
         mBegin.assign(mFirst.size() + 1, 0);
@@ -117,29 +118,45 @@ public:
     };
 
     // The captions that publish `text`; none for a text no caption publishes.
-    Group find(std::string_view text) const { return text.empty() ? Group{} : members(mSlots[slotFor(text)]); }
+    Group find(std::string_view text) const {
+        if (text.empty()) return {};
+        const uint32_t g = mSlots[slotFor(text, std::hash<std::string_view>{}(text))].group;
+        return g == kFree ? Group{} : members(g);
+    }
     // The captions that publish the text of caption k.
     Group of(size_t k) const { return members(mGroupOf[k]); }
 
 private:
     static constexpr size_t kNone = SIZE_MAX;
+    // Group numbers fit 32 bits: a file the actor loads is far from 2^32
+    // captions.
+    static constexpr uint32_t kFree = UINT32_MAX;
+    struct Slot {
+        uint32_t group = kFree;
+        uint32_t tag = 0;  // the high half of the text's hash, compared before the text
+    };
 
     Group members(size_t g) const {
         if (g == kNone) return {};
         return {mMembers.data() + mBegin[g], mMembers.data() + mBegin[g + 1]};
     }
 
-    // The slot of `text`, or the empty one where it would go (open
-    // addressing, probing the next slot; the table is at most half full).
-    size_t slotFor(std::string_view text) const {
+    // The slot of `text`, whose hash is `hash`, or the free one where it
+    // would go (open addressing, probing the next slot; the table is at
+    // most half full).
+    size_t slotFor(std::string_view text, size_t hash) const {
         const size_t mask = mSlots.size() - 1;
-        size_t i = std::hash<std::string_view>{}(text) & mask;
-        while (mSlots[i] != kNone && mCaptions[mFirst[mSlots[i]]].shown != text) i = (i + 1) & mask;
+        const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+        size_t i = hash & mask;
+        while (mSlots[i].group != kFree &&
+               (mSlots[i].tag != tag || mCaptions[mFirst[mSlots[i].group]].shown != text)) {
+            i = (i + 1) & mask;
+        }
         return i;
     }
 
     const std::vector<subrip::Caption>& mCaptions;
-    std::vector<size_t> mSlots;    // group numbers, kNone where free
+    std::vector<Slot> mSlots;
     std::vector<size_t> mFirst;    // by group: its first caption in file order, whose text it is
     std::vector<size_t> mGroupOf;  // by caption
     std::vector<size_t> mBegin;
