@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "actor/Properties.h"
 #include "check/NearMissTiming.h"
@@ -184,7 +185,7 @@ public:
         if (mDiagnosis) {
             for (const Finding& f : mDiagnosis->findings) word(f);
             for (const subrip::Beyond& b : mDiagnosis->beyond) {
-                for (size_t i = 0; i < b.count; ++i) countBeyond(KindName(b.kind), b.severity);
+                if (b.count != 0) countBeyond(KindName(b.kind), b.severity, b.count);
             }
             hiddenCaptions();
             consistency();
@@ -217,14 +218,14 @@ private:
         }
     }
 
-    void countBeyond(const std::string& kind, Severity severity) {
+    void countBeyond(std::string_view kind, Severity severity, size_t n = 1) {
         for (BeyondCount& b : mReport.beyond) {
             if (b.kind == kind && b.severity == severity) {
-                ++b.count;
+                b.count += n;
                 return;
             }
         }
-        mReport.beyond.push_back(BeyondCount{kind, severity, 1});
+        mReport.beyond.push_back(BeyondCount{std::string(kind), severity, n});
     }
 
     const Caption& caption(size_t position) const { return mDiagnosis->captions.at(position - 1); }
