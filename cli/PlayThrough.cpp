@@ -293,38 +293,34 @@ ShownDuring Shown(const PlaybackPass& pass, long from, long to) {
     auto begin = pass.downward
                      ? std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) { return s.ms >= to; })
                      : std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) { return s.ms < from; });
+    // The captions the settled samples name, repeats included, in order.
+    std::vector<size_t> named;
     auto end = begin;
-    // How many captions the settled samples name, repeats included, and
-    // the range of their positions.
-    size_t named = 0;
-    size_t lowest = SIZE_MAX, highest = 0;
     for (; end != samples.end() && end->ms >= from && end->ms < to; ++end) {
         if (!end->settled) continue;
         if (end->count == 0) during.nothing = true;
-        named += end->count;
-        for (uint32_t i = 0; i < end->count; ++i) {
-            const size_t position = pass.shownPool[end->first + i];
-            lowest = std::min(lowest, position);
-            highest = std::max(highest, position);
-        }
+        named.insert(named.end(), pass.shownPool.begin() + end->first, pass.shownPool.begin() + end->first + end->count);
     }
-    if (named == 0) return during;
     // Each caption once, where it first showed. A few are compared with
-    // those kept; more are marked in a bitmap of their range.
+    // those kept; more are marked by their rank among the captions named,
+    // so the time stays n log n in the samples whatever positions they name.
     constexpr size_t kFew = 16;
-    std::vector<bool> taken(named <= kFew ? 0 : highest - lowest + 1);
-    for (auto it = begin; it != end; ++it) {
-        if (!it->settled) continue;
-        for (uint32_t i = 0; i < it->count; ++i) {
-            const size_t position = pass.shownPool[it->first + i];
-            if (named <= kFew) {
-                if (std::find(during.captions.begin(), during.captions.end(), position) != during.captions.end()) continue;
-            } else {
-                if (taken[position - lowest]) continue;
-                taken[position - lowest] = true;
-            }
-            during.captions.push_back(position);
+    std::vector<size_t> ranks;
+    if (named.size() > kFew) {
+        ranks = named;
+        std::sort(ranks.begin(), ranks.end());
+        ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+    }
+    std::vector<bool> taken(ranks.size());
+    for (const size_t position : named) {
+        if (named.size() <= kFew) {
+            if (std::find(during.captions.begin(), during.captions.end(), position) != during.captions.end()) continue;
+        } else {
+            const size_t rank = static_cast<size_t>(std::lower_bound(ranks.begin(), ranks.end(), position) - ranks.begin());
+            if (taken[rank]) continue;
+            taken[rank] = true;
         }
+        during.captions.push_back(position);
     }
     return during;
 }
