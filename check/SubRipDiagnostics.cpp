@@ -33,9 +33,9 @@ std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines
         c.position = k + 1;
         c.block = b;
         c.textEnd = spans[k].textEnd;
-        c.index.assign(text.data() + b.begin, b.lineFeed - b.begin);
-        c.startStamp.assign(text.data() + b.startStamp, kStampLength);
-        c.endStamp.assign(text.data() + b.endStamp, kStampLength);
+        c.index = text.substr(b.begin, b.lineFeed - b.begin);
+        c.startStamp = text.substr(b.startStamp, kStampLength);
+        c.endStamp = text.substr(b.endStamp, kStampLength);
         c.start = spans[k].start;
         c.end = spans[k].end;
         c.text = text.substr(b.end, c.textEnd - b.end);
@@ -468,7 +468,7 @@ private:
                 f.caption = previous.position;
                 f.other = c.position;
                 f.excerpt = std::string(mLines.lineText(line));
-                f.digits = c.index;
+                f.digits = std::string(c.index);
                 add(std::move(f));
             };
             if (mText[c.block.begin - 1] != '\n') {
@@ -528,8 +528,8 @@ private:
                 f.line = f.blockLine = c.timingLine;
                 f.caption = c.position;
                 f.excerpt = std::string(mLines.lineText(c.timingLine));
-                f.deviations.push_back({Deviation::ExtraMillisDigits, 2, c.endStamp.substr(9) + std::string(trailing.substr(0, extra))});
-                f.suggestion = c.startStamp + " --> " + c.endStamp + std::string(Trimmed(trailing.substr(extra)));
+                f.deviations.push_back({Deviation::ExtraMillisDigits, 2, std::string(c.endStamp.substr(9)) + std::string(trailing.substr(0, extra))});
+                f.suggestion = std::string(c.startStamp) + " --> " + std::string(c.endStamp) + std::string(Trimmed(trailing.substr(extra)));
                 while (!f.suggestion.empty() && IsBlank(f.suggestion.back())) f.suggestion.pop_back();
                 f.meantStart = c.start;
                 f.fate = Fate::LoadsAsRead;

@@ -41,9 +41,10 @@ struct Caption {
     std::size_t position = 0;    // 1-based: the n-th caption loaded
     Block block{};               // offsets in the loader's text
     std::size_t textEnd = 0;     // the caption text is [block.end, textEnd)
-    std::string index;           // the index digits as written
-    std::string startStamp;      // the stamps as written
-    std::string endStamp;
+    // These views, like `text`, are of the loader's text.
+    std::string_view index;      // the index digits as written
+    std::string_view startStamp; // the stamps as written
+    std::string_view endStamp;
     long start = 0;              // milliseconds, as the loaded item holds them
     long end = 0;
     std::string_view text;       // the raw caption text, as the item holds it: [block.end, textEnd)

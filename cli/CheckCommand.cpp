@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <map>
+#include <string_view>
 
 #include "actor/Properties.h"
 #include "actor/common/TextCleanup.h"
@@ -93,8 +94,8 @@ void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
 
 // The members every caption object starts with, in the captions list and
 // in the findings alike.
-void CaptionIdentityJson(JsonWriter& json, size_t position, const std::string& index, const std::string& start,
-                         long startMs, const std::string& end, long endMs) {
+void CaptionIdentityJson(JsonWriter& json, size_t position, std::string_view index, std::string_view start,
+                         long startMs, std::string_view end, long endMs) {
     json.key("position"); json.value(position);
     json.key("index"); json.value(index);
     json.key("start"); json.value(start);

@@ -232,13 +232,15 @@ private:
 
     CaptionRef ref(size_t position) const {
         const Caption& c = caption(position);
-        return CaptionRef{c.position, c.index, c.startStamp, c.endStamp, c.start, c.end, c.timingLine};
+        return CaptionRef{c.position, std::string(c.index), std::string(c.startStamp), std::string(c.endStamp), c.start, c.end,
+                          c.timingLine};
     }
 
     // "caption 3 (index 3, from 00:00:05,000)"
     std::string name(size_t position) const {
         const Caption& c = caption(position);
-        return "caption " + std::to_string(c.position) + " (index " + Clip(c.index, 20) + ", from " + c.startStamp + ")";
+        return "caption " + std::to_string(c.position) + " (index " + Clip(std::string(c.index), 20) + ", from " +
+               std::string(c.startStamp) + ")";
     }
 
     std::string shortName(size_t position) const { return "caption " + std::to_string(position); }
@@ -342,7 +344,7 @@ private:
                        " are dropped and never shown" +
                        (meant.empty() ? std::string() : " (the block was meant to start at " + meant + ")");
             case subrip::Fate::LoadsAsRead:
-                return name(f.caption) + " loads, ending at " + caption(f.caption).endStamp;
+                return name(f.caption) + " loads, ending at " + std::string(caption(f.caption).endStamp);
             case subrip::Fate::NothingLoads:
                 return "the block is not recognised; no block of the file is, so " + nothingLoads();
         }
@@ -523,9 +525,9 @@ private:
                 break;
             case Kind::EndNotAfterStart:
                 item.message = name(f.caption) + (f.to == f.from ? " ends at its start, " : " ends at ") +
-                               caption(f.caption).endStamp + (f.to == f.from ? std::string() : ", before its start");
+                               std::string(caption(f.caption).endStamp) + (f.to == f.from ? std::string() : ", before its start");
                 item.effect = "never shown: a caption shows from its start up to, not including, its end";
-                item.fix = "correct the end stamp; it must be later than " + caption(f.caption).startStamp;
+                item.fix = "correct the end stamp; it must be later than " + std::string(caption(f.caption).startStamp);
                 break;
             case Kind::StartBeforePrevious: {
                 item.effect = "the actor searches the captions in file order from the one it showed last, so "
@@ -556,7 +558,7 @@ private:
                                    std::to_string(backward) + " never playing backward";
                 }
                 item.fix = "correct the start stamp on line " + std::to_string(f.line) + " (" +
-                           caption(f.caption).startStamp + "), or move the block to its place in time order";
+                           std::string(caption(f.caption).startStamp) + "), or move the block to its place in time order";
                 break;
             }
             case Kind::Overlap: {
@@ -588,7 +590,8 @@ private:
                 const bool onTimingLine = lineBreak != std::string::npos && lineBreak > 0 &&
                                           c.text.find_first_not_of(" \t\r", 0) < lineBreak;
                 item.effect = "its text is empty once tags and line breaks are cleaned up: while it is current, "
-                              "from " + c.startStamp + " to " + c.endStamp + ", the text output is empty";
+                              "from " + std::string(c.startStamp) + " to " + std::string(c.endStamp) +
+                              ", the text output is empty";
                 if (onTimingLine) item.effect += " (its only text stands on the timing line)";
                 item.fix = "put the caption's text on the lines below its timing line, or delete the block";
                 break;
@@ -686,7 +689,7 @@ private:
             }
             ++kept;
             ReportItem& item = add("hidden-caption", severity, c.timingLine, c.timingLine);
-            item.excerpt = c.startStamp + " --> " + c.endStamp;
+            item.excerpt = std::string(c.startStamp) + " --> " + std::string(c.endStamp);
             item.captions.push_back(ref(c.position));
             item.message = name(c.position) + (forward || backward ? " is not shown in one direction of play"
                                                                    : " is never shown");
