@@ -35,6 +35,13 @@ def published_by_at(path, *options, cwd=None):
     return int(match.group(1)), int(match.group(2))
 
 
+def shown_by_at(path, *times, options=()):
+    """What `cuewright at` shows at each of the times, in the order asked."""
+    code, out, err = run("at", path, *times, *options)
+    assert code == 0, err
+    return [line.split("  ", 1)[1] for line in out.decode().splitlines() if line.startswith("00:")]
+
+
 def findings(document):
     """(kind, severity, line, caption positions) of each finding."""
     return [
@@ -120,9 +127,7 @@ class FixtureTest(unittest.TestCase):
         self.assertIn("playing backward, caption 2 is shown there and caption 1 shows only from 00:00:02,999 down to 00:00:01,000", text)
         self.assertIn("caption 5 is shown only when playing backward", text)
         self.assertIn("caption 4 is shown only when playing forward", text)
-        code, out, _ = run("at", "timing.srt", "3.5", "10.5", "12.5", "13.5", "12.5", "10.5", "--folder", DATA)
-        self.assertEqual(code, 0)
-        shown = [line.split("  ", 1)[1] for line in out.decode().splitlines() if line.startswith("00:")]
+        shown = shown_by_at("timing.srt", "3.5", "10.5", "12.5", "13.5", "12.5", "10.5", options=("--folder", DATA))
         self.assertEqual(shown, ["Long first caption.", "(empty)", "Twelve.", "(empty)", "(empty)", "Ten, out of order."])
 
     def test_overlap_in_the_example_show(self):
@@ -148,9 +153,7 @@ class FileTest(FolderTest):
         self.assertIn("playing forward, caption 1 is shown there and caption 2 is never shown", effect)
         self.assertIn("playing backward, caption 2 is shown there and caption 1 shows only from 00:00:01,999 down to 00:00:01,000", effect)
         # The module agrees: forward A covers B's time; backward A is gone until B is passed.
-        _, out, _ = run("at", path, "2.5", "12.5", "9.9", "2.5", "1.5")
-        shown = [line.split("  ", 1)[1] for line in out.decode().splitlines() if line.startswith("00:")]
-        self.assertEqual(shown, ["A", "(empty)", "(empty)", "B", "A"])
+        self.assertEqual(shown_by_at(path, "2.5", "12.5", "9.9", "2.5", "1.5"), ["A", "(empty)", "(empty)", "B", "A"])
 
     def test_captions_that_share_a_text_are_told_apart_by_their_times(self):
         # Both publish "la la": which one showed is read from the time, and
@@ -164,9 +167,7 @@ class FileTest(FolderTest):
         self.assertIn("caption 1 is shown only when playing forward (from 00:00:05,000)", effect)
         # The module agrees: forward the search passes caption 2 by; backward
         # it misses caption 1 and finds caption 2.
-        _, out, _ = run("at", path, "1.5", "5.5", "7.5", "5.5", "1.5")
-        shown = [line.split("  ", 1)[1] for line in out.decode().splitlines() if line.startswith("00:")]
-        self.assertEqual(shown, ["(empty)", "la la", "B", "(empty)", "la la"])
+        self.assertEqual(shown_by_at(path, "1.5", "5.5", "7.5", "5.5", "1.5"), ["(empty)", "la la", "B", "(empty)", "la la"])
 
     def test_name_refused_still_tells_how_the_file_would_load(self):
         shutil.copy(os.path.join(DATA, "clean.srt"), os.path.join(self.dir, "Show.SRT"))
