@@ -92,7 +92,6 @@ std::size_t LineMap::lineOnward(std::size_t offset, std::size_t from) const {
     return n == 0 ? 1 : n;
 }
 
-
 std::string LoaderTextOf(const std::string& path) { return TextReader(path).getFileData(); }
 
 namespace {

@@ -90,6 +90,24 @@ bool IsOneOf(char c, std::string_view bytes) {
     return false;
 }
 
+// Each byte that begins a fault of some family, once.
+struct StartBytes {
+    char bytes[8] = {};
+    std::size_t count = 0;
+};
+constexpr StartBytes DistinctStarts() {
+    StartBytes distinct;
+    for (const std::string_view starts : kFaultStarts) {
+        for (const char c : starts) {
+            bool seen = false;
+            for (std::size_t k = 0; k < distinct.count; ++k) seen = seen || distinct.bytes[k] == c;
+            if (!seen) distinct.bytes[distinct.count++] = c;
+        }
+    }
+    return distinct;
+}
+constexpr StartBytes kStartBytes = DistinctStarts();
+
 // Walks the line once: with `lines`, builds the repaired lines into it;
 // without, only says whether the line holds the fault at all (and stops at
 // the first one).
@@ -175,24 +193,6 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
 }
 
 }  // namespace
-
-// Each byte that begins a fault of some family, once.
-struct StartBytes {
-    char bytes[8] = {};
-    std::size_t count = 0;
-};
-constexpr StartBytes DistinctStarts() {
-    StartBytes distinct;
-    for (const std::string_view starts : kFaultStarts) {
-        for (const char c : starts) {
-            bool seen = false;
-            for (std::size_t k = 0; k < distinct.count; ++k) seen = seen || distinct.bytes[k] == c;
-            if (!seen) distinct.bytes[distinct.count++] = c;
-        }
-    }
-    return distinct;
-}
-constexpr StartBytes kStartBytes = DistinctStarts();
 
 bool MayHoldStageFault(std::string_view text) {
     std::size_t i = 0;
