@@ -258,13 +258,13 @@ private:
         // The lines come in order, and so do the captions' timing lines: a
         // cursor meets each of them once.
         std::size_t nextTiming = 0;  // the first caption whose timing line is not before this line
+        LooseTiming t;               // each line's, filled in whole where one is found
         for (std::size_t line = 1; line <= mLines.lineCount(); ++line) {
             const std::size_t begin = mLines.lineStart(line);
             while (nextTiming < captions().size() && captions()[nextTiming].block.startStamp < begin) ++nextTiming;
             if (nextTiming < captions().size() && captions()[nextTiming].block.startStamp == begin) continue;
             std::string_view view = mLines.lineText(line);
             if (begin == 0 && view.substr(0, 3) == kUtf8Bom) view.remove_prefix(3);
-            LooseTiming t;
             if (!ParseLooseTiming(view, t)) continue;
 
             // The index line the block rule needs right before.
