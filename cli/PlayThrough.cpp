@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <string_view>
 
 #include "cli/CapturedOutput.h"
@@ -74,35 +74,30 @@ void Times(const std::vector<long>& points, bool downward, Visit&& visit) {
 // equal. The texts are the captions' own and must outlive the groups.
 class TextGroups {
 public:
-    explicit TextGroups(const std::vector<subrip::Caption>& captions) : mCaptions(captions) {
-        size_t slots = 16;
-        while (slots < 2 * captions.size()) slots *= 2;
-        mSlots.assign(slots, Slot{});
+    explicit TextGroups(const std::vector<subrip::Caption>& captions) {
+        mGroupByText.reserve(captions.size());
         std::vector<size_t>& groupOf = mGroupOf;
         groupOf.assign(captions.size(), kNone);
+        size_t groups = 0;
         for (size_t k = 0; k < captions.size(); ++k) {
             const std::string& text = captions[k].shown;
             if (text.empty()) continue;
-            const size_t hash = std::hash<std::string_view>{}(text);
-            Slot& slot = mSlots[slotFor(text, hash)];
-            if (slot.group == kFree) {
-                slot = Slot{static_cast<uint32_t>(mFirst.size()), static_cast<uint32_t>(hash >> 32)};
-                mFirst.push_back(k);
-            }
-            groupOf[k] = slot.group;
+            const auto known = mGroupByText.try_emplace(text, groups);
+            if (known.second) ++groups;
+            groupOf[k] = known.first->second;
         }
         // The members of group g are mMembers[mBegin[g], mBegin[g + 1]).
-        mBegin.assign(mFirst.size() + 1, 0);
+        mBegin.assign(groups + 1, 0);
         for (size_t g : groupOf) {
             if (g != kNone) ++mBegin[g + 1];
         }
-        for (size_t g = 0; g < mFirst.size(); ++g) mBegin[g + 1] += mBegin[g];
+        for (size_t g = 0; g < groups; ++g) mBegin[g + 1] += mBegin[g];
         mMembers.resize(mBegin.back());
         std::vector<size_t> next(mBegin.begin(), mBegin.end() - 1);
         for (size_t k = 0; k < captions.size(); ++k) {
             if (groupOf[k] != kNone) mMembers[next[groupOf[k]]++] = k;
         }
-        for (size_t g = 0; g < mFirst.size(); ++g) {
+        for (size_t g = 0; g < groups; ++g) {
             if (mBegin[g + 1] - mBegin[g] < 2) continue;
             std::stable_sort(mMembers.begin() + static_cast<std::ptrdiff_t>(mBegin[g]),
                              mMembers.begin() + static_cast<std::ptrdiff_t>(mBegin[g + 1]),
@@ -119,45 +114,22 @@ public:
 
     // The captions that publish `text`; none for a text no caption publishes.
     Group find(std::string_view text) const {
-        if (text.empty()) return {};
-        const uint32_t g = mSlots[slotFor(text, std::hash<std::string_view>{}(text))].group;
-        return g == kFree ? Group{} : members(g);
+        const auto known = mGroupByText.find(text);
+        return known == mGroupByText.end() ? Group{} : members(known->second);
     }
     // The captions that publish the text of caption k.
     Group of(size_t k) const { return members(mGroupOf[k]); }
 
 private:
     static constexpr size_t kNone = SIZE_MAX;
-    // Group numbers fit 32 bits: a file the actor loads is far from 2^32
-    // captions.
-    static constexpr uint32_t kFree = UINT32_MAX;
-    struct Slot {
-        uint32_t group = kFree;
-        uint32_t tag = 0;  // the high half of the text's hash, compared before the text
-    };
 
     Group members(size_t g) const {
         if (g == kNone) return {};
         return {mMembers.data() + mBegin[g], mMembers.data() + mBegin[g + 1]};
     }
 
-    // The slot of `text`, whose hash is `hash`, or the free one where it
-    // would go (open addressing, probing the next slot; the table is at
-    // most half full).
-    size_t slotFor(std::string_view text, size_t hash) const {
-        const size_t mask = mSlots.size() - 1;
-        const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-        size_t i = hash & mask;
-        while (mSlots[i].group != kFree &&
-               (mSlots[i].tag != tag || mCaptions[mFirst[mSlots[i].group]].shown != text)) {
-            i = (i + 1) & mask;
-        }
-        return i;
-    }
-
-    const std::vector<subrip::Caption>& mCaptions;
-    std::vector<Slot> mSlots;
-    std::vector<size_t> mFirst;    // by group: its first caption in file order, whose text it is
+    // Keyed by the captions' own texts, which outlive the groups.
+    std::unordered_map<std::string_view, size_t> mGroupByText;
     std::vector<size_t> mGroupOf;  // by caption
     std::vector<size_t> mBegin;
     std::vector<size_t> mMembers;
