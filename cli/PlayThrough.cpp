@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/CapturedOutput.h"
+#include "cli/PlayTimes.h"
 #include "cli/Session.h"
 #include "platform/Platform.h"
 #include "simhost/SimHost.h"
@@ -26,46 +27,6 @@ std::vector<long> EventPoints(const std::vector<subrip::Caption>& captions) {
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
-}
-
-// The times to visit, handed to `visit(ms, settled)` in the order played;
-// `settled` marks the last visit of its stretch. Between two neighbouring
-// starts or ends every comparison the actor's search makes comes out the
-// same, so one time in each such stretch would do, except that the search
-// may need up to three messages there to settle (forward, back, forward
-// again), and a steady play delivers many. So each stretch gets its first
-// three milliseconds, and each start and end is a stretch of its own.
-template <class Visit>
-void ForwardTimes(const std::vector<long>& points, Visit&& visit) {
-    for (size_t i = 0; i < points.size(); ++i) {
-        const long p = points[i];
-        visit(p, true);
-        const long room = i + 1 < points.size() ? points[i + 1] - p - 1 : 3;
-        const long extra = std::min<long>(3, room);
-        for (long k = 1; k <= extra; ++k) visit(p + k, k == extra);
-    }
-}
-
-// The same stretches from the top down: the last three milliseconds of each
-// stretch, then the point below it.
-template <class Visit>
-void BackwardTimes(const std::vector<long>& points, Visit&& visit) {
-    for (size_t i = points.size(); i-- > 0;) {
-        const long top = i + 1 < points.size() ? points[i + 1] : points[i] + 4;
-        const long extra = std::min<long>(3, top - points[i] - 1);
-        for (long k = 1; k <= extra; ++k) visit(top - k, k == extra);
-        visit(points[i], true);
-    }
-}
-
-// The times of one direction of play.
-template <class Visit>
-void Times(const std::vector<long>& points, bool downward, Visit&& visit) {
-    if (downward) {
-        BackwardTimes(points, visit);
-    } else {
-        ForwardTimes(points, visit);
-    }
 }
 
 // The captions grouped by the text they publish, which is how a caption is
@@ -148,10 +109,10 @@ public:
         pass.lastSeen.assign(mCaptions.size(), -1);
         // A sample a visit, and mostly a caption a sample.
         size_t visits = 0;
-        Times(points, pass.downward, [&](long, bool) { ++visits; });
+        PlayTimes(points, pass.downward, [&](long, bool) { ++visits; });
         pass.samples.reserve(visits);
         pass.shownPool.reserve(visits);
-        Times(points, pass.downward, [&](long ms, bool settled) { visit(ms, settled, pass); });
+        PlayTimes(points, pass.downward, [&](long ms, bool settled) { visit(ms, settled, pass); });
     }
 
 private:
