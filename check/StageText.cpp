@@ -150,7 +150,8 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
                 const std::string_view tag = line.substr(i, close + 1 - i);
                 const bool lineBreak = IsBreakTag(tag);
                 // A tag the actor keeps shows as it stands.
-                const bool kept = fault == StageFault::TagShown && !lineBreak && published && !published(AsCaption(tag)).empty();
+                const bool kept =
+                    fault == StageFault::TagShown && !lineBreak && published && !published(AsCaption(tag)).empty();
                 if (fault == StageFault::LineBreakCode && lineBreak) {
                     found = true;
                     if (lines == nullptr) return true;

@@ -528,8 +528,10 @@ private:
                 f.line = f.blockLine = c.timingLine;
                 f.caption = c.position;
                 f.excerpt = std::string(mLines.lineText(c.timingLine));
-                f.deviations.push_back({Deviation::ExtraMillisDigits, 2, std::string(c.endStamp.substr(9)) + std::string(trailing.substr(0, extra))});
-                f.suggestion = std::string(c.startStamp) + " --> " + std::string(c.endStamp) + std::string(Trimmed(trailing.substr(extra)));
+                f.deviations.push_back({Deviation::ExtraMillisDigits, 2,
+                                        std::string(c.endStamp.substr(9)) + std::string(trailing.substr(0, extra))});
+                f.suggestion = std::string(c.startStamp) + " --> " + std::string(c.endStamp) +
+                               std::string(Trimmed(trailing.substr(extra)));
                 while (!f.suggestion.empty() && IsBlank(f.suggestion.back())) f.suggestion.pop_back();
                 f.meantStart = c.start;
                 f.fate = Fate::LoadsAsRead;
@@ -572,9 +574,8 @@ private:
         const std::vector<Caption>& cs = captions();
         const std::size_t n = cs.size();
         // Starts that never go down leave every caption in order.
-        if (std::is_sorted(cs.begin(), cs.end(), [](const Caption& a, const Caption& b) { return a.start < b.start; })) {
-            return;
-        }
+        const auto byStart = [](const Caption& a, const Caption& b) { return a.start < b.start; };
+        if (std::is_sorted(cs.begin(), cs.end(), byStart)) return;
         // Longest non-increasing run of the starts read backward.
         std::vector<long> tails;               // by length - 1: the largest last start
         std::vector<std::size_t> tailIndex, previous(n, SIZE_MAX);
@@ -657,7 +658,9 @@ private:
             if (next - first > 1) {
                 Finding f = MakeFinding(Kind::Overlap, Severity::Warning);
                 for (std::size_t i = first; i < next; ++i) f.captions.push_back(cs[order[i]].position);
-                if (!std::is_sorted(f.captions.begin(), f.captions.end())) std::sort(f.captions.begin(), f.captions.end());
+                if (!std::is_sorted(f.captions.begin(), f.captions.end())) {
+                    std::sort(f.captions.begin(), f.captions.end());
+                }
                 f.caption = f.captions.front();
                 f.other = f.captions.back();
                 f.line = cs[f.caption - 1].timingLine;

@@ -232,8 +232,8 @@ private:
 
     CaptionRef ref(size_t position) const {
         const Caption& c = caption(position);
-        return CaptionRef{c.position, std::string(c.index), std::string(c.startStamp), std::string(c.endStamp), c.start, c.end,
-                          c.timingLine};
+        return CaptionRef{c.position, std::string(c.index), std::string(c.startStamp), std::string(c.endStamp),
+                          c.start, c.end, c.timingLine};
     }
 
     // "caption 3 (index 3, from 00:00:05,000)"
@@ -525,7 +525,8 @@ private:
                 break;
             case Kind::EndNotAfterStart:
                 item.message = name(f.caption) + (f.to == f.from ? " ends at its start, " : " ends at ") +
-                               std::string(caption(f.caption).endStamp) + (f.to == f.from ? std::string() : ", before its start");
+                               std::string(caption(f.caption).endStamp) +
+                               (f.to == f.from ? std::string() : ", before its start");
                 item.effect = "never shown: a caption shows from its start up to, not including, its end";
                 item.fix = "correct the end stamp; it must be later than " + std::string(caption(f.caption).startStamp);
                 break;
@@ -558,7 +559,8 @@ private:
                                    std::to_string(backward) + " never playing backward";
                 }
                 item.fix = "correct the start stamp on line " + std::to_string(f.line) + " (" +
-                           std::string(caption(f.caption).startStamp) + "), or move the block to its place in time order";
+                           std::string(caption(f.caption).startStamp) +
+                           "), or move the block to its place in time order";
                 break;
             }
             case Kind::Overlap: {

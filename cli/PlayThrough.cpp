@@ -181,7 +181,9 @@ private:
     // the file, and a look at it costs less than one in the table.
     TextGroups::Group guess(std::string_view text) const {
         if (mNear + 1 < mCaptions.size() && mCaptions[mNear + 1].shown == text) return mGroups.of(mNear + 1);
-        if (mNear > 0 && mNear - 1 < mCaptions.size() && mCaptions[mNear - 1].shown == text) return mGroups.of(mNear - 1);
+        if (mNear > 0 && mNear - 1 < mCaptions.size() && mCaptions[mNear - 1].shown == text) {
+            return mGroups.of(mNear - 1);
+        }
         return {};
     }
 
@@ -232,7 +234,8 @@ ShownDuring Shown(const PlaybackPass& pass, long from, long to) {
     for (; end != samples.end() && end->ms >= from && end->ms < to; ++end) {
         if (!end->settled) continue;
         if (end->count == 0) during.nothing = true;
-        named.insert(named.end(), pass.shownPool.begin() + end->first, pass.shownPool.begin() + end->first + end->count);
+        const auto first = pass.shownPool.begin() + end->first;
+        named.insert(named.end(), first, first + end->count);
     }
     // Each caption once, where it first showed. A few are compared with
     // those kept; more are marked by their rank among the captions named,
@@ -249,7 +252,8 @@ ShownDuring Shown(const PlaybackPass& pass, long from, long to) {
         if (named.size() <= kFew) {
             if (std::find(during.captions.begin(), during.captions.end(), position) != during.captions.end()) continue;
         } else {
-            const size_t rank = static_cast<size_t>(std::lower_bound(ranks.begin(), ranks.end(), position) - ranks.begin());
+            const auto at = std::lower_bound(ranks.begin(), ranks.end(), position);
+            const size_t rank = static_cast<size_t>(at - ranks.begin());
             if (taken[rank]) continue;
             taken[rank] = true;
         }
