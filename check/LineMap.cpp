@@ -30,18 +30,16 @@ ReadingRules ReadingRules::native() {
 LineMap LineMap::ofText(std::string_view text) {
     LineMap map;
     map.mData = text;
-    std::size_t lines = 1;
-    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) ++lines;
-    map.mStarts.reserve(lines);
-    map.mEnds.reserve(lines);
-    std::size_t start = 0;
-    while (start < text.size()) {
+    // One search for each LF gives the starts; each line ends where the next
+    // begins, but for its LF, and the last at its LF or the text's end.
+    for (std::size_t start = 0; start < text.size();) {
         map.mStarts.push_back(start);
         const std::size_t lf = text.find('\n', start);
-        const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-        map.mEnds.push_back(end);
-        start = end + 1;
+        start = lf == std::string_view::npos ? text.size() : lf + 1;
     }
+    map.mEnds.reserve(map.mStarts.size());
+    for (std::size_t i = 1; i < map.mStarts.size(); ++i) map.mEnds.push_back(map.mStarts[i] - 1);
+    if (!map.mStarts.empty()) map.mEnds.push_back(text.back() == '\n' ? text.size() - 1 : text.size());
     return map;
 }
 
