@@ -30,7 +30,7 @@ for preset in "${presets[@]}"; do
         (cd "$source" &&
             cmake --preset "$preset" -DCUEWRIGHT_BUILD_TESTS=OFF >/dev/null &&
             cmake --build --preset "$preset" --target package >/dev/null)
-        archives+=("$(ls "$source/build/$preset"/Cuewright-*.{zip,tar.gz} 2>/dev/null)")
+        archives+=("$(find "$source/build/$preset" -maxdepth 1 -name 'Cuewright-*' \( -name '*.zip' -o -name '*.tar.gz' \))")
     done
     name=$(basename "${archives[0]}")
     if cmp -s "${archives[0]}" "${archives[1]}"; then
