@@ -202,7 +202,24 @@ private:
                 note(bad, i);
                 i += skip;
             }
-            if (bad.occurrences != 0) bad.guess = GuessEightBit(bytes);
+            if (bad.occurrences != 0) bad.guess = GuessEncoding(bytes);
+            if (bad.occurrences == 0 && nul.occurrences == 0) {
+                // Escape sequences of a 7-bit encoding pass for UTF-8.
+                EncodingGuess stateful = GuessEncoding(bytes);
+                if (stateful.stateful) {
+                    Finding f = MakeFinding(Kind::StatefulEncoding, Severity::Error);
+                    for (std::size_t at = bytes.find('\x1B'); at != std::string_view::npos;
+                         at = bytes.find('\x1B', at + 1)) {
+                        note(f, at);
+                    }
+                    f.guess = std::move(stateful);
+                    f.line = f.lines.front();
+                    f.lastLine = f.lines.back();
+                    f.excerpt = std::string(byteLines().lineText(f.line));
+                    f.captions = captionsOfLines(f.lines);
+                    add(std::move(f));
+                }
+            }
             for (Finding* f : {&nul, &bad}) {
                 if (f->occurrences == 0) continue;
                 f->line = f->lines.front();

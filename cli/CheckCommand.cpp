@@ -18,6 +18,7 @@
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
 #include "cli/PlayThrough.h"
+#include "cli/RepairSteps.h"
 #include "cli/Session.h"
 #include "platform/Platform.h"
 #include "check/SubRipDiagnostics.h"
@@ -215,10 +216,16 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     std::unique_ptr<subrip::Diagnosis> diagnosis;
     std::string bytes;
     std::string text;  // the loader's text where it is not made after the bytes
-    if (load.error != cuewright::kErrorFileNotFound) {
-        const subrip::ReadOutcome read = subrip::ReadFileBytes(load.resolved, bytes);
+    {
+        // Read as the module opens it (never waiting on a pipe), also where
+        // the module could not: the reason is then told as fix tells it.
+        int error = 0;
+        const subrip::ReadOutcome read = subrip::ReadFileBytes(load.resolved, bytes, &error);
         load.tooLarge = read == subrip::ReadOutcome::TooLarge;
         load.readable = read == subrip::ReadOutcome::Read;
+        load.missing = read == subrip::ReadOutcome::Missing;
+        load.readProblem = ReadProblem(load.resolved, read, error);
+        if (load.readable) load.contentProblem = ContentProblem(bytes);
     }
     if (load.readable) {
         const subrip::ReadingRules rules = subrip::ReadingRules::native();

@@ -565,20 +565,22 @@ TEST(Encoding, EightBitGuessNamesTheCodePage) {
         const char* name;
     } cases[] = {{&latin, "WINDOWS-1252"}, {&cyrillic, "WINDOWS-1251"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Byte statistics alone: the right family, never sure enough to convert unasked.
-        const subrip::EncodingGuess statistics = subrip::GuessEightBit(*c.bytes, false);
-        EXPECT_EQ(statistics.name, c.name);
-        EXPECT_FALSE(statistics.byDetector);
-        EXPECT_LT(statistics.confidence, subrip::kSureConfidence);
-        // With the detector (where the build has one) the name it gives is
-        // sure when the statistics agree.
-        const subrip::EncodingGuess detected = subrip::GuessEightBit(*c.bytes);
-        EXPECT_EQ(detected.name, c.name);
-        EXPECT_EQ(detected.confidence >= subrip::kSureConfidence, detected.byDetector);
+        for (bool detector : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (detector ? " with the detector" : " without it"));
+            // Sure only of the right page; the right page among the three named.
+            const subrip::EncodingGuess guess = subrip::GuessEncoding(*c.bytes, detector);
+            ASSERT_FALSE(guess.candidates.empty());
+            if (guess.sure) {
+                EXPECT_EQ(guess.candidates.front().name, c.name);
+            }
+            bool named = false;
+            for (const subrip::EncodingCandidate& candidate : guess.candidates) named |= candidate.name == c.name;
+            EXPECT_TRUE(named);
+            EXPECT_EQ(guess.candidates.front().sampleLine, 3u);
+        }
     }
-    // Plain ASCII says nothing.
-    EXPECT_EQ(subrip::GuessEightBit(kGood1, false).name, "");
+    // Plain ASCII is UTF-8 already.
+    EXPECT_TRUE(subrip::GuessEncoding(kGood1, false).utf8);
 }
 
 // --- Index lines ----------------------------------------------------------------
@@ -825,7 +827,7 @@ TEST(Bounds, AFileAboveTheLimitIsRefusedUnread) {
     std::filesystem::resize_file(path, kGood1.size());
     EXPECT_EQ(subrip::ReadFileBytes(path, bytes), subrip::ReadOutcome::Read);
     EXPECT_EQ(bytes, kGood1);
-    EXPECT_EQ(subrip::ReadFileBytes(folder.missing("missing.srt"), bytes), subrip::ReadOutcome::Unreadable);
+    EXPECT_EQ(subrip::ReadFileBytes(folder.missing("missing.srt"), bytes), subrip::ReadOutcome::Missing);
 }
 
 // --- Text ---------------------------------------------------------------------------
