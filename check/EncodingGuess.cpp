@@ -140,6 +140,7 @@ std::string Upper(std::string name) {
     return name;
 }
 
+#if defined(CUEWRIGHT_HAVE_UCHARDET)
 // The name the pages go by, for a name the detector gives.
 std::string PageName(std::string name) {
     name = Upper(name);
@@ -151,6 +152,7 @@ std::string PageName(std::string name) {
     if (name == "IBM855") return "IBM866";
     return name;
 }
+#endif
 
 std::vector<char32_t> CodePoints(std::string_view utf8) {
     std::vector<char32_t> out;

@@ -732,6 +732,9 @@ private:
                     found[k]->excerpt = std::string(view);
                 }
                 found[k]->lines.push_back(line);
+                // A line the repair leaves as it is (a tag no player knows)
+                // is named, with no edit.
+                if (edit.lines.size() == 1 && edit.lines.front() == view) return;
                 found[k]->edits.push_back(std::move(edit));
             };
             for (std::size_t line = c.timingLine + 1; line <= last; ++line) {
@@ -753,7 +756,8 @@ private:
                 if (!found[k]) continue;
                 Finding f = std::move(*found[k]);
                 f.kind = k < 4 ? kFamilies[k].first : Kind::WhitespaceLine;
-                f.severity = Severity::Warning;
+                // Tags no player knows may be text meant to show: a note.
+                f.severity = f.edits.empty() ? Severity::Note : Severity::Warning;
                 f.line = f.lines.front();
                 f.lastLine = f.lines.back();
                 f.caption = c.position;

@@ -393,9 +393,12 @@ private:
                                                : "the file looks like " + encoding + " (NUL bytes between the letters)";
                 item.effect = "the actor reads bytes, not characters: with a NUL byte after or before every letter no "
                               "index or timing line matches, so " +
-                              (mDiagnosis->captions.empty() ? nothingLoads()
-                                                            : std::string("only the blocks written in plain bytes load"));
-                item.fix = "save the file as UTF-8";
+                              (mLoad.count == 0 ? nothingLoads()
+                                                : std::string("only the blocks written in plain bytes load"));
+                item.fix = "convert it to UTF-8 (cuewright fix does this)";
+                if (mDiagnosis->findings.size() > 1) {
+                    item.details.push_back("the findings below are of the text converted to UTF-8, in its line numbers");
+                }
                 break;
             }
             case Kind::InvalidUtf8:
@@ -625,6 +628,10 @@ private:
                 item.message = std::string(kWhat[which]) + " in " + name(f.caption) + ", on " + LineList(f.lines);
                 item.effect = "shown literally on stage: " + Quote(f.shown);
                 item.fix = "edit the caption's text";
+                if (f.kind == Kind::TagShown && f.edits.empty()) {
+                    item.fix = "nothing to do if it is meant as text; cuewright fix removes only the formatting "
+                               "tags players know (b, i, u, s, font) and leaves it as it stands";
+                }
                 break;
             }
             case Kind::WhitespaceLine:
@@ -713,6 +720,8 @@ private:
     // The count the module published, the captions the check found and the
     // count of the second load for the playback must all agree.
     void consistency() {
+        // The captions of a wide file's converted text are not the actor's.
+        if (mLoad.diagnosedConverted) return;
         const size_t found = mDiagnosis->captions.size();
         const bool loaded = mLoad.error == cuewright::kErrorNone;
         std::string problem;

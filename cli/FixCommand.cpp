@@ -83,6 +83,7 @@ struct Applied {
     std::string kind;
     std::size_t line;  // in the file as it was at that pass
     subrip::Edit edit;
+    int pass = 0;      // 1 for the edits of the input's own diagnosis; 0 for no pass of edits
 };
 
 // A diagnosis with the loader's text its captions view, kept with it
@@ -107,7 +108,7 @@ Diagnosed Diagnose(const std::string& bytes) {
 // `rewritten` marks the input lines an edit replaced; `promised` counts the
 // blocks the repairs make loadable (near misses of the timing line that
 // did not load), which the module must then load.
-std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::vector<Applied>& applied,
+std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, int pass, Document& doc, std::vector<Applied>& applied,
                        std::vector<bool>& rewritten, std::size_t& promised) {
     struct Pending {
         const subrip::Finding* finding;
@@ -136,7 +137,7 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::v
         if (insertion ? e.firstLine > limit : e.lastLine >= limit || e.lastLine > lineCount) continue;
         accepted.push_back(&e);
         limit = e.firstLine;
-        applied.push_back(Applied{KindName(p.finding->kind), p.finding->line, e});
+        applied.push_back(Applied{KindName(p.finding->kind), p.finding->line, e, pass});
         ++count;
         ++appliedOf[p.finding];
     }
@@ -378,7 +379,7 @@ Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
     r.rewritten.assign(r.before.lines.size() + 1, false);
     r.promised = r.start.captions.size();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        if (ApplyEdits(r.current, r.doc, r.applied, r.rewritten, r.promised) == 0) break;
+        if (ApplyEdits(r.current, pass + 1, r.doc, r.applied, r.rewritten, r.promised) == 0) break;
         r.current = Diagnose(r.doc.bytes());
     }
     if (options.mergeSameTimes) {
@@ -457,6 +458,7 @@ void PrintJson(std::ostream& to, const FixOptions& options, const std::string& w
         json.beginObject();
         json.key("kind"); json.value(a.kind);
         json.key("line"); json.value(a.line);
+        json.key("pass"); json.value(a.pass);
         EditMembersJson(json, a.edit);
         json.endObject();
     }

@@ -884,11 +884,23 @@ TEST(Stage, EachFamilyIsRepairedOnItsLine) {
          {"gone red <i>kept</i> <b>kept</b>"}},
         {"<font color=red>removed by the actor</font> a < b > c", StageFault::TagShown, {"="}},
         {"One<br>Two<BR/>Three", StageFault::LineBreakCode, {"One", "Two", "Three"}},
-        {"One\\NTwo\\nThree\\hfour", StageFault::LineBreakCode, {"One", "Two", "Three four"}},
+        {"One\\NTwo\\nThree\\hfour", StageFault::LineBreakCode, {"One", "Two\\nThree four"}},
+        // Only \N breaks a line; \n is text.
+        {"C:\\new\\notes", StageFault::LineBreakCode, {"="}},
+        // Only the tags players know go, in any case; any other tag the
+        // actor shows is found and left as it stands.
+        {"<B>Bold</B> <U>u</U> </S>", StageFault::TagShown, {"Bold u"}},
+        {"Press <Enter> to continue", StageFault::TagShown, {"Press <Enter> to continue"}},
+        {"Mail <john@example.com> now", StageFault::TagShown, {"Mail <john@example.com> now"}},
+        {"<Speaker 1> <s>Hello</s>", StageFault::TagShown, {"<Speaker 1> Hello"}},
+        {"<span>x</span> <sup>2</sup>", StageFault::TagShown, {"<span>x</span> <sup>2</sup>"}},
+        // One space where a code is cut out between words, none at the ends.
+        {"This is {\\an1} the first", StageFault::BraceCode, {"This is the first"}},
+        {"{\\an8} Up {\\i1}", StageFault::BraceCode, {"Up"}},
         {"<br>Lead", StageFault::LineBreakCode, {"Lead"}},
         {"C:\\path\\x", StageFault::LineBreakCode, {"="}},
         // The fault after a byte that only looked like the start of one.
-        {"x {b} {\\an8}", StageFault::BraceCode, {"x {b} "}},
+        {"x {b} {\\an8}", StageFault::BraceCode, {"x {b}"}},
         {"a & bc &amp;", StageFault::CharacterReference, {"a & bc &"}},
         {"a < b\\Nc", StageFault::LineBreakCode, {"a < b", "c"}},
     };

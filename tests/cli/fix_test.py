@@ -51,7 +51,7 @@ class FamilyTest(unittest.TestCase):
         ("timing", [], [("near-miss-timing", E, 2), ("near-miss-timing", E, 6), ("near-miss-timing", E, 10),
                         ("near-miss-timing", E, 14), ("near-miss-timing", W, 18)], 0),
         ("index", [], [("near-miss-timing", E, 5), ("near-miss-timing", E, 9), ("digits-taken-as-index", W, 11)], 0),
-        ("utf16", [], [("utf-16", E, 1), ("no-captions", E, None)], 0),
+        ("utf16", [], [("utf-16", E, 1)], 0),
         ("cp1252", ["--encoding", "WINDOWS-1252"], [("invalid-utf-8", W, 3)], 0),
         ("stage", [], [("brace-code", W, 3), ("character-reference", W, 3), ("tag-shown", W, 4),
                        ("line-break-code", W, 8), ("whitespace-line", W, 9)], 0),
@@ -354,6 +354,109 @@ class WriteTest(FolderTest):
         code, out, err = run("fix", os.path.join(DATA, "utf16.srt"), "--dry-run")
         self.assertEqual(code, 0, err)
         self.assertTrue(out.decode().startswith("# whole file re-encoded from UTF-16LE to UTF-8\n"), out)
+
+
+def iconv(text, page):
+    """The UTF-8 text in `page`, as the system's iconv writes it."""
+    return subprocess.run(["iconv", "-f", "UTF-8", "-t", page], input=text.encode(), capture_output=True,
+                          check=True).stdout
+
+
+class CodePageTest(FolderTest):
+    """Clean files in each code page: named, fix gives back the exact UTF-8;
+    unnamed, the exact UTF-8 or a refusal, never a wrong letter."""
+
+    TEXTS = [
+        ("WINDOWS-1250", ["Příliš žluťoučký kůň úpěl ďábelské ódy.", "Zażółć gęślą jaźń, „cytat” – koniec…"]),
+        ("WINDOWS-1251", ["Привет, как дела? Это проверка файла.", "«Съешь же ещё этих мягких булок» — сказал он."]),
+        ("WINDOWS-1252", ["You’re late… “Again”, she said – twice.", "Café crème, naïve façade; où est l’hôtel?"]),
+        ("WINDOWS-1253", ["Καλημέρα σας, αυτή είναι μια δοκιμή.", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία."]),
+        ("WINDOWS-1254", ["Günaydın, nasılsınız? Şimdi çıkıyoruz.", "Pijamalı hasta yağız şoföre çabucak güvendi."]),
+        ("WINDOWS-1255", ["שלום, מה שלומך? זו בדיקה של הקובץ.", "דג סקרן שט בים מאוכזב ולפתע מצא חברה."]),
+        ("WINDOWS-1256", ["مرحبا، كيف حالك؟ هذا اختبار للملف.", "اللغة العربية جميلة جدا."]),
+        ("WINDOWS-1257", ["Laba diena, kaip sekasi? Čia bandymas.", "Įlinkdama fechtuotojo špaga sublykčiojusi."]),
+        ("WINDOWS-1258", ["Xin chào, đây là bản thử.", "Ăn ở như ơn, đời ưa người."]),
+        ("KOI8-R", ["Привет, как дела? Это проверка файла.", "Съешь же ещё этих мягких булок."]),
+        ("SHIFT_JIS", ["こんにちは、これはテストです。", "東京で会いましょう。"]),
+        ("GBK", ["你好，这是一个测试文件。", "我们明天在北京见面。"]),
+        ("BIG5", ["你好，這是一個測試檔案。", "我們明天在臺北見面。"]),
+        ("EUC-KR", ["안녕하세요, 이것은 시험입니다.", "내일 서울에서 만나요."]),
+        ("ISO-2022-JP", ["こんにちは、これはテストです。", "東京で会いましょう。"]),
+    ]
+
+    def test_named_exact_unnamed_exact_or_refused(self):
+        converted = []
+        for page, lines in self.TEXTS:
+            text = srt([(1000, 2000, [lines[0]]), (3000, 4000, [lines[1]])], "\r\n")
+            path = self.write(page.lower() + ".srt", iconv(text, page))
+            with self.subTest(page):
+                code, out, err = run("fix", path, "--encoding", page)
+                self.assertEqual((code, out.decode("utf-8", "replace")), (0, text), err)
+                code, out, err = run("fix", path)
+                if code == 0:
+                    self.assertEqual(out.decode("utf-8", "replace"), text, err)
+                    converted.append(page)
+                else:
+                    self.assertEqual((code, out), (2, b""), err)
+                    fix_choices = [l[len("  --encoding "):] for l in err.splitlines() if l.startswith("  --encoding ")]
+                    self.assertTrue(fix_choices, err)
+                    # check names the same candidates with the same lines.
+                    _, document, _ = check_json(path)
+                    found = [f for f in document["findings"] if f["kind"] in ("invalid-utf-8", "iso-2022-jp")]
+                    self.assertEqual(len(found), 1, document["findings"])
+                    self.assertEqual(found[0]["details"], fix_choices)
+                    self.assertNotIn("cuewright fix does this", found[0]["fix"])
+        # The escape sequences name ISO-2022-JP: it is never left to a choice.
+        self.assertIn("ISO-2022-JP", converted)
+        print("\nconverted unasked:", ", ".join(converted), file=sys.stderr)
+
+    def test_iso_2022_jp_is_seen(self):
+        text = srt([(1000, 2000, ["こんにちは、これはテストです。"])])
+        path = self.write("jis.srt", iconv(text, "ISO-2022-JP"))
+        code, document, _ = check_json(path)
+        self.assertEqual(code, 1)
+        self.assertEqual([(f["kind"], f["severity"], f["line"]) for f in document["findings"]],
+                         [("iso-2022-jp", "error", 3)])
+        self.assertIn("cuewright fix does this, from ISO-2022-JP", document["findings"][0]["fix"])
+
+
+class SharedListTest(unittest.TestCase):
+    """On every fixture, the edits fix applies from the file's own diagnosis
+    are the ones check lists, and each one check lists is applied."""
+
+    def test_fix_applies_what_check_lists(self):
+        folders = [DATA, os.path.join(os.path.dirname(DATA), "check")]
+        paths = sorted(os.path.join(f, n) for f in folders for n in os.listdir(f)
+                       if n.endswith(".srt") and not n.endswith(".fixed.srt"))
+        self.assertGreater(len(paths), 10)
+        for path in paths:
+            with self.subTest(os.path.basename(path)):
+                _, document, _ = check_json(path)
+                listed = sorted((e["firstLine"], e["lastLine"], e["lines"]) for f in document["findings"]
+                                for e in f["edits"])
+                for f in document["findings"]:
+                    if f["kind"] in ("utf-16", "utf-32"):
+                        self.assertIn("cuewright fix does this", f["fix"])
+                    elif f["kind"] not in ("invalid-utf-8", "iso-2022-jp"):
+                        self.assertEqual("cuewright fix does this" in f["fix"], bool(f["edits"]), f)
+                options = ["--encoding", "WINDOWS-1252"] if "1252" in path or "latin1" in path else []
+                code, out, err = run("fix", path, "--json", "--dry-run", *options)
+                if code == 2:
+                    # A refusal makes no edit; check then promised none it could not keep.
+                    self.assertEqual(listed, [], err)
+                    continue
+                applied = json.loads(out.decode())["applied"]
+                first = [(a["firstLine"], a["lastLine"], a["lines"]) for a in applied if a["pass"] == 1]
+                # Every edit of the first pass is one check lists; one that
+                # check lists and that waited, behind another edit of its
+                # line, is made on that line in a later pass.
+                for edit in first:
+                    self.assertIn(edit, listed)
+                later = [(a["firstLine"], a["lastLine"]) for a in applied if a["pass"] > 1]
+                for edit in listed:
+                    if edit not in first:
+                        self.assertIn(edit[:2], [e[:2] for e in first], edit)
+                        self.assertIn(edit[:2], later, edit)
 
 
 class PropertyTest(FolderTest):
