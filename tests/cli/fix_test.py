@@ -368,6 +368,9 @@ class CodePageTest(FolderTest):
 
     TEXTS = [
         ("WINDOWS-1250", ["Příliš žluťoučký kůň úpěl ďábelské ódy.", "Zażółć gęślą jaźń, „cytat” – koniec…"]),
+        # Short Central European texts, which the detector alone names wrong.
+        ("WINDOWS-1250", ["Dobrý den, jak se máte?"]),
+        ("WINDOWS-1250", ["Dobrý den, jak se máte?", "Děkuji, mám se dobře.", "Cześć, jak się masz?"]),
         ("WINDOWS-1251", ["Привет, как дела? Это проверка файла.", "«Съешь же ещё этих мягких булок» — сказал он."]),
         ("WINDOWS-1252", ["You’re late… “Again”, she said – twice.", "Café crème, naïve façade; où est l’hôtel?"]),
         ("WINDOWS-1253", ["Καλημέρα σας, αυτή είναι μια δοκιμή.", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία."]),
@@ -387,9 +390,9 @@ class CodePageTest(FolderTest):
     def test_named_exact_unnamed_exact_or_refused(self):
         converted = []
         for page, lines in self.TEXTS:
-            text = srt([(1000, 2000, [lines[0]]), (3000, 4000, [lines[1]])], "\r\n")
-            path = self.write(page.lower() + ".srt", iconv(text, page))
-            with self.subTest(page):
+            text = srt([(n * 2000 + 1000, n * 2000 + 2000, [line]) for n, line in enumerate(lines)], "\r\n")
+            path = self.write("%s-%d.srt" % (page.lower(), len(lines)), iconv(text, page))
+            with self.subTest(page, lines=len(lines)):
                 code, out, err = run("fix", path, "--encoding", page)
                 self.assertEqual((code, out.decode("utf-8", "replace")), (0, text), err)
                 code, out, err = run("fix", path)
