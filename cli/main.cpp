@@ -40,10 +40,12 @@ const std::vector<Command>& CommandTable() {
          {"--json"},
          CheckCommand},
         {"cue",
-         "  cue FILE.srt N...\n"
+         "  cue FILE.srt N... [--watch SECONDS]\n"
          "        load the file into the cue actor and print its outputs for each cue\n"
-         "        number, in the order given (0 shows nothing)\n",
-         {},
+         "        number, in the order given (0 shows nothing); --watch keeps the actor\n"
+         "        running for SECONDS and prints each output that changes while the\n"
+         "        file is edited (it reloads a saved file once it holds still)\n",
+         {"--watch"},
          {},
          CueCommand,
          cli::Module::Cue},

@@ -1,5 +1,5 @@
 // What a file's stamp tells apart, and that a file open for reading can be
-// replaced and deleted under the reader, as editors do when they save. On
+// renamed and deleted under the reader, as editors do when they save. On
 // Windows (and under wine) this is what the sharing flags are for.
 #include <gtest/gtest.h>
 
@@ -46,7 +46,13 @@ TEST(FileStamp, TellsSizeTimeAndIdentityApart) {
     EXPECT_EQ(gone, platform::FileStamp{});
 }
 
-TEST(FileStamp, FileOpenForReadingCanBeReplacedAndDeleted) {
+// Editors save while a reader may have the file open: one renames the file
+// away as a backup and writes a new one in its place, another deletes it
+// and writes it again. Windows allows either only to a reader that shares
+// deleting. (Renaming a new file over one that is still open takes the
+// newer rename of Windows, whatever the reader shares; the actor holds the
+// file open only while it loads.)
+TEST(FileStamp, FileOpenForReadingCanBeRenamedAwayAndDeleted) {
     TempDir folder;
     const std::string path = folder.write("a.srt", "old text\n");
     platform::OpenedFile opened = platform::OpenForReading(path.c_str(), platform::OpenMode::Binary);
@@ -54,8 +60,11 @@ TEST(FileStamp, FileOpenForReadingCanBeReplacedAndDeleted) {
     // A look at the stamp while it is open does not stand in the way either.
     ASSERT_TRUE(platform::StampOf(path.c_str()).exists);
 
-    std::filesystem::rename(folder.write("a.srt.new", "new text\n"), path);
-    EXPECT_EQ(platform::StampOf(path.c_str()).size, 9u);
+    std::error_code error;
+    std::filesystem::rename(path, path + ".bak", error);
+    EXPECT_FALSE(error) << "renaming a file open for reading: " << error.message();
+    folder.write("a.srt", "new text!\n");
+    EXPECT_EQ(platform::StampOf(path.c_str()).size, 10u);
     // The reader goes on reading the file it opened.
     char read[16] = {};
     EXPECT_EQ(std::fread(read, 1, sizeof(read), opened.file), 9u);
@@ -63,7 +72,6 @@ TEST(FileStamp, FileOpenForReadingCanBeReplacedAndDeleted) {
 
     platform::OpenedFile again = platform::OpenForReading(path.c_str(), platform::OpenMode::Binary);
     ASSERT_EQ(again.kind, platform::FileKind::Regular);
-    std::error_code error;
     std::filesystem::remove(path, error);
     EXPECT_FALSE(error) << "deleting a file open for reading: " << error.message();
     std::fclose(again.file);
