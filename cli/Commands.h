@@ -72,6 +72,7 @@ int DescribeCommand(const Invocation& invocation);
 int CueCommand(const Invocation& invocation);
 int CuesCommand(const Invocation& invocation);
 int FixCommand(const Invocation& invocation);
+int ReportCommand(const Invocation& invocation);
 
 int PrintDeclaration(const CommonOptions& common);
 // Diagnoses a SubRip file: what the actor publishes for it and every

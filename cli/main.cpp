@@ -67,6 +67,13 @@ const std::vector<Command>& CommandTable() {
          {"--encoding"},
          {"--in-place", "--dry-run", "--json", "--renumber", "--sort", "--merge-same-times"},
          FixCommand},
+        {"report",
+         "  report FILE... | DIR [-o OUT.html | --dir OUTDIR] [--jobs N]\n"
+         "        write a page to look at in a browser: the timeline, findings and cue\n"
+         "        sheet of a file; for many files or a folder, a page each and an index\n",
+         {"--dir", "--jobs"},
+         {},
+         ReportCommand},
         {"describe",
          "  describe\n"
          "        print the actor's declaration: codes, properties, help texts\n",
