@@ -46,8 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kExitCannotWrite = 73;
-
 struct ReportOptions {
     std::vector<std::string> files;   // as given, or found in the folder
     std::vector<std::string> names;   // how the index names them
