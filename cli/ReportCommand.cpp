@@ -237,7 +237,7 @@ int Report(const CommonOptions& common, const ReportOptions& options) {
                 const std::string page = report::FilePage(checked.document, row);
                 std::string().swap(checked.document);
                 const fs::path target = many ? fs::path(options.outDir) / pages[i] : fs::path(pages[i]);
-                if (!WriteFile(target, page)) status = std::max(status, kExitCannotWrite);
+                if (!WriteFile(target, page)) status = std::max(status, static_cast<int>(kExitCannotWrite));
             } catch (const report::BadDocument& bad) {
                 // check said why on standard error (the module, memory).
                 std::cerr << "cuewright: no page for " << options.files[i] << ": check exited " << checked.status
@@ -258,7 +258,7 @@ int Report(const CommonOptions& common, const ReportOptions& options) {
     int worst = 0;
     for (int s : statuses) worst = std::max(worst, s);
     if (many && !WriteFile(fs::path(options.outDir) / "index.html", report::IndexPage(rows))) {
-        worst = std::max(worst, kExitCannotWrite);
+        worst = std::max(worst, static_cast<int>(kExitCannotWrite));
     }
     return worst;
 }
