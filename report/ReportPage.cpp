@@ -52,7 +52,7 @@ std::string EncodingOf(const json& check) {
     static const std::pair<const char*, const char*> kByKind[] = {
         {"utf-16", "UTF-16"},
         {"utf-32", "UTF-32"},
-        {"invalid-utf-8", "not UTF-8 (an 8-bit encoding?)"},
+        {"invalid-utf-8", "not UTF-8"},
         {"utf-8-bom", "UTF-8 with a byte-order mark"},
     };
     for (const auto& [kind, words] : kByKind) {

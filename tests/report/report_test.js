@@ -14,7 +14,7 @@ const { execFileSync, spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { findBrowser, loadPuppeteer, launch, open } = require("./browser.js");
+const { findBrowser, loadPuppeteer, launch, open } = require("../../testing/browser.js");
 
 const [tool, example, dataDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const chromium = findBrowser();
@@ -55,6 +55,26 @@ function stamp(ms) {
     p(Math.floor(ms / 1000) % 60, 2) + "," + p(ms % 1000, 3);
 }
 
+// The members the schema requires that `value` lacks, by their paths
+// (objects and arrays of objects; a type of several kinds is not checked).
+const schema = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "..", "docs", "report-data.schema.json"), "utf8"));
+function missing(value, rule, at = "") {
+  const out = [];
+  if (rule.type === "object" || rule.required) {
+    for (const key of rule.required || []) if (!(key in value)) out.push(at + "/" + key);
+    for (const [key, sub] of Object.entries(rule.properties || {})) {
+      if (key in value) out.push(...missing(value[key], sub, at + "/" + key));
+    }
+  } else if (rule.type === "array" && rule.items && rule.items.type === "object") {
+    value.forEach((item, k) => out.push(...missing(item, rule.items, at + "/" + k)));
+  } else if (rule.type === "integer" && !Number.isInteger(value)) {
+    out.push(at + " (not an integer)");
+  } else if (rule.type === "string" && typeof value !== "string") {
+    out.push(at + " (not a string)");
+  }
+  return out;
+}
+
 let browser;
 test.before(async () => { browser = await launch(chromium); });
 test.after(async () => { if (browser) await browser.close(); });
@@ -78,6 +98,9 @@ test("a file's page loads offline, draws every caption and says what the actor s
   for (const file of [example, path.join(dataDir, "troubled.srt")]) {
     const { page, seen } = await open(browser, reportOne(file));
     const state = await page.evaluate(() => ({ ...window.cuewright }));
+    // The page's data has what its documented schema requires.
+    const data = await page.$eval("#data", (el) => JSON.parse(el.textContent));
+    assert.deepEqual(missing(data, schema), [], file + ": members the schema requires");
     const { count } = at(file, "0");
     assert.equal(state.drawn, count, file + ": bars drawn");
     assert.equal(state.captions, count, file + ": captions in the page");

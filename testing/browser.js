@@ -1,5 +1,6 @@
 // Opens pages in the system's Chromium, headless, through puppeteer-core:
-// shared by the browser tests, the benchmark and the screenshot script.
+// shared by the report's browser tests, its benchmark and the screenshot
+// script. puppeteer-core is the one `npm ci` installs in tests/report.
 //
 // The browser is the one named by CUEWRIGHT_CHROMIUM, or `chromium` (then
 // `chromium-browser`) on PATH. findBrowser() returns null when there is none,
@@ -26,7 +27,7 @@ function findBrowser() {
 
 function loadPuppeteer() {
   try {
-    return require("puppeteer-core");
+    return require(require.resolve("puppeteer-core", { paths: [path.join(__dirname, "..", "tests", "report")] }));
   } catch (_) {
     return null;
   }
@@ -50,16 +51,17 @@ async function launch(executablePath) {
   return browser;
 }
 
-// Opens a local file; `seen` collects the page's console errors, uncaught
+// Opens a local file and waits for the page's `ready` flag (after the
+// navigation's `waitUntil` event, "load" by default); `seen` collects the page's console errors, uncaught
 // exceptions and every request other than the file itself.
-async function open(browser, file) {
+async function open(browser, file, waitUntil = "load") {
   const page = await browser.newPage();
   const url = "file://" + path.resolve(file);
   const seen = { errors: [], requests: [] };
   page.on("console", (m) => { if (m.type() === "error") seen.errors.push(m.text()); });
   page.on("pageerror", (e) => seen.errors.push(String(e)));
   page.on("request", (r) => { if (r.url() !== url) seen.requests.push(r.url()); });
-  await page.goto(url, { waitUntil: "load" });
+  await page.goto(url, { waitUntil, timeout: 60000 });
   await page.waitForFunction(() => window.cuewright && window.cuewright.ready, { timeout: 60000 });
   return { page, seen };
 }
