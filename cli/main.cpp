@@ -90,11 +90,14 @@ const std::vector<Command>& CommandTable() {
          "describe",
          DescribeCommand},
         {"cue",
-         "cue FILE.srt N...",
+         "cue FILE.srt N... [--watch SECONDS]",
          "print the cue actor's outputs for given cue numbers",
          "Loads the file into the cue actor (CuewrightCue) and prints its 'text', 'next text' and 'number' "
-         "for each cue number, in the order given; cue N is the file's Nth caption, and 0 shows nothing.",
-         {},
+         "for each cue number, in the order given; cue N is the file's Nth caption, and 0 shows nothing. "
+         "With --watch the actor keeps running after the last cue, as in a rehearsal: it follows the file, "
+         "reloading each save once the file has held still for a quarter of a second, and each output that "
+         "changes is printed with the seconds since the watch began.",
+         {{"--watch", "SECONDS", "keep running for SECONDS (at most 86400) and print what changes as the file is edited"}},
          {{kExitOk, "it ran (whatever the actor published)"}},
          "cue examples/rehearsal.srt 1 2 5",
          CueCommand,
