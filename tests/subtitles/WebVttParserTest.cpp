@@ -12,6 +12,7 @@
 #include "subtitles/WebVttScanner.h"
 #include "subtitles/WebVttText.h"
 #include "testing/TempDir.h"
+#include "testing/WebVttModel.h"
 
 using namespace std::string_literals;
 
@@ -55,6 +56,21 @@ TEST_P(WebVttFileTest, GivesTheCuesTheRulesGive) {
     WebVttParser parser;
     parser.parseText(filetext::UniformText(GetParam().bytes));
     ExpectCues(parser, parser.getSubtitles(), GetParam());
+}
+
+// The model the fuzz target compares the loader with gives the same: a
+// model that read the rules otherwise would make that comparison worthless.
+TEST_P(WebVttFileTest, TheModelAgrees) {
+    const webvttmodel::File model = webvttmodel::Parse(GetParam().bytes, std::numeric_limits<platform::MSec>::max());
+    EXPECT_EQ(model.webVtt, GetParam().signature);
+    ASSERT_EQ(model.cues.size(), GetParam().cues.size());
+    for (std::size_t i = 0; i < model.cues.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "cue " << i);
+        EXPECT_EQ(model.cues[i].start, GetParam().cues[i].start);
+        EXPECT_EQ(model.cues[i].end, GetParam().cues[i].end);
+        EXPECT_EQ(model.cues[i].text, GetParam().cues[i].text);
+        EXPECT_EQ(model.cues[i].identifier, GetParam().cues[i].identifier);
+    }
 }
 
 // The same bytes in a file opened as the actors open it (in text mode):
@@ -259,6 +275,7 @@ TEST(WebVttDisplayText, ReducesCueTextAsTheRulesSay) {
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.cueText);
         EXPECT_EQ(webvtt::DisplayText(c.cueText), c.display);
+        EXPECT_EQ(webvttmodel::DisplayText(c.cueText), c.display) << "the model";
     }
 }
 
