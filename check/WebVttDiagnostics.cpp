@@ -207,7 +207,7 @@ public:
                         "never shown: a cue shows from its start up to its end", "correct one of the two times");
                 }
                 if (previousWasCue && mostNumbered && !cue.identifier.empty() && !IsWholeNumber(cue.identifier)) {
-                    add("text-after-blank", Severity::Warning, block.idBegin, block.idBegin, position,
+                    add("text-after-blank", Severity::Note, block.idBegin, block.idBegin, position,
                         "cue " + std::to_string(position) + " is identified by \"" + cue.identifier +
                             "\", where the other cues have numbers: likely a line of cue " +
                             std::to_string(previousCue) + " after a blank line",
