@@ -433,7 +433,7 @@ class CommandLineTest(unittest.TestCase):
                 self.assertIn(message, err)
 
     def test_help_lists_check(self):
-        code, out, _ = run("--help")
+        code, out, _ = run("help", "check")
         self.assertEqual(code, 0)
         self.assertIn(b"check FILE.srt [--json]", out)
 
