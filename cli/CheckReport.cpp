@@ -354,8 +354,8 @@ private:
         for (const std::string& choice : EncodingChoices(f.guess)) item.details.push_back(choice);
         if (f.guess.sure) {
             const subrip::EncodingCandidate& best = f.guess.candidates.front();
-            item.fix = "convert it to UTF-8 (cuewright fix does this, from " + best.name + ", confidence " +
-                       std::to_string(f.guess.confidence) + "%)";
+            item.fix = "convert it to UTF-8 (cuewright fix does this, from " + best.name + ", which " +
+                       EncodingLead(f.guess) + ")";
         } else {
             item.fix = EncodingUncertain(f.guess) + "; convert it with cuewright fix --encoding NAME, of the one "
                        "whose line reads right";
