@@ -517,6 +517,24 @@ class PropertyTest(FolderTest):
                 self.assertEqual(code, 0, err)
                 self.assertEqual(out, text.encode())
 
+    def test_no_character_goes_but_known_tags_codes_and_references(self):
+        # Each token and what fix may leave of it.
+        tokens = [("Press", "Press"), ("<Enter>", "<Enter>"), ("<Speaker 1>", "<Speaker 1>"),
+                  ("<john@example.com>", "<john@example.com>"), ("C:\\new\\notes", "C:\\new\\notes"),
+                  ("a < b > c", "a < b > c"), ("{\\an8}", ""), ("<s>", ""), ("</S>", ""), ("<U>", ""),
+                  ("&amp;", "&"), ("caf\u00e9", "caf\u00e9"), ("{not a code}", "{not a code}")]
+        rng = random.Random(11)
+        for round_ in range(30):
+            picked = [rng.choice(tokens) for _ in range(rng.randrange(1, 7))]
+            line = " ".join(t for t, _ in picked)
+            kept = "".join("".join(k for _, k in picked).split())
+            path = self.write("text%d.srt" % round_, srt([(1000, 2000, [line])]))
+            with self.subTest(line=line):
+                code, out, err = run("fix", path)
+                self.assertIn(code, (0, 1), err)
+                lines = out.decode().split("\n")[2:]
+                self.assertEqual("".join("".join(lines).split()), kept)
+
     def test_a_spoilt_file_repaired_checks_clean_with_the_original_captions(self):
         rng = random.Random(21)
         spoils = [
