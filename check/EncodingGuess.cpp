@@ -34,7 +34,7 @@ Script Statistics(std::string_view bytes, int& confidence) {
     return Script::Latin;
 }
 
-Script ScriptOf(std::string name) {
+[[maybe_unused]] Script ScriptOf(std::string name) {  // used only with the detector
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     static const char* const kLatin[] = {"WINDOWS-1252", "WINDOWS-1250", "WINDOWS-1254", "WINDOWS-1257",
                                          "ISO-8859-1", "ISO-8859-2", "ISO-8859-15", "ISO-8859-9", "MAC-CENTRALEUROPE"};

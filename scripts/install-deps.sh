@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Installs what the native build and its tests need, when it is missing.
-# Debian packages only; safe to run again.
+# Installs what a new machine lacks, Debian packages only; safe to run again.
+#
+#   scripts/install-deps.sh [--build] [package...]
+#
+# The build set is what building the modules and the cuewright tool needs;
+# the test set adds what the tests, the benchmark, the fuzz targets and the
+# release archives need. --build installs the build set alone; any other
+# words name further packages.
 set -euo pipefail
 
+build=(cmake ninja-build g++ libuchardet-dev)
+test=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev python3 git zip)
+
+wanted=("${build[@]}")
+if [ "${1:-}" = "--build" ]; then
+  shift
+else
+  wanted+=("${test[@]}")
+fi
+wanted+=("$@")
+
 packages=()
-need() { dpkg -s "$1" >/dev/null 2>&1 || packages+=("$1"); }
-need cmake
-need ninja-build
-need g++
-need libgtest-dev
-need googletest
-need libbenchmark-dev
-need clang
-need libclang-rt-14-dev
-need python3
-need libuchardet-dev
-for extra in "$@"; do need "$extra"; done
+for package in "${wanted[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || packages+=("$package")
+done
 
 if [ ${#packages[@]} -gt 0 ]; then
   echo "installing: ${packages[*]}"
