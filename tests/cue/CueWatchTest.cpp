@@ -325,4 +325,22 @@ TEST_F(CueWatchTest, DeactivationDuringAPendingChangeStopsTheWatch) {
     settle();
 }
 
+// A host that deactivates the instance from inside the write of 'reloads',
+// the first output a reload publishes: nothing more is written, nothing
+// freed is touched, nothing leaks (checked after the test).
+TEST_F(CueWatchTest, DeactivatedWhileTheReloadIsPublished) {
+    loadAndCue(1);
+    rewrite(kCorrected);
+    settle();
+    host.clearLog();
+    std::this_thread::sleep_for(kSettle);
+    host.duringNextCall(simhost::Service::SetOutputPropertyValue, [this] { actor().deactivate(); });
+    for (int i = 0; i < kMessagesAfterAPause && actor().active(); ++i) actor().message();
+    EXPECT_FALSE(actor().active());
+    const std::vector<OutputWrite> writes = actor().writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].index, cue::kOutputReloads);
+    EXPECT_EQ(writes[0].integer, 1);
+}
+
 }  // namespace
