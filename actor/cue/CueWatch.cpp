@@ -1,13 +1,12 @@
 #include "actor/cue/CueWatch.h"
 
-#include "actor/cue/CueProperties.h"
-
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "actor/common/Codes.h"
 #include "actor/common/Outputs.h"
+#include "actor/cue/CueProperties.h"
 #include "platform/MonotonicClock.h"
 
 namespace cuewright::cue {
