@@ -24,6 +24,8 @@ enum ExitStatus : int {
     // `convert` and `shift`:
     kExitConvertRefused = 2,   // nothing written: what it cannot read or do for certain, or failed verification
     kExitShiftRefused = 2,
+    // `report` only:
+    kExitCannotWrite = 73,     // a page could not be written
 };
 
 // What every command accepts besides its own options.
@@ -101,6 +103,7 @@ int CuesCommand(const Invocation& invocation);
 int FixCommand(const Invocation& invocation);
 int ConvertCommand(const Invocation& invocation);
 int ShiftCommand(const Invocation& invocation);
+int ReportCommand(const Invocation& invocation);
 
 int PrintDeclaration(const CommonOptions& common);
 // Diagnoses a SubRip file: what the actor publishes for it and every

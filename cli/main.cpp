@@ -157,6 +157,22 @@ const std::vector<Command>& CommandTable() {
          "cues examples/rehearsal.srt",
          CuesCommand,
          cli::Module::Cue},
+        {"report",
+         "report FILE... | DIR [-o OUT.html | --dir OUTDIR] [--jobs N]",
+         "write pages to look at a file, or a folder of them, in a browser",
+         "Writes one self-contained HTML page for a file (no network, no install): the captions the module "
+         "loaded on a timeline, coloured by the severity of check's findings, with a cursor that tells what "
+         "the actor shows at each time, the findings with their lines and fixes, and a cue sheet that prints "
+         "alone. For several files or a folder, a page each and an index.html, checked in parallel.",
+         {{"-o", "OUT.html", "the page of one file (default: the file's name with .html, here)"},
+          {"--dir", "OUTDIR", "the folder for the pages and index.html of several files"},
+          {"--jobs", "N", "files checked at a time (default: the number of processors)"}},
+         {{kExitOk, "the pages are written; every file loads, with notes at most"},
+          {kExitCheckWarnings, "written; a file loads with warnings or errors"},
+          {kExitCheckActorError, "written; the actor publishes an error code for a file"},
+          {kExitCannotWrite, "a page could not be written"}},
+         "report examples/rehearsal.srt -o /tmp/rehearsal.html",
+         ReportCommand},
     };
     return table;
 }
