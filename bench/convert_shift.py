@@ -34,17 +34,20 @@ def ass_stamp(ms):
 
 def captions(size, seed):
     """(start, end, lines) of about `size` bytes of SubRip, times in hundredths
-    so that both formats hold them exactly, always increasing, below 100 hours."""
+    so that both formats hold them exactly, always increasing, and spread
+    over at most 90 hours (a SubRip stamp holds two digits of hours)."""
     rng = random.Random(seed)
-    out, total, t = [], 0, 1000
+    # About 75 bytes a caption: the time each may take.
+    slot = max(20, 90 * 3600 * 100 * 75 // size)  # hundredths
+    out, total, t = [], 0, 100
     while total < size:
-        lines = [" ".join(rng.choice(WORDS) for _ in range(rng.randrange(3, 12))) for _ in range(rng.randrange(1, 3))]
+        lines = [" ".join(rng.choice(WORDS) for _ in range(rng.randrange(2, 8))) for _ in range(rng.randrange(1, 3))]
         if rng.random() < 0.1:
             lines[0] = "<i>" + lines[0] + "</i>"
-        duration = rng.randrange(50, 300) * 10
-        out.append((t, t + duration, lines))
+        duration = rng.randrange(slot // 2, slot * 3 // 4)
+        out.append((t * 10, (t + duration) * 10, lines))
         total += 34 + len(str(len(out))) + sum(len(l.encode()) + 1 for l in lines)
-        t += duration + rng.randrange(1, 20) * 10
+        t += duration + rng.randrange(1, slot // 4)
     return out
 
 

@@ -148,7 +148,7 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         return Refuse("line " + std::to_string(e.line) + ": " + e.what());
     }
     expected.reserve(kept.size());
-    for (const convert::Caption& c : kept) expected.push_back({c.start, c.end, ShownText(c.lines), c.line});
+    for (const convert::Caption& c : kept) expected.push_back({c.start, c.end, ShownHash(ShownText(c.lines)), c.line});
     std::vector<convert::Caption>().swap(kept);
 
     const auto verify = [&](const std::string& path, std::string& why) {

@@ -25,6 +25,13 @@ std::string ShownText(const std::vector<std::string>& lines) {
     return PublishedText(raw);
 }
 
+std::uint64_t ShownHash(std::string_view shown) {
+    // FNV-1a, 64 bits.
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : shown) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
 bool MatchesExpected(const subrip::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
                      const std::string& sourceName, std::string& problem) {
     const std::size_t n = std::min(written.captions.size(), expected.size());
@@ -39,8 +46,8 @@ bool MatchesExpected(const subrip::Diagnosis& written, const std::vector<Expecte
                       convert::SubRipStamp(e.end);
             return false;
         }
-        if (c.shown != e.shown) {
-            problem = which + " would show \"" + c.shown + "\", not \"" + e.shown + "\"";
+        if (ShownHash(c.shown) != e.shown) {
+            problem = which + " would show \"" + c.shown + "\", not its text in the input";
             return false;
         }
     }

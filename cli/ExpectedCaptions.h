@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,9 @@ namespace cli {
 struct ExpectedCaption {
     std::int64_t start = 0;
     std::int64_t end = 0;
-    std::string shown;       // the text the actor must publish for it
+    // The text the actor must publish for it, as a hash: a file of a
+    // million captions keeps no second copy of its text for the proof.
+    std::uint64_t shown = 0;
     std::size_t source = 0;  // where it came from, for a message: the source's caption number or line
 };
 
@@ -35,6 +38,9 @@ DiagnosedText DiagnoseSubRip(const std::string& bytes);
 // The text the actor publishes for caption lines (tags removed, lines
 // joined by the platform's separator).
 std::string ShownText(const std::vector<std::string>& lines);
+
+// What ExpectedCaption::shown holds for a published text.
+std::uint64_t ShownHash(std::string_view shown);
 
 // True when the captions the module's reading finds in the written file are
 // `expected`, one for one: the same times and the same published text.

@@ -169,7 +169,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
                 continue;
             }
             const convert::Span& s = result.spans[k];
-            expected.push_back({s.start, s.end, c.shown, c.position});
+            expected.push_back({s.start, s.end, ShownHash(c.shown), c.position});
             if (s.start == c.start && s.end == c.end) continue;
             const std::size_t at = lines.lineStart(c.timingLine);
             if (text.compare(at, c.startStamp.size(), c.startStamp) != 0 ||
