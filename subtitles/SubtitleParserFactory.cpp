@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "subtitles/SubRipParser.h"
-#include "subtitles/WebVttParser.h"
 
 SubtitleParserFactory::SubtitleParserFactory(std::string name) : fileName(std::move(name)) {
     format = checkSubtitleFormat(fileName);
@@ -30,10 +29,6 @@ int32_t SubtitleParserFactory::checkSubtitleFormat(std::string name) {
 }
 
 SubtitleParser* SubtitleParserFactory::getParser() {
-    if (format == FormatVtt) {
-        if (opened.kind == platform::FileKind::Unopenable) return new WebVttParser(fileName);
-        return new WebVttParser(fileName, opened);
-    }
     if (format != FormatSrt) {
         // Left in the stdout buffer: no line break, no flush.
         std::fputs("Error: Undefined subtitle format!", stdout);
