@@ -90,11 +90,14 @@ const std::vector<Command>& CommandTable() {
          "describe",
          DescribeCommand},
         {"cue",
-         "cue FILE.srt N...",
+         "cue FILE.srt N... [--watch SECONDS]",
          "print the cue actor's outputs for given cue numbers",
          "Loads the file into the cue actor (CuewrightCue) and prints its 'text', 'next text' and 'number' "
-         "for each cue number, in the order given; cue N is the file's Nth caption, and 0 shows nothing.",
-         {},
+         "for each cue number, in the order given; cue N is the file's Nth caption, and 0 shows nothing. "
+         "With --watch the actor keeps running after the last cue, as in a rehearsal: it follows the file, "
+         "reloading each save once the file has held still for a quarter of a second, and each output that "
+         "changes is printed with the seconds since the watch began.",
+         {{"--watch", "SECONDS", "keep running for SECONDS (at most 86400) and print what changes as the file is edited"}},
          {{kExitOk, "it ran (whatever the actor published)"}},
          "cue examples/rehearsal.srt 1 2 5",
          CueCommand,
@@ -109,6 +112,22 @@ const std::vector<Command>& CommandTable() {
          "cues examples/rehearsal.srt",
          CuesCommand,
          cli::Module::Cue},
+        {"report",
+         "report FILE... | DIR [-o OUT.html | --dir OUTDIR] [--jobs N]",
+         "write pages to look at a file, or a folder of them, in a browser",
+         "Writes one self-contained HTML page for a file (no network, no install): the captions the module "
+         "loaded on a timeline, coloured by the severity of check's findings, with a cursor that tells what "
+         "the actor shows at each time, the findings with their lines and fixes, and a cue sheet that prints "
+         "alone. For several files or a folder, a page each and an index.html, checked in parallel.",
+         {{"-o", "OUT.html", "the page of one file (default: the file's name with .html, here)"},
+          {"--dir", "OUTDIR", "the folder for the pages and index.html of several files"},
+          {"--jobs", "N", "files checked at a time (default: the number of processors)"}},
+         {{kExitOk, "the pages are written; every file loads, with notes at most"},
+          {kExitCheckWarnings, "written; a file loads with warnings or errors"},
+          {kExitCheckActorError, "written; the actor publishes an error code for a file"},
+          {kExitCannotWrite, "a page could not be written"}},
+         "report examples/rehearsal.srt -o /tmp/rehearsal.html",
+         ReportCommand},
     };
     return table;
 }
