@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "subtitles/ItemMemory.h"
 #include "subtitles/SubtitleItem.h"
 
 WebVttParser::WebVttParser() = default;
@@ -23,7 +24,7 @@ WebVttParser::WebVttParser(std::string name, platform::OpenedFile* opened, bool 
         } else {
             platform::OpenedFile file = std::exchange(*opened, platform::OpenedFile{});
             if (file.file != nullptr) platform::ReadAsBinary(file.file);
-            load(getFileData(file));
+            load(getFileBuffer(file));
         }
     } catch (...) {
         // This destructor will not run for a parser that was never built.
@@ -42,14 +43,14 @@ void WebVttParser::release() {
 // The text always comes from the file named by fileName; the argument is
 // not used.
 void WebVttParser::parse(std::string) {
-    load(getFileData(platform::OpenForReading(fileName.c_str(), platform::OpenMode::Binary)));
+    load(getFileBuffer(platform::OpenForReading(fileName.c_str(), platform::OpenMode::Binary)));
 }
 
-void WebVttParser::load(std::string text) {
-    readCues(text);
+void WebVttParser::load(filetext::TextBuffer text) {
+    readCues(text.view());
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.
-    std::string().swap(text);
+    text = filetext::TextBuffer();
     timeline = CaptionTimeline(subtitles);
 }
 
@@ -62,13 +63,12 @@ void WebVttParser::readCues(std::string_view text) {
     release();
     identifiers.clear();
     identifierEnds.assign(1, 0);
+    // The items and their texts side by side, in file order.
+    itemmemory::Filling filling;
     signature = webvtt::ForEachBlock(text, [&](const webvtt::Block& block) {
         if (!block.isCue) return;
-        const std::string_view cueText = text.substr(block.textBegin, block.textEnd - block.textBegin);
-        auto item = std::make_unique<SubtitleItem>();
-        item->setStartTime(block.timing.start);
-        item->setEndTime(block.timing.end);
-        item->setText(std::string(cueText));
+        auto item = std::make_unique<SubtitleItem>(block.timing.start, block.timing.end,
+                                                   text.substr(block.textBegin, block.textEnd - block.textBegin));
         if (keepIdentifiers) {
             identifiers.append(text.data() + block.idBegin, block.idEnd - block.idBegin);
             identifierEnds.push_back(static_cast<std::uint32_t>(identifiers.size()));

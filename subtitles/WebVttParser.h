@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "subtitles/FileText.h"
 #include "subtitles/SubtitleParser.h"
 #include "subtitles/WebVttScanner.h"
 
@@ -49,7 +50,7 @@ public:
 private:
     WebVttParser(std::string fileName, platform::OpenedFile* opened, bool keepIdentifiers);
     void release();
-    void load(std::string text);
+    void load(filetext::TextBuffer text);
     void readCues(std::string_view text);
 
     bool keepIdentifiers = true;
