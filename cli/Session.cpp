@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "actor/Properties.h"
-#include "actor/common/TextCleanup.h"
+#include "subtitles/TextCleanup.h"
 #include "cli/CapturedOutput.h"
 #include "platform/Platform.h"
 
@@ -99,7 +99,7 @@ std::string AsDocumentFolder(std::string folder) {
     return folder;
 }
 
-std::string PublishedText(const std::string& raw) { return RemoveTags(PrepareLineEndings(raw)); }
+std::string PublishedText(const std::string& raw) { return SubRipShownText(raw); }
 
 std::vector<std::string> CaptionLines(const std::string& text) {
     std::vector<std::string> lines;

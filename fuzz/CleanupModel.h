@@ -90,6 +90,7 @@ inline std::string RemoveTags(const std::string& input) {
     return result;
 }
 
-inline std::string Clean(const std::string& caption) { return RemoveTags(PrepareLineEndings(caption)); }
+// The model of what the stage shows for a caption (SubRipShownText).
+inline std::string ShownTextModel(const std::string& caption) { return RemoveTags(PrepareLineEndings(caption)); }
 
 }  // namespace cleanupmodel

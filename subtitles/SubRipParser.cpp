@@ -7,20 +7,24 @@
 
 SubRipParser::SubRipParser() = default;
 
-SubRipParser::SubRipParser(std::string name) : SubRipParser(std::move(name), nullptr) {}
+SubRipParser::SubRipParser(std::string name) : SubRipParser(std::move(name), nullptr, nullptr) {}
 
-SubRipParser::SubRipParser(std::string name, platform::OpenedFile& opened) : SubRipParser(std::move(name), &opened) {}
+SubRipParser::SubRipParser(std::string name, platform::OpenedFile& opened, subtitles::CaptionNumbers* numbers)
+    : SubRipParser(std::move(name), opened.kind == platform::FileKind::Unopenable ? nullptr : &opened, numbers) {}
 
-SubRipParser::SubRipParser(std::string name, platform::OpenedFile* opened) {
+SubRipParser::SubRipParser(std::string name, platform::OpenedFile* opened, subtitles::CaptionNumbers* numbers) {
     fileName = std::move(name);
     try {
-        if (opened == nullptr) {
-            parse(fileName);
+        if (opened != nullptr) {
+            parseText(getFileData(std::exchange(*opened, platform::OpenedFile{})), numbers);
+        } else if (numbers != nullptr) {
+            parseText(getFileData(), numbers);
         } else {
-            parseText(getFileData(std::exchange(*opened, platform::OpenedFile{})));
+            parse(fileName);
         }
     } catch (...) {
-        // This destructor will not run for a parser that was never built.
+        // This destructor will not run for a parser that was never built:
+        // its items are freed here, and whatever freed them is passed on.
         for (SubtitleItem* item : subtitles) delete item;
         subtitles.clear();
         throw;
@@ -35,10 +39,10 @@ SubRipParser::~SubRipParser() {
 
 // The text always comes from the file named by fileName; the argument is
 // not used.
-void SubRipParser::parse(std::string) { parseText(getFileData()); }
+void SubRipParser::parse(std::string) { parseText(getFileData(), nullptr); }
 
-void SubRipParser::parseText(std::string text) {
-    subrip::ParseText(text, subtitles);
+void SubRipParser::parseText(std::string text, subtitles::CaptionNumbers* numbers) {
+    subrip::ParseText(text, subtitles, numbers);
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.
     std::string().swap(text);

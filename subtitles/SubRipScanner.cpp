@@ -1,10 +1,12 @@
 #include "subtitles/SubRipScanner.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "subtitles/CaptionNumbers.h"
 #include "subtitles/SubtitleItem.h"
 
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
@@ -138,8 +140,16 @@ std::vector<Block> FindBlocks(std::string_view text) {
     return blocks;
 }
 
-void ParseText(std::string_view text, std::vector<SubtitleItem*>& items) {
+void ParseText(std::string_view text, std::vector<SubtitleItem*>& items, subtitles::CaptionNumbers* numbers) {
+    const bool keepIndexLines = numbers != nullptr && numbers->keepIndexLines;
     ForEachCaption(text, [&](const CaptionSpan& span) {
+        if (numbers != nullptr && numbers->firstLine == 0) {
+            const auto before = static_cast<std::ptrdiff_t>(span.block.begin);
+            numbers->firstLine = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + before, '\n'));
+        }
+        if (keepIndexLines) {
+            numbers->addIndexLine(text.substr(span.block.begin, span.block.lineFeed - span.block.begin));
+        }
         // What SubtitleItem(start stamp, end stamp, text) makes, without
         // the two stamp strings: its times are timeMSec of the stamps, that
         // is StampMSec, which for a stamp of a timing line is TimingStampMSec.

@@ -28,6 +28,10 @@
 
 class SubtitleItem;
 
+namespace subtitles {
+class CaptionNumbers;
+}
+
 namespace subrip {
 
 // "hh:mm:ss,mmm"
@@ -117,8 +121,11 @@ void ForEachCaption(std::string_view text, Visitor&& visit) {
 // last block gives an item only when some text follows it, so a text that
 // ends exactly with a timing line loses that block (file text always ends
 // with an LF, so this never happens to a loaded file). If an allocation
-// fails, the items appended so far stay in `items`.
-void ParseText(std::string_view text, std::vector<SubtitleItem*>& items);
+// fails, the items appended so far stay in `items`. With `numbers`, the same
+// walk notes the line of the first caption and, when asked, every caption's
+// index line.
+void ParseText(std::string_view text, std::vector<SubtitleItem*>& items,
+               subtitles::CaptionNumbers* numbers = nullptr);
 
 // Byte offsets of one stamp "h...h:mm:ss,mmm" in the text that was scanned.
 struct Stamp {

@@ -18,6 +18,8 @@ public:
     platform::MSec getStartTime() const;
     platform::MSec getEndTime() const;
     std::string getText() const;
+    // The same text, without a copy.
+    const std::string& textRef() const { return text; }
 
     void setStartTime(platform::MSec startTime);
     void setEndTime(platform::MSec endTime);

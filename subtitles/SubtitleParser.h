@@ -8,6 +8,10 @@
 #include "subtitles/CaptionTimeline.h"
 #include "subtitles/SubtitleItem.h"
 
+namespace subtitles {
+struct FormatRow;
+}
+
 class SubtitleParser {
 public:
     SubtitleParser();
@@ -35,8 +39,20 @@ public:
     // by the concrete parser once its items are complete.
     const CaptionTimeline& getTimeline() const { return timeline; }
 
+    // The items themselves, for reading them without a copy of the list.
+    const std::vector<SubtitleItem*>& subtitleItems() const { return subtitles; }
+
+    // The format row the factory made this parser from: its presentation
+    // rule turns an item's text into what the stage shows. Null for a
+    // parser constructed directly.
+    const subtitles::FormatRow* getFormat() const { return format; }
+
 protected:
     std::vector<SubtitleItem*> subtitles;
     std::string fileName;
     CaptionTimeline timeline;
+
+private:
+    friend class SubtitleParserFactory;
+    const subtitles::FormatRow* format = nullptr;
 };

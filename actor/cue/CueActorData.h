@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "actor/common/InstanceRecord.h"
 #include "actor/common/Loading.h"
 #include "host/TolvaneHost.h"
 
-class SubtitleParser;
-class SubtitleItem;
+namespace subtitles {
+class LoadedSubtitles;
+}
 
 namespace cuewright::cue {
 
@@ -31,10 +31,8 @@ struct CueActorData {
     char mFilePath[kFilePathSize];           // the 'srt file' input as given, NUL-terminated
     int32_t mError;                          // current error code, index into sErrorFlag
     int32_t mLastError;                      // code last written to 'error'; -1: none yet
-    SubtitleParser* mParser;                 // owned; owns every item of the loaded file
-    std::vector<SubtitleItem*>* mSubtitles;  // owned vector of borrowed item pointers
-    std::vector<int64_t>* mNumbers;          // owned: each caption's index line, in file order
-    uint64_t mSubtitleCount;                 // items in mSubtitles; 0 when nothing is loaded
+    subtitles::LoadedSubtitles* mLoaded;     // owned: the loaded file's captions; null when nothing is loaded
+    uint64_t mSubtitleCount;                 // captions in mLoaded; 0 when nothing is loaded
     int64_t mLastCount;                      // count last written to 'count'; -1: none yet
     int64_t mCue;                            // last value at 'cue'; kNoCue: none yet
     int64_t mLastCue;                        // cue the outputs were last evaluated for; kNoCue: none
@@ -46,9 +44,15 @@ struct CueActorData {
 // The record of an instance, or null when its allocation failed.
 inline CueActorData* CueData(ActorInfo* actorInfo) { return static_cast<CueActorData*>(actorInfo->mActorDataPtr); }
 
-// Frees the parser with its items, the item vector and the numbers; the
-// count becomes 0.
+// Frees the loaded captions; the count becomes 0.
 void ReleaseLoadedFile(CueActorData* data);
+
+// Loads the file that 'srt file' names now (mFilePath, resolved against the
+// document folder) in place of the one loaded: the captions and the error
+// code change, a failed load empties 'text' and 'next text' and makes
+// 'number' 0 at once, and the next message shows the cue from the new
+// file. Called for each new 'srt file' value; calling it again reloads.
+void LoadFile(HostCallbacks* host, CueActorData* data);
 
 }  // namespace cuewright::cue
 

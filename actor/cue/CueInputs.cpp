@@ -1,74 +1,39 @@
 // The two inputs: 'cue' records the caption to show; 'srt file' resolves the
 // path and loads the whole file as every actor does (actor/common/Loading.h),
-// and also keeps each caption's index line for 'number'.
-#include <string>
+// keeping each caption's index line for 'number'.
+#include <utility>
 
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"
-#include "subtitles/SubRipScanner.h"
+#include "subtitles/LoadedSubtitles.h"
 
 namespace cuewright::cue {
 
-namespace {
-
-// The digits of an index line as a number; a run too long for 64 bits gives
-// the largest one.
-int64_t IndexNumber(std::string_view digits) {
-    constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
-    int64_t number = 0;
-    for (char digit : digits) {
-        const int value = digit - '0';
-        if (number > (kLargest - value) / 10) return kLargest;
-        number = number * 10 + value;
-    }
-    return number;
-}
-
-// The index line of each caption, in file order: the loader makes one
-// caption of every block it finds, and so does this scan of the same text.
-std::vector<int64_t>* ReadNumbers(SubtitleParser& parser, size_t count) {
-    const std::string text = parser.getFileData();
-    auto numbers = std::make_unique<std::vector<int64_t>>();
-    numbers->reserve(count);
-    subrip::ForEachBlock(text, [&](const subrip::Block& block) {
-        if (numbers->size() < count) {
-            numbers->push_back(IndexNumber(std::string_view(text).substr(block.begin, block.lineFeed - block.begin)));
-        }
-    });
-    // A file changed between the two readings: its missing numbers show 0.
-    numbers->resize(count, 0);
-    return numbers.release();
-}
-
-void LoadFile(HostCallbacks* host, CueActorData* data, const char* path) {
-    LoadedFile loaded = LoadSubtitleFile(path);
-    if (loaded.error == kErrorNone) {
-        try {
-            data->mNumbers = ReadNumbers(*loaded.parser, loaded.items->size());
-        } catch (...) {
-            loaded.error = kErrorReading;
-        }
-    }
-    if (loaded.error != kErrorNone) {
-        data->mError = loaded.error;
+void LoadFile(HostCallbacks* host, CueActorData* data) {
+    char resolved[kResolvedPathSize];
+    ResolvePath(host, data->mActorInfo->mActorRef, data->mFilePath, resolved);
+    ReleaseLoadedFile(data);
+    const int32_t error =
+        LoadSubtitleFile(resolved, subtitles::IndexLines::Keep, [data](subtitles::LoadedSubtitles&& loaded) {
+            data->mLoaded = new subtitles::LoadedSubtitles(std::move(loaded));
+        });
+    if (error != kErrorNone) {
+        data->mError = error;
         EmptyOutputs(host, data->mActorInfo);
         return;
     }
-    data->mParser = loaded.parser.release();
-    data->mSubtitles = loaded.items.release();
-    data->mSubtitleCount = data->mSubtitles->size();
+    data->mSubtitleCount = data->mLoaded->size();
     // The cue stays; the next message shows it from the new file.
     data->mLastCue = kNoCue;
     data->mError = kErrorNone;
 }
 
+namespace {
+
 void SetFile(HostCallbacks* host, CueActorData* data, const Value* inNewValue) {
     if (inNewValue->type != kStringType || inNewValue->u.str == nullptr) return;
     StoreFilePath(host, kActorName, inNewValue, data->mFilePath);
-    char resolved[kResolvedPathSize];
-    ResolvePath(host, data->mActorInfo->mActorRef, data->mFilePath, resolved);
-    ReleaseLoadedFile(data);
-    LoadFile(host, data, resolved);
+    LoadFile(host, data);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "actor/common/TextCleanup.h"
+#include "subtitles/TextCleanup.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CleanupTest, PublishedFormOfATypicalCaption) {
     const std::string raw = "\n<i>Where are you going,</i>\n<font color=\"#ffff00\">Anna?</font>\n\n";
-    EXPECT_EQ(RemoveTags(PrepareLineEndings(raw)), "Where are you going," + kSep + "Anna?");
+    EXPECT_EQ(SubRipShownText(raw), "Where are you going," + kSep + "Anna?");
 }
 
 }  // namespace
