@@ -4,7 +4,7 @@
 
 #include "platform/Platform.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 void StoreFilePath(HostCallbacks* host, const char* actorName, const Value* inNewValue,
                    char (&filePath)[kFilePathSize]) {

@@ -10,12 +10,11 @@
 #include <utility>
 #include <variant>
 
-#include "actor/common/Internal.h"
 #include "host/TolvaneHost.h"
 #include "actor/common/Codes.h"
 #include "subtitles/LoadedSubtitles.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 // The 'srt file' path as the record keeps it, with its NUL.
 constexpr size_t kFilePathSize = 512;

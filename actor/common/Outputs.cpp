@@ -1,6 +1,6 @@
 #include "actor/common/Outputs.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 void WriteInteger(HostCallbacks* host, ActorRef actor, uint32_t output, int64_t number) {
     Value value{};

@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "actor/common/InstanceRecord.h"
-#include "actor/common/Internal.h"
 #include "actor/common/Outputs.h"
 #include "host/TolvaneHost.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 // When the record holds captions and `changed(record)` says its input is
 // new, `evaluate(host, info, record)` publishes what the input chooses
