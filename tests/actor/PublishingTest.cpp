@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{1.5, "Hello"}, {2.5, ""}, {1.5, "Hello"}, {4.5, ""}, {1.5, "Hello"}, {6.5, ""}}},
         Walk{"TextIsCleaned",
              kFormatted,
-             {{1.5, std::string("Hello") + kLineBreak + "big world"}, {3.5, "x"}}}),
+             {{1.5, "Hello" + kLineSeparator + "big world"}, {3.5, "x"}}}),
     [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.name); });
 
 // The first message after a load and a time: text, count and code, in that

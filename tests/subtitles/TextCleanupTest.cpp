@@ -6,18 +6,14 @@
 #include <string>
 
 #include "subtitles/TextCleanup.h"
+#include "testing/LineSeparator.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// The separator between caption lines, spelled out rather than taken from
-// the product's own constant, so that a wrong constant fails here.
-#if defined(_WIN32)
-const std::string kSep = "\r\n";
-#else
-const std::string kSep = "\r";
-#endif
+// The separator between caption lines, spelled out in testing/.
+const std::string& kSep = testsupport::kLineSeparator;
 
 struct CleanupCase {
     const char* name;
