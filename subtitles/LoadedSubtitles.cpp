@@ -29,7 +29,7 @@ LoadOutcome LoadedSubtitles::load(std::string path, IndexLines indexLines) {
         loaded.parser.reset(factory.getParser(&loaded.numbers));
         if (loaded.size() == 0) return LoadFailure::NoCaptions;
         return LoadOutcome(std::move(loaded));
-    } catch (const filetext::FileRefused&) {
+    } catch (const subtitles::FileRefused&) {
         return LoadFailure::Refused;
     } catch (const std::bad_alloc&) {
         if (opened.file != nullptr) std::fclose(opened.file);  // memory ran out before the factory took it

@@ -33,7 +33,7 @@ enum class LoadFailure {
     Unopenable,   // the path does not open for reading
     NotAFile,     // it opened as a pipe, a socket, a terminal or another device: never read
     NoFormat,     // the name ends in no row's name ending ("Error: Undefined subtitle format!" printed)
-    Refused,      // more than filetext::kMaxFileBytes bytes
+    Refused,      // more than subtitles::kMaxFileBytes bytes
     NoCaptions,   // read, but no caption found (a malformed or wrongly encoded file)
     OutOfMemory,  // memory ran out while reading or parsing
 };

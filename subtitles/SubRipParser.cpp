@@ -42,7 +42,7 @@ SubRipParser::~SubRipParser() {
 void SubRipParser::parse(std::string) { parseText(getFileData(), nullptr); }
 
 void SubRipParser::parseText(std::string text, subtitles::CaptionNumbers* numbers) {
-    subrip::ParseText(text, subtitles, numbers);
+    subtitles::ParseText(text, subtitles, numbers);
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.
     std::string().swap(text);

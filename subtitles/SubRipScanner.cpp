@@ -14,7 +14,7 @@
 #define CUEWRIGHT_SCAN_SSE2 1
 #endif
 
-namespace subrip {
+namespace subtitles {
 namespace {
 
 inline bool IsDigit(char c) {
@@ -208,4 +208,4 @@ platform::MSec StampMSec(std::string_view text) {
     return static_cast<platform::MSec>(value);
 }
 
-}  // namespace subrip
+}  // namespace subtitles

@@ -29,10 +29,8 @@
 class SubtitleItem;
 
 namespace subtitles {
-class CaptionNumbers;
-}
 
-namespace subrip {
+class CaptionNumbers;
 
 // "hh:mm:ss,mmm"
 inline constexpr std::size_t kStampLength = 12;
@@ -145,4 +143,11 @@ bool FindStamp(std::string_view text, std::size_t from, Stamp& stamp);
 // the 32-bit range are formed.
 platform::MSec StampMSec(std::string_view text);
 
+}  // namespace subtitles
+
+// The diagnosis (check/) still lives in the name the scanner had before the
+// subtitle classes took one namespace, and reaches the scanner through it.
+// To be removed once check/ has a namespace of its own.
+namespace subrip {
+using namespace subtitles;
 }  // namespace subrip

@@ -27,7 +27,7 @@ void SubtitleItem::setText(std::string value) { text = std::move(value); }
 
 // Reads only its argument: the first "h...h:mm:ss,mmm" in it, hours of any
 // length, minutes and seconds up to 99 at face value; 0 when there is none.
-platform::MSec SubtitleItem::timeMSec(std::string stamp) { return subrip::StampMSec(stamp); }
+platform::MSec SubtitleItem::timeMSec(std::string stamp) { return subtitles::StampMSec(stamp); }
 
 SubtitleWord::SubtitleWord() = default;
 

@@ -21,11 +21,11 @@ std::string SubtitleParser::getFileData() {
 
 std::string SubtitleParser::getFileData(platform::OpenedFile opened) {
     if (opened.kind == platform::FileKind::Unopenable) return std::string();
-    if (opened.kind == platform::FileKind::StreamOrDevice) throw filetext::FileRefused("not a file");
+    if (opened.kind == platform::FileKind::StreamOrDevice) throw subtitles::FileRefused("not a file");
     std::FILE* file = opened.file;
-    if (opened.size > filetext::kMaxFileBytes) {
+    if (opened.size > subtitles::kMaxFileBytes) {
         std::fclose(file);
-        throw filetext::FileRefused("larger than the most a subtitle file may hold");
+        throw subtitles::FileRefused("larger than the most a subtitle file may hold");
     }
     // With the size known, the whole file comes in one read into a buffer
     // that also has room for the final LFs; the size is only a hint for
@@ -34,7 +34,7 @@ std::string SubtitleParser::getFileData(platform::OpenedFile opened) {
     const std::size_t chunk = opened.size > 0 ? static_cast<std::size_t>(opened.size) + 2 : kDefaultChunk;
     std::string text;
     try {
-        text = filetext::ReadUniformText(file, chunk, filetext::kMaxFileBytes);
+        text = subtitles::ReadUniformText(file, chunk, subtitles::kMaxFileBytes);
     } catch (...) {
         std::fclose(file);
         throw;

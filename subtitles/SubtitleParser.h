@@ -28,8 +28,8 @@ public:
 
     // The whole file as text, every line end (LF, CR LF, lone CR) turned
     // into one LF, plus one final LF. An empty file gives "\n"; a file that
-    // cannot be opened gives "". Throws filetext::FileRefused for a pipe or
-    // a device, and for more than filetext::kMaxFileBytes bytes.
+    // cannot be opened gives "". Throws subtitles::FileRefused for a pipe or
+    // a device, and for more than subtitles::kMaxFileBytes bytes.
     std::string getFileData();
     // The same text read from a file already opened, which it closes: what
     // was opened is what is read, whatever the path names by now.
