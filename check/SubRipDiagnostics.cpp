@@ -202,7 +202,24 @@ private:
                 note(bad, i);
                 i += skip;
             }
-            if (bad.occurrences != 0) bad.guess = GuessEightBit(bytes);
+            if (bad.occurrences != 0) bad.guess = GuessEncoding(bytes);
+            if (bad.occurrences == 0 && nul.occurrences == 0) {
+                // Escape sequences of a 7-bit encoding pass for UTF-8.
+                EncodingGuess stateful = GuessEncoding(bytes);
+                if (stateful.stateful) {
+                    Finding f = MakeFinding(Kind::StatefulEncoding, Severity::Error);
+                    for (std::size_t at = bytes.find('\x1B'); at != std::string_view::npos;
+                         at = bytes.find('\x1B', at + 1)) {
+                        note(f, at);
+                    }
+                    f.guess = std::move(stateful);
+                    f.line = f.lines.front();
+                    f.lastLine = f.lines.back();
+                    f.excerpt = std::string(byteLines().lineText(f.line));
+                    f.captions = captionsOfLines(f.lines);
+                    add(std::move(f));
+                }
+            }
             for (Finding* f : {&nul, &bad}) {
                 if (f->occurrences == 0) continue;
                 f->line = f->lines.front();
@@ -715,6 +732,9 @@ private:
                     found[k]->excerpt = std::string(view);
                 }
                 found[k]->lines.push_back(line);
+                // A line the repair leaves as it is (a tag no player knows)
+                // is named, with no edit.
+                if (edit.lines.size() == 1 && edit.lines.front() == view) return;
                 found[k]->edits.push_back(std::move(edit));
             };
             for (std::size_t line = c.timingLine + 1; line <= last; ++line) {
@@ -736,7 +756,8 @@ private:
                 if (!found[k]) continue;
                 Finding f = std::move(*found[k]);
                 f.kind = k < 4 ? kFamilies[k].first : Kind::WhitespaceLine;
-                f.severity = Severity::Warning;
+                // Tags no player knows may be text meant to show: a note.
+                f.severity = f.edits.empty() ? Severity::Note : Severity::Warning;
                 f.line = f.lines.front();
                 f.lastLine = f.lines.back();
                 f.caption = c.position;

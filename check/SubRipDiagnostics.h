@@ -61,6 +61,7 @@ enum class Kind {
     Utf32,             // byte-order mark or NUL pattern of UTF-32
     NulBytes,          // NUL bytes elsewhere
     InvalidUtf8,       // byte sequences that are not UTF-8
+    StatefulEncoding,  // the escape sequences of ISO-2022-JP, which pass for UTF-8
     Utf8ByteOrderMark, // harmless
     CtrlZ,             // a byte 0x1A, where Windows text mode stops reading
     // Blocks.
@@ -154,7 +155,7 @@ struct Finding {
     // Utf16, Utf32
     Encoding encoding = Encoding::None;
     bool byteOrderMark = false;
-    // InvalidUtf8: the 8-bit encoding the file is most likely in.
+    // InvalidUtf8, StatefulEncoding: the encodings the file may be in.
     EncodingGuess guess;
 
     // InvalidUtf8, NulBytes, CtrlZ, NearMissTiming: every line concerned and

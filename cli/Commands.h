@@ -21,6 +21,8 @@ enum ExitStatus : int {
     // `fix` only:
     kExitFixRemaining = 1,     // written, but findings remain that fix cannot repair
     kExitFixRefused = 2,       // nothing written: refused, or the repair failed its verification
+    // `report` only:
+    kExitCannotWrite = 73,     // a page could not be written
 };
 
 // What every command accepts besides its own options.
@@ -72,6 +74,7 @@ int DescribeCommand(const Invocation& invocation);
 int CueCommand(const Invocation& invocation);
 int CuesCommand(const Invocation& invocation);
 int FixCommand(const Invocation& invocation);
+int ReportCommand(const Invocation& invocation);
 
 int PrintDeclaration(const CommonOptions& common);
 // Diagnoses a SubRip file: what the actor publishes for it and every

@@ -48,13 +48,13 @@ LineRange LoadedSubtitles::lineRange(std::size_t i) const {
         std::size_t line = numbers.firstLine;
         for (const SubtitleItem* item : all) {
             lineStarts.push_back(line);
-            const std::string& text = item->textRef();
+            const std::string_view text = item->textView();
             line += 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
         }
         lineStarts.push_back(line);
     }
     const std::size_t first = lineStarts[i];
-    const std::string& text = all[i]->textRef();
+    const std::string_view text = all[i]->textView();
     // The line of the text's last byte; the timing line for an empty text.
     std::size_t last = first + 1;
     if (!text.empty()) last += static_cast<std::size_t>(std::count(text.begin(), text.end() - 1, '\n'));

@@ -69,9 +69,9 @@ public:
     platform::MSec startTime(std::size_t i) const { return parser->getTimeline().startTime(i); }
     platform::MSec endTime(std::size_t i) const { return parser->getTimeline().endTime(i); }
     // The caption's text exactly as cut from the file.
-    const std::string& rawText(std::size_t i) const { return parser->subtitleItems()[i]->textRef(); }
+    std::string_view rawText(std::size_t i) const { return parser->subtitleItems()[i]->textView(); }
     // The caption as the stage shows it, by the format's presentation rule.
-    std::string shownText(std::size_t i) const { return format().shownText(rawText(i)); }
+    std::string shownText(std::size_t i) const { return format().shownText(std::string(rawText(i))); }
     // The index line as written (its digits); empty unless loaded with
     // IndexLines::Keep.
     std::string indexLine(std::size_t i) const { return numbers.indexLine(i); }

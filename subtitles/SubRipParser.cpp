@@ -16,9 +16,9 @@ SubRipParser::SubRipParser(std::string name, platform::OpenedFile* opened, subti
     fileName = std::move(name);
     try {
         if (opened != nullptr) {
-            parseText(getFileData(std::exchange(*opened, platform::OpenedFile{})), numbers);
+            parseText(getFileBuffer(std::exchange(*opened, platform::OpenedFile{})), numbers);
         } else if (numbers != nullptr) {
-            parseText(getFileData(), numbers);
+            parseText(getFileBuffer(), numbers);
         } else {
             parse(fileName);
         }
@@ -39,12 +39,12 @@ SubRipParser::~SubRipParser() {
 
 // The text always comes from the file named by fileName; the argument is
 // not used.
-void SubRipParser::parse(std::string) { parseText(getFileData(), nullptr); }
+void SubRipParser::parse(std::string) { parseText(getFileBuffer(), nullptr); }
 
-void SubRipParser::parseText(std::string text, subtitles::CaptionNumbers* numbers) {
-    subtitles::ParseText(text, subtitles, numbers);
+void SubRipParser::parseText(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers) {
+    subtitles::ParseText(text.view(), subtitles, numbers);
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.
-    std::string().swap(text);
+    text = subtitles::TextBuffer();
     timeline = CaptionTimeline(subtitles);
 }

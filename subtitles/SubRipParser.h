@@ -25,5 +25,5 @@ public:
 private:
     // Reads `*opened`, or the file named `fileName` when it is null.
     SubRipParser(std::string fileName, platform::OpenedFile* opened, subtitles::CaptionNumbers* numbers);
-    void parseText(std::string text, subtitles::CaptionNumbers* numbers);
+    void parseText(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers);
 };

@@ -1,9 +1,12 @@
 // One caption: its display interval in milliseconds and its raw text.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
+#include "subtitles/ItemMemory.h"
 
 class SubtitleItem {
 public:
@@ -13,13 +16,20 @@ public:
     // text as cut from the file. No ordering is imposed: an end before the
     // start is kept as it is.
     SubtitleItem(std::string startStamp, std::string endStamp, std::string captionText);
+    // An item of times already read and a caption text copied from `captionText`.
+    SubtitleItem(platform::MSec startTime, platform::MSec endTime, std::string_view captionText);
     ~SubtitleItem();
+
+    // Items, and their texts, are kept in the slabs of itemmemory: the
+    // items of a load lie one after the other, each with its text.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* item, std::size_t bytes) noexcept;
 
     platform::MSec getStartTime() const;
     platform::MSec getEndTime() const;
     std::string getText() const;
-    // The same text, without a copy.
-    const std::string& textRef() const { return text; }
+    // The same text, without a copy; valid while the item lives.
+    std::string_view textView() const { return std::string_view(text.data(), text.size()); }
 
     void setStartTime(platform::MSec startTime);
     void setEndTime(platform::MSec endTime);
@@ -31,7 +41,7 @@ public:
 private:
     platform::MSec startTime;
     platform::MSec endTime;
-    std::string text;
+    itemmemory::Text text;
 };
 
 // A piece of caption text.

@@ -1,42 +1,56 @@
 // The two inputs: 'cue' records the caption to show; 'srt file' resolves the
-// path and loads the whole file as every actor does (actor/common/Loading.h),
-// keeping each caption's index line for 'number'.
+// path, loads the whole file as every actor does (actor/common/Loading.h),
+// keeping each caption's index line for 'number', and starts watching the
+// file (CueWatch.h).
+#include <memory>
 #include <utility>
 
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"
+#include "actor/cue/CueWatch.h"
 #include "subtitles/LoadedSubtitles.h"
 
 namespace cuewright::cue {
-
-void LoadFile(HostCallbacks* host, CueActorData* data) {
-    char resolved[kResolvedPathSize];
-    ResolvePath(host, data->mActorInfo->mActorRef, data->mFilePath, resolved);
-    ReleaseLoadedFile(data);
-    const int32_t error =
-        LoadSubtitleFile(resolved, subtitles::IndexLines::Keep, [data](subtitles::LoadedSubtitles&& loaded) {
-            data->mLoaded = new subtitles::LoadedSubtitles(std::move(loaded));
-        });
-    if (error != kErrorNone) {
-        data->mError = error;
-        EmptyOutputs(host, data->mActorInfo);
-        return;
-    }
-    data->mSubtitleCount = data->mLoaded->size();
-    // The cue stays; the next message shows it from the new file.
-    data->mLastCue = kNoCue;
-    data->mError = kErrorNone;
-}
 
 namespace {
 
 void SetFile(HostCallbacks* host, CueActorData* data, const Value* inNewValue) {
     if (inNewValue->type != kStringType || inNewValue->u.str == nullptr) return;
     StoreFilePath(host, kActorName, inNewValue, data->mFilePath);
-    LoadFile(host, data);
+    char resolved[kResolvedPathSize];
+    ResolvePath(host, data->mActorInfo->mActorRef, data->mFilePath, resolved);
+    ReleaseLoadedFile(data);
+    // The stamp is taken before the read: a save that lands during it is
+    // seen as a change afterwards.
+    const platform::FileStamp stamp = platform::StampOf(resolved);
+    CueFile file = ReadCueFile(resolved);
+    StartWatching(data, resolved, file.error == kErrorFileNotFound ? platform::FileStamp{} : stamp);
+    if (file.error != kErrorNone) {
+        data->mError = file.error;
+        EmptyOutputs(host, data->mActorInfo);
+        return;
+    }
+    TakeCueFile(data, std::move(file));
 }
 
 }  // namespace
+
+CueFile ReadCueFile(const char* path) {
+    CueFile file{kErrorNone, nullptr};
+    file.error = LoadSubtitleFile(path, subtitles::IndexLines::Keep, [&file](subtitles::LoadedSubtitles&& loaded) {
+        file.loaded = std::make_unique<subtitles::LoadedSubtitles>(std::move(loaded));
+    });
+    return file;
+}
+
+void TakeCueFile(CueActorData* data, CueFile&& file) {
+    ReleaseLoadedFile(data);
+    data->mLoaded = file.loaded.release();
+    data->mSubtitleCount = data->mLoaded->size();
+    // The cue stays; the next evaluation shows it from the new file.
+    data->mLastCue = kNoCue;
+    data->mError = kErrorNone;
+}
 
 void HandlePropertyChangeValue(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint16_t inPropertyIndex,
                                Value* /*inOldValue*/, Value* inNewValue, uint8_t /*inFirstTime*/) {

@@ -1,5 +1,6 @@
-// The message receiver: shows the caption chosen at 'cue' and writes the
-// outputs that changed since the last message.
+// The message receiver: follows the file (CueWatch.h), shows the caption
+// chosen at 'cue' and writes the outputs that changed since the last
+// message.
 #include <limits>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "actor/common/Receiver.h"
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"
+#include "actor/cue/CueWatch.h"
 #include "subtitles/LoadedSubtitles.h"
 
 namespace cuewright::cue {
@@ -78,9 +80,25 @@ void EmptyOutputs(HostCallbacks* host, ActorInfo* actorInfo) {
 
 int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint16_t /*inSubMessage*/,
                        uint8_t* /*inData*/, uint32_t /*inDataSize*/, void* inRefCon) {
-    return ReceiveMessageFor<CueActorData>(
+    auto* data = static_cast<CueActorData*>(inRefCon);
+    if (data == nullptr) return 0;
+    // A reload happens here, before the outputs are compared with the record.
+    WatchOnMessage(data);
+    ActorInfo* const info = data->mActorInfo;
+    const bool reloadsChanged = data->mReloads != data->mLastReloads;
+    const int32_t error = ReceiveMessageFor<CueActorData>(
         ioParams, inRefCon, kOutputCount, kOutputError,
-        [](const CueActorData& data) { return data.mCue != data.mLastCue; }, EvaluateCue);
+        [](const CueActorData& record) { return record.mCue != record.mLastCue; }, EvaluateCue);
+    if (reloadsChanged) {
+        // The host may have deactivated or disposed of the instance inside
+        // the services that published the other outputs.
+        const CueActorData* now = CueData(info);
+        if (now != nullptr && now->mMessageReceiver != nullptr) {
+            PublishInteger(Host(ioParams), info->mActorRef, kOutputReloads, now->mReloads, now,
+                           [info] { return CueData(info); }, &CueActorData::mLastReloads);
+        }
+    }
+    return error;
 }
 
 }  // namespace cuewright::cue
