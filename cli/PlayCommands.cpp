@@ -66,7 +66,7 @@ int PrintDeclaration(const CommonOptions& common) {
         simhost::Module module(common.modulePath);
         std::cout << simhost::DeclarationText(module);
         return kExitOk;
-    } catch (const std::exception& error) {
+    } catch (const simhost::ModuleError& error) {
         std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << error.what() << '\n';
         return kExitModuleMissing;
     }

@@ -74,7 +74,7 @@ void PrintModuleMessages(const std::string& printed) {
 std::unique_ptr<Session> OpenSession(const std::string& modulePath, const std::optional<std::string>& folder) {
     try {
         return std::make_unique<Session>(modulePath, folder);
-    } catch (const std::exception& error) {
+    } catch (const simhost::ModuleError& error) {
         std::cerr << "cuewright: cannot load the module " << modulePath << ": " << error.what() << '\n';
         return nullptr;
     }

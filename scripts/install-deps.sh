@@ -13,6 +13,8 @@ need googletest
 need libbenchmark-dev
 need clang
 need libclang-rt-14-dev
+need clang-tidy
+need clang-format
 need python3
 need libuchardet-dev
 # `cuewright report` and its browser tests: the JSON library, Chromium, node.

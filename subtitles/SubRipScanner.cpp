@@ -144,7 +144,7 @@ std::vector<Block> FindBlocks(std::string_view text) {
 void ParseText(std::string_view text, std::vector<SubtitleItem*>& items, subtitles::CaptionNumbers* numbers) {
     const bool keepIndexLines = numbers != nullptr && numbers->keepIndexLines;
     // The items and their texts side by side, in file order.
-    itemmemory::Filling filling;
+    subtitles::Filling filling;
     ForEachCaption(text, [&](const CaptionSpan& span) {
         if (numbers != nullptr && numbers->firstLine == 0) {
             const auto before = static_cast<std::ptrdiff_t>(span.block.begin);
@@ -159,7 +159,7 @@ void ParseText(std::string_view text, std::vector<SubtitleItem*>& items, subtitl
         auto item = std::make_unique<SubtitleItem>(
             span.start, span.end, text.substr(span.block.end, span.textEnd - span.block.end));
         items.push_back(item.get());
-        item.release();
+        static_cast<void>(item.release());  // `items` owns it now
     });
 }
 

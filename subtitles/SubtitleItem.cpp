@@ -14,9 +14,9 @@ SubtitleItem::SubtitleItem(std::string startStamp, std::string endStamp, std::st
 SubtitleItem::SubtitleItem(platform::MSec start, platform::MSec end, std::string_view captionText)
     : startTime(start), endTime(end), text(captionText.data(), captionText.size()) {}
 
-void* SubtitleItem::operator new(std::size_t bytes) { return itemmemory::Allocate(bytes, alignof(SubtitleItem)); }
+void* SubtitleItem::operator new(std::size_t bytes) { return subtitles::Allocate(bytes, alignof(SubtitleItem)); }
 
-void SubtitleItem::operator delete(void* item, std::size_t bytes) noexcept { itemmemory::Release(item, bytes); }
+void SubtitleItem::operator delete(void* item, std::size_t bytes) noexcept { subtitles::Release(item, bytes); }
 
 SubtitleItem::~SubtitleItem() = default;
 

@@ -66,7 +66,7 @@ void WebVttParser::parseText(std::string_view text) {
         }
         identifierEnds.push_back(identifiers.size());
         subtitles.push_back(item.get());
-        item.release();
+        static_cast<void>(item.release());  // `subtitles` owns it now
     });
     timeline = CaptionTimeline(subtitles);
 }

@@ -33,7 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using simhost::Host;
 using simhost::Instance;
-using simhost::OutputWrite;
 using simhost::Service;
 
 const char kOneCaption[] =
