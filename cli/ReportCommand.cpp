@@ -1,0 +1,338 @@
+// `cuewright report`: a file, or a folder of them, as pages to look at in a
+// browser: the timeline of the captions the module loaded, the findings of
+// `check` and the cue sheet, and an index of many files.
+//
+// Each file is checked by the tool itself, `cuewright check --json` in a
+// process of its own, so the page shows exactly what check says, one file's
+// trouble stays its own, and at most --jobs files are in memory at a time.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+
+#if CUEWRIGHT_HAVE_REPORT
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
+
+#include "report/ReportPage.h"
+#include "subtitles/SubtitleParserFactory.h"
+
+extern char** environ;
+#endif
+
+namespace cli {
+
+#if CUEWRIGHT_HAVE_REPORT
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReportOptions {
+    std::vector<std::string> files;   // as given, or found in the folder
+    std::vector<std::string> names;   // how the index names them
+    std::string output;               // -o: the one file's page
+    std::string outDir;               // --dir: pages and index.html
+    unsigned jobs = 1;
+};
+
+// The tool's own executable, to run `check` with.
+std::string SelfPath() {
+#if defined(__APPLE__)
+    char buffer[4096];
+    uint32_t size = sizeof buffer;
+    if (_NSGetExecutablePath(buffer, &size) == 0) return buffer;
+    return "";
+#else
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? "" : self.string();
+#endif
+}
+
+struct Checked {
+    int status = 0;        // check's exit status
+    std::string document;  // what it printed
+};
+
+// Runs `cuewright check --json FILE` and takes what it prints. Its standard
+// error stays the user's.
+Checked RunCheck(const std::string& self, const CommonOptions& common, const std::string& file) {
+    std::vector<std::string> words = {self, "check", "--json", "--module", common.modulePath};
+    if (common.folder) {
+        words.push_back("--folder");
+        words.push_back(*common.folder);
+    }
+    // A name that starts like an option is still a file.
+    words.push_back(file.rfind("--", 0) == 0 ? "./" + file : file);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    Checked result;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        result.status = kExitNoMemory;
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        std::cerr << "cuewright: cannot run " << self << " for " << file << '\n';
+        result.status = kExitModuleMissing;
+        return result;
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got > 0) {
+            result.document.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(pipeEnds[0]);
+    int wstatus = 0;
+    while (waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitNoMemory;
+    return result;
+}
+
+bool WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        std::cerr << "cuewright: cannot write " << path.string() << '\n';
+        return false;
+    }
+    return true;
+}
+
+// Page names beside the index: the file's name with ".html" for its
+// extension, made unique.
+std::vector<std::string> PageNames(const std::vector<std::string>& files) {
+    std::vector<std::string> pages;
+    std::set<std::string> taken = {"index.html"};
+    for (const std::string& file : files) {
+        const std::string stem = fs::path(file).stem().string();
+        std::string name = (stem.empty() ? "file" : stem) + ".html";
+        for (int n = 2; !taken.insert(name).second; ++n) name = stem + "-" + std::to_string(n) + ".html";
+        pages.push_back(name);
+    }
+    return pages;
+}
+
+// A page name as a relative link.
+std::string LinkTo(const std::string& name) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The files of a folder that the actor takes for SubRip files, by name.
+std::vector<std::string> FolderFiles(const fs::path& folder, std::vector<std::string>& names) {
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string path = entry.path().string();
+        if (SubtitleParserFactory(path).checkSubtitleFormat(path) == FormatSrt) found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> files;
+    for (const fs::path& p : found) {
+        files.push_back(p.string());
+        names.push_back(p.filename().string());
+    }
+    return files;
+}
+
+class Progress {
+public:
+    explicit Progress(size_t total) : mTotal(total), mShown(isatty(STDERR_FILENO) != 0 && total > 1) {}
+    void done() {
+        const size_t now = ++mDone;
+        if (!mShown) return;
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto t = std::chrono::steady_clock::now();
+        if (now != mTotal && t - mLast < std::chrono::milliseconds(100)) return;
+        mLast = t;
+        std::cerr << "\rreport: " << now << " of " << mTotal << " files checked" << (now == mTotal ? "\n" : "")
+                  << std::flush;
+    }
+
+private:
+    size_t mTotal;
+    bool mShown;
+    std::atomic<size_t> mDone{0};
+    std::mutex mMutex;
+    std::chrono::steady_clock::time_point mLast{};
+};
+
+int Report(const CommonOptions& common, const ReportOptions& options) {
+    const std::string self = SelfPath();
+    if (self.empty()) {
+        std::cerr << "cuewright: cannot find the tool's own executable to run check with\n";
+        return kExitModuleMissing;
+    }
+    const bool many = !options.outDir.empty();
+    if (many) {
+        std::error_code error;
+        fs::create_directories(options.outDir, error);
+        if (error) {
+            std::cerr << "cuewright: cannot make the folder " << options.outDir << ": " << error.message() << '\n';
+            return kExitCannotWrite;
+        }
+    }
+    const std::vector<std::string> pages = many ? PageNames(options.files) : std::vector<std::string>{options.output};
+    std::vector<report::FileRow> rows(options.files.size());
+    std::vector<int> statuses(options.files.size(), 0);
+    std::atomic<size_t> next{0};
+    Progress progress(options.files.size());
+
+    auto work = [&] {
+        for (size_t i = next++; i < options.files.size(); i = next++) {
+            report::FileRow& row = rows[i];
+            row.name = options.names[i];
+            row.page = LinkTo(pages[i]);
+            Checked checked = RunCheck(self, common, options.files[i]);
+            int status = checked.status;
+            try {
+                const std::string page = report::FilePage(checked.document, row);
+                std::string().swap(checked.document);
+                const fs::path target = many ? fs::path(options.outDir) / pages[i] : fs::path(pages[i]);
+                if (!WriteFile(target, page)) status = std::max(status, static_cast<int>(kExitCannotWrite));
+            } catch (const report::BadDocument& bad) {
+                // check said why on standard error (the module, memory).
+                std::cerr << "cuewright: no page for " << options.files[i] << ": check exited " << checked.status
+                          << " without a report (" << bad.what << ")\n";
+                row.errorName = "no report";
+                row.exitStatus = status = std::max(status, static_cast<int>(kExitCheckActorError));
+            }
+            statuses[i] = status;
+            progress.done();
+        }
+    };
+    const unsigned workers = std::max(1u, std::min<unsigned>(options.jobs, static_cast<unsigned>(options.files.size())));
+    std::vector<std::thread> threads;
+    for (unsigned k = 1; k < workers; ++k) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+
+    int worst = 0;
+    for (int s : statuses) worst = std::max(worst, s);
+    if (many && !WriteFile(fs::path(options.outDir) / "index.html", report::IndexPage(rows))) {
+        worst = std::max(worst, static_cast<int>(kExitCannotWrite));
+    }
+    return worst;
+}
+
+}  // namespace
+
+int ReportCommand(const Invocation& invocation) {
+    ReportOptions options;
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < invocation.positional.size(); ++i) {
+        if (invocation.positional[i] == "-o") {
+            if (i + 1 >= invocation.positional.size()) return UsageError("-o needs a value");
+            options.output = invocation.positional[++i];
+        } else {
+            inputs.push_back(invocation.positional[i]);
+        }
+    }
+    options.jobs = std::max(1u, std::thread::hardware_concurrency());
+    for (const auto& [name, value] : invocation.valued) {
+        if (name == "--dir") {
+            options.outDir = value;
+        } else if (name == "--jobs") {
+            char* end = nullptr;
+            const long jobs = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || jobs < 1 || jobs > 256) {
+                return UsageError("--jobs needs a number of files to check at a time, 1 to 256");
+            }
+            options.jobs = static_cast<unsigned>(jobs);
+        }
+    }
+    if (inputs.empty()) return UsageError("report needs a FILE, several, or a folder");
+    if (!options.output.empty() && !options.outDir.empty()) return UsageError("report takes -o or --dir, not both");
+
+    std::error_code error;
+    const bool folder = inputs.size() == 1 && fs::is_directory(inputs[0], error);
+    if (folder) {
+        try {
+            options.files = FolderFiles(inputs[0], options.names);
+        } catch (const fs::filesystem_error& e) {
+            std::cerr << "cuewright: cannot read the folder " << inputs[0] << ": " << e.code().message() << '\n';
+            return kExitUsage;
+        }
+        if (options.files.empty()) {
+            std::cerr << "cuewright: no .srt file in " << inputs[0] << '\n';
+            return kExitUsage;
+        }
+    } else {
+        options.files = inputs;
+        options.names = inputs;
+    }
+    if (folder || options.files.size() > 1) {
+        if (!options.output.empty()) return UsageError("-o names the page of one file; for many, use --dir OUTDIR");
+        if (options.outDir.empty()) return UsageError("report of a folder or of several files needs --dir OUTDIR");
+    } else if (options.outDir.empty() && options.output.empty()) {
+        options.output = fs::path(options.files[0]).stem().string() + ".html";
+    }
+    // A page never takes the place of a subtitle file.
+    for (const std::string& file : options.files) {
+        const fs::path page = options.output.empty() ? fs::path() : fs::path(options.output);
+        if (!page.empty() && fs::equivalent(page, file, error)) {
+            return UsageError("the page would overwrite " + file);
+        }
+    }
+    return Report(invocation.common, options);
+}
+
+#else
+
+int ReportCommand(const Invocation&) {
+    std::cerr << "cuewright: this build has no report command (it is made where the system's JSON library "
+                 "and process spawning are present)\n";
+    return kExitUsage;
+}
+
+#endif
+
+}  // namespace cli
