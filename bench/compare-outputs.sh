@@ -7,10 +7,10 @@
 #
 #   bench/compare-outputs.sh BASE NEW
 #
-# BASE and NEW are build folders holding `cuewright` and its modules (NEW
-# also bench/cuewright_process_bench for the benchmark's files, as the bench
-# preset builds it), or a commit, which is built in a temporary folder with
-# optimisation. Prints the cases that differ and exits 1 when there is one.
+# BASE and NEW are build folders holding `cuewright` and its modules, or a
+# commit, which is built in a temporary folder with optimisation. The
+# benchmark's files are written by bench/cuewright_process_bench, from NEW,
+# BASE or build/bench (the bench preset builds it). Prints the cases that differ and exits 1 when there is one.
 # Example: bench/compare-outputs.sh 7622dd0 build/bench
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -40,10 +40,14 @@ new="$(build_of "$2" new)"
 # The inputs, every one named .srt (the tool picks the parser by the name).
 files="$work/files"
 mkdir -p "$files/bench" "$files/data" "$files/corpus"
-if [[ -x "$new/bench/cuewright_process_bench" ]]; then
-  "$new/bench/cuewright_process_bench" --write-files "$files/bench"
+writer=""
+for candidate in "$new" "$base" "$root/build/bench"; do
+  if [[ -x "$candidate/bench/cuewright_process_bench" ]]; then writer="$candidate/bench/cuewright_process_bench"; break; fi
+done
+if [[ -n "$writer" ]]; then
+  "$writer" --write-files "$files/bench"
 else
-  echo "compare-outputs: no bench/cuewright_process_bench in $new; the benchmark's files are left out" >&2
+  echo "compare-outputs: no bench/cuewright_process_bench (the bench preset builds it); the benchmark's files are left out" >&2
 fi
 find "$root/tests/cli/data" -type f -name '*.srt' -exec cp {} "$files/data/" \;
 for corpus in "$root"/fuzz/corpus/* "$root"/fuzz/regressions/*; do
