@@ -216,6 +216,10 @@ class ShiftTest(FolderTest):
             (("--by", "1", "-o", path), 2, "use --in-place"),
             (("--by", "1", "-o", path + ".out", "--in-place"), 64, "not both"),
         ]
+        vtt = self.write("show.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n")
+        code, _, err = run("shift", vtt, "--by", "1")
+        self.assertEqual(code, 2)
+        self.assertIn("make one with cuewright convert first", err)
         for options, status, message in cases:
             with self.subTest(options=options):
                 code, _, err = run("shift", path, *options)
