@@ -6,11 +6,16 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace convert {
 
 struct Caption {
+    Caption() = default;
+    Caption(std::int64_t start, std::int64_t end, std::vector<std::string> lines, std::size_t line)
+        : start(start), end(end), lines(std::move(lines)), line(line) {}
+
     std::int64_t start = 0;  // milliseconds
     std::int64_t end = 0;
     // Its lines, none empty, with <i>, <b> and <u> tags where the source
