@@ -471,23 +471,6 @@ std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
 
 // --- `cuewright check` against the module's load ----------------------------
 
-// Files that once made the check quadratic: many captions at one time,
-// many near misses, a long chain of overlaps.
-std::string BoundsFile(const std::string& kind, std::size_t n) {
-    std::string out;
-    char line[128];
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t s = kind == "same" ? 60 : k;
-        const std::size_t e = kind == "same" ? 62 : kind == "chain" ? k + 2 : k + 1;
-        const char sep = kind == "nearmiss" ? '.' : ',';
-        std::snprintf(line, sizeof line, "%zu\n%02zu:%02zu:%02zu%c000 --> %02zu:%02zu:%02zu,000\nCaption %zu.\n\n", k + 1,
-                      s / 3600, s / 60 % 60, s % 60, sep, e / 3600, e / 60 % 60, e % 60, k + 1);
-        out += line;
-    }
-    if (kind == "nearmiss") out = "1\n00:00:00,000 --> 00:00:00,500\nFirst.\n\n" + out;
-    return out;
-}
-
 // Wall-clock time of one `cuewright COMMAND FILE AFTER` process, output
 // discarded.
 std::optional<double> TimeTool(const std::string& command, const std::string& path, const std::string& after = "") {
@@ -523,7 +506,7 @@ void CheckAgainstLoad(const TempDir& dir) {
         {"same", 2000}, {"same", 100000}, {"nearmiss", 128000}, {"chain", 40000}};
     for (const auto& [kind, n] : generated) {
         const std::string key = std::string(kind) + std::to_string(n);
-        const std::string bytes = BoundsFile(kind, n);
+        const std::string bytes = benchgen::CheckBoundsFile(kind, n);
         const std::string path = dir.write("check-" + key + ".srt", bytes);
         rows.push_back({key, path, bytes.size()});
     }

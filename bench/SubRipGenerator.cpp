@@ -157,4 +157,19 @@ std::string RandomBytes(std::size_t bytes, uint64_t seed) {
     return out;
 }
 
+std::string CheckBoundsFile(const std::string& kind, std::size_t n) {
+    std::string out;
+    char line[128];
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t s = kind == "same" ? 60 : k;
+        const std::size_t e = kind == "same" ? 62 : kind == "chain" ? k + 2 : k + 1;
+        const char sep = kind == "nearmiss" ? '.' : ',';
+        std::snprintf(line, sizeof line, "%zu\n%02zu:%02zu:%02zu%c000 --> %02zu:%02zu:%02zu,000\nCaption %zu.\n\n", k + 1,
+                      s / 3600, s / 60 % 60, s % 60, sep, e / 3600, e / 60 % 60, e % 60, k + 1);
+        out += line;
+    }
+    if (kind == "nearmiss") out = "1\n00:00:00,000 --> 00:00:00,500\nFirst.\n\n" + out;
+    return out;
+}
+
 }  // namespace benchgen

@@ -44,4 +44,10 @@ std::string SingleBlock(const std::string& payload);
 // `bytes` bytes from the generator, every value 0..255 equally likely.
 std::string RandomBytes(std::size_t bytes, uint64_t seed);
 
+// Files that once made `cuewright check` quadratic, of `n` blocks: "same",
+// every caption at one time; "nearmiss", a good block followed by blocks
+// whose timing lines have '.' before the milliseconds; "chain", each caption
+// overlapping the next.
+std::string CheckBoundsFile(const std::string& kind, std::size_t n);
+
 }  // namespace benchgen

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace subrip {
 
@@ -35,21 +36,45 @@ Encoding WideEncoding(std::string_view bytes, bool& mark);
 
 namespace subrip {
 
-// The most likely 8-bit encoding of bytes that are not UTF-8, by a name
-// the C library's conversion knows (WINDOWS-1252, WINDOWS-1251, ...).
-struct EncodingGuess {
-    std::string name;     // "" when nothing can be said
-    int confidence = 0;   // percent
-    bool byDetector = false;  // from the system's character-set detector, not byte statistics alone
+// Bytes in the named 8-bit or multi-byte encoding (a name the C library's
+// conversion knows, such as WINDOWS-1252, ISO-8859-2 or SHIFT_JIS; on
+// Windows, the system's code pages by such names) as UTF-8. False, with
+// `problem` said, when the name is unknown, a byte has no character in it,
+// or this build has no conversion.
+bool EightBitToUtf8(std::string_view bytes, const std::string& encoding, std::string& out, std::string& problem);
+
+// One encoding a file that is not UTF-8 may be in, with what its decoded
+// text says for and against it.
+struct EncodingCandidate {
+    std::string name;           // as EightBitToUtf8 knows it
+    long score = 0;             // for minus against: higher is likelier
+    std::size_t controls = 0;   // C1 control characters (U+0080 to U+009F) in the decoded text
+    bool detector = false;      // the system's character-set detector names it
+    std::size_t sampleLine = 0; // a line (1-based) that reads differently in each candidate
+    std::string sample;         // that line, decoded (UTF-8)
 };
 
-// With `detector` false, or where the build has no detector, byte
-// statistics alone: the share of letters written with high bytes tells
-// Cyrillic code pages from Latin ones. A detector's answer that the
-// statistics agree with is given high confidence (80 or more).
-EncodingGuess GuessEightBit(std::string_view bytes, bool detector = true);
+// The encoding of a file's bytes, for `check` and `fix` alike.
+//
+// The rule: the bytes are decoded with every plausible candidate (the
+// pages of the script the detector names, and the detector's own pick;
+// every page where there is no detector or it names none), candidates that
+// decode to the same text are one, and each decoded text is scored. C1
+// controls, letters of another script within a word, a capital after a
+// small letter within a word, letters that no one language's alphabet
+// holds together, and rare symbols count against a candidate; typographic
+// punctuation (’ “ ” … –) and the letters of the language that fits best
+// count for it; the detector's pick gets a small bonus, which only breaks
+// a tie. A candidate is sure only when it has no C1 controls, scores above
+// zero, and beats the second by a clear margin.
+struct EncodingGuess {
+    bool utf8 = false;       // the bytes are UTF-8 (or plain ASCII) and need no decoding
+    bool stateful = false;   // 7-bit escape sequences of ISO-2022-JP in bytes that are otherwise UTF-8
+    bool sure = false;       // candidates.front() is clearly right
+    int confidence = 0;      // percent: how far the best is ahead of the second
+    std::vector<EncodingCandidate> candidates;  // best first
+};
 
-// Whether a guess is sure enough for `cuewright fix` to convert by itself.
-constexpr int kSureConfidence = 80;
+EncodingGuess GuessEncoding(std::string_view bytes, bool detector = true);
 
 }  // namespace subrip

@@ -1,9 +1,13 @@
 #include "check/LineMap.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "platform/Platform.h"
 #include "subtitles/FileText.h"
 #include "subtitles/SubtitleParser.h"
 
@@ -112,10 +116,30 @@ std::int64_t FileSize(std::FILE* file) {
 
 }  // namespace
 
-ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes) {
+ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes, int* error) {
     bytes.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return ReadOutcome::Unreadable;
+    if (error != nullptr) *error = 0;
+    // Opened as the module opens it: never waiting, its kind told from the
+    // descriptor.
+    errno = 0;
+    const platform::OpenedFile opened = platform::OpenForReading(path.c_str(), platform::OpenMode::Binary);
+    const int openError = errno;
+    switch (opened.kind) {
+        case platform::FileKind::Regular: break;
+        case platform::FileKind::Folder:
+            std::fclose(opened.file);
+            return ReadOutcome::Folder;
+        case platform::FileKind::StreamOrDevice: return ReadOutcome::StreamOrDevice;
+        case platform::FileKind::Unopenable: {
+            std::error_code ignored;
+            const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+            if (std::filesystem::is_directory(status)) return ReadOutcome::Folder;
+            if (!std::filesystem::exists(status)) return ReadOutcome::Missing;
+            if (error != nullptr) *error = openError;
+            return ReadOutcome::Unreadable;
+        }
+    }
+    std::FILE* file = opened.file;
     const std::int64_t size = FileSize(file);
     if (size > static_cast<std::int64_t>(kMaxFileBytes)) {
         std::fclose(file);
@@ -139,7 +163,10 @@ ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes) {
             break;
         }
         if (got < want) {
-            if (std::ferror(file) != 0) outcome = ReadOutcome::Unreadable;
+            if (std::ferror(file) != 0) {
+                outcome = ReadOutcome::Unreadable;
+                if (error != nullptr) *error = errno;
+            }
             break;
         }
         want = kPiece;

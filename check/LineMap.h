@@ -66,11 +66,21 @@ private:
 // refuses the file, and so does the check.
 using filetext::kMaxFileBytes;
 
-enum class ReadOutcome { Read, Unreadable, TooLarge };
+enum class ReadOutcome {
+    Read,
+    Unreadable,      // it exists but does not open or read (`error` tells why)
+    TooLarge,
+    Missing,         // nothing by that name
+    Folder,
+    StreamOrDevice,  // a named pipe, a socket or a device: never read
+};
 
-// The file's bytes, read once in binary mode; a file above kMaxFileBytes
-// (by its size, or by what reading it gives) is refused.
-ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes);
+// The file's bytes, read once in binary mode and opened the way the module
+// opens it (platform::OpenForReading: no wait on a pipe, the kind told from
+// the descriptor); a file above kMaxFileBytes (by its size, or by what
+// reading it gives) is refused. For Unreadable, `error` (when given) gets
+// the system's error number.
+ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes, int* error = nullptr);
 
 // The text the SubRip parser makes of these bytes under `rules`: what
 // LoaderTextOf gives for a file that holds them.

@@ -69,6 +69,38 @@ bool IsBreakTag(std::string_view tag) {
     return matched == kName.size();
 }
 
+// The formatting tags players know: b, i, u, s and font, opening or
+// closing, in any case (font with its attributes). Any other "<...>" may
+// be text its author meant to show ("<Enter>", "<Speaker 1>").
+bool IsKnownTag(std::string_view tag) {
+    std::size_t p = 1;
+    const bool closing = p < tag.size() && tag[p] == '/';
+    if (closing) ++p;
+    std::string name;
+    while (p < tag.size() && IsLetter(tag[p])) {
+        name += static_cast<char>(tag[p] >= 'A' && tag[p] <= 'Z' ? tag[p] - 'A' + 'a' : tag[p]);
+        ++p;
+    }
+    if (name != "b" && name != "i" && name != "u" && name != "s" && name != "font") return false;
+    const std::string_view rest = tag.substr(p, tag.size() - 1 - p);
+    // Only font takes attributes; the others, at most spaces and a slash.
+    if (name == "font" && !closing && !rest.empty() && rest[0] == ' ') return true;
+    return rest.find_first_not_of(" /") == std::string_view::npos;
+}
+
+// Where the walk goes on after a code or a tag cut out of `line` just
+// before `next`: one space stays where it stood between two words, none at
+// either end of the line (`built` is the line so far).
+std::size_t CutOut(std::string_view line, std::size_t next, std::string& built) {
+    if (built.empty() || built.back() == ' ') {
+        while (next < line.size() && line[next] == ' ') ++next;
+    }
+    if (next == line.size()) {
+        while (!built.empty() && built.back() == ' ') built.pop_back();
+    }
+    return next;
+}
+
 // A caption text of the one line.
 std::string AsCaption(std::string_view line) {
     std::string text;
@@ -128,7 +160,7 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
             if (close != std::string_view::npos) {
                 found = true;
                 if (lines == nullptr) return true;
-                i = close + 1;
+                i = CutOut(line, close + 1, lines->back());
                 continue;
             }
         }
@@ -149,9 +181,17 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
             if (close != std::string_view::npos) {
                 const std::string_view tag = line.substr(i, close + 1 - i);
                 const bool lineBreak = IsBreakTag(tag);
-                // A tag the actor keeps shows as it stands.
+                // A tag the actor keeps shows as it stands; only a tag
+                // players know is removed.
                 const bool kept =
                     fault == StageFault::TagShown && !lineBreak && published && !published(AsCaption(tag)).empty();
+                if (kept && !IsKnownTag(tag)) {
+                    found = true;
+                    if (lines == nullptr) return true;
+                    lines->back() += tag;
+                    i = close + 1;
+                    continue;
+                }
                 if (fault == StageFault::LineBreakCode && lineBreak) {
                     found = true;
                     if (lines == nullptr) return true;
@@ -162,7 +202,7 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
                 if (fault == StageFault::TagShown && kept) {
                     found = true;
                     if (lines == nullptr) return true;
-                    i = close + 1;
+                    i = CutOut(line, close + 1, lines->back());
                     continue;
                 }
                 if (lines != nullptr) lines->back() += tag;
@@ -172,7 +212,8 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
         }
         if (fault == StageFault::LineBreakCode && c == '\\' && i + 1 < line.size()) {
             const char code = line[i + 1];
-            if (code == 'N' || code == 'n') {
+            // Only \N breaks a line: \n is text (C:\new\notes).
+            if (code == 'N') {
                 found = true;
                 if (lines == nullptr) return true;
                 lines->emplace_back();

@@ -14,8 +14,9 @@ namespace subrip {
 enum class StageFault {
     BraceCode,           // {\an8}, {\i1}, {\pos(10,20)}: any {\...}
     CharacterReference,  // &amp; &lt; &gt; &quot; &apos; &nbsp; &#38; &#x26;
-    TagShown,            // <s>, </s>, <FONT ...>, unknown tags: what the actor keeps
-    LineBreakCode,       // <br> (removed, but no line break made), \N, \n and \h
+    TagShown,            // <s>, </s>, <FONT ...>, <Enter>: tags the actor keeps; only the
+                         // formatting tags players know (b, i, u, s, font) are removed
+    LineBreakCode,       // <br> (removed, but no line break made), \N and \h; \n is text
 };
 
 // False when the text holds none of the bytes a fault of any family begins
@@ -26,7 +27,9 @@ bool MayHoldStageFault(std::string_view text);
 // references decoded, the line broken where a line-break code stands (so
 // `out` may hold several lines, or none when nothing is left of it). `published` gives the text the actor shows
 // for a caption's raw text, to tell the tags it removes. False, with `out`
-// untouched, when the line has no fault of the family.
+// untouched, when the line has no fault of the family. A fault with no
+// certain repair (a tag no player knows) is found, and left in `out` as it
+// stands: `out` is then the line itself.
 bool RepairStageFault(std::string_view line, StageFault fault,
                       const std::function<std::string(const std::string&)>& published,
                       std::vector<std::string>& out);

@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/Encoding.h"
@@ -35,6 +36,10 @@
 namespace subrip {
 
 enum class Severity { Note, Warning, Error };
+
+// A frame at 25 fps: captions that share less time than this never show
+// together in a frame.
+inline constexpr long kFrameMs = 40;
 
 // One caption as the loader holds it, with its place in the file.
 struct Caption {
@@ -61,6 +66,7 @@ enum class Kind {
     Utf32,             // byte-order mark or NUL pattern of UTF-32
     NulBytes,          // NUL bytes elsewhere
     InvalidUtf8,       // byte sequences that are not UTF-8
+    StatefulEncoding,  // the escape sequences of ISO-2022-JP, which pass for UTF-8
     Utf8ByteOrderMark, // harmless
     CtrlZ,             // a byte 0x1A, where Windows text mode stops reading
     // Blocks.
@@ -103,15 +109,21 @@ enum class Deviation {
     ArrowMissing,      // two stamps with only white space between them
     EndStampMissing,
     ExtraMillisDigits, // the end stamp has more than three millisecond digits; found: them all
+    ColonSpacing,      // spaces after a colon of the stamp ("00: 00: 01,000")
+    FieldAbove59,      // minutes or seconds of 60 or more, which the actor adds up; found: the field
+    TwoTimingLines,    // a caption's timing line right before (stamp 1) or after (stamp 2) it
     IndexMissing,      // the line before does not end in digits
     IndexNotDigitsOnly,// found: the line before, digits followed by more
     Unrecognised,      // none of the above; found: the line
 };
 
 struct DeviationFound {
+    DeviationFound(Deviation w, int s, std::string f, std::string r = {})
+        : what(w), stamp(s), found(std::move(f)), reads(std::move(r)) {}
     Deviation what;
     int stamp = 0;  // 1 start stamp, 2 end stamp, 0 the line
     std::string found;
+    std::string reads;  // FieldAbove59: the stamp as the actor reads it
 };
 
 // Where the lines of a block that was not recognised end up.
@@ -154,7 +166,7 @@ struct Finding {
     // Utf16, Utf32
     Encoding encoding = Encoding::None;
     bool byteOrderMark = false;
-    // InvalidUtf8: the 8-bit encoding the file is most likely in.
+    // InvalidUtf8, StatefulEncoding: the encodings the file may be in.
     EncodingGuess guess;
 
     // InvalidUtf8, NulBytes, CtrlZ, NearMissTiming: every line concerned and

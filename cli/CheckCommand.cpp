@@ -5,6 +5,7 @@
 // the diagnosis in check/, which finds blocks with the loader's own
 // block finder, and, where captions are out of order or overlap, for what
 // shows there from playing the file through the same instance.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <map>
@@ -18,7 +19,9 @@
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
 #include "cli/PlayThrough.h"
+#include "cli/RepairSteps.h"
 #include "cli/Session.h"
+#include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
 #include "check/SubRipDiagnostics.h"
 #include "subtitles/SubtitleParserFactory.h"
@@ -208,6 +211,10 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     load.joinedLength = joined.size();
     load.joinedCut = joined.size() > kJoinedBytes;
     load.resolved = joined.substr(0, kJoinedBytes);
+    // A WebVTT file has a diagnosis of its own.
+    if (IsWebVttName(load.resolved)) {
+        return CheckWebVtt({load.file, load.resolved, load.count, load.error, load.errorName}, options.json);
+    }
     load.nameAccepted = SubtitleParserFactory(load.resolved).checkSubtitleFormat(load.resolved) == FormatSrt;
 
     // The file is read once; the loader's view of it is made from its bytes.
@@ -215,10 +222,17 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     std::unique_ptr<subrip::Diagnosis> diagnosis;
     std::string bytes;
     std::string text;  // the loader's text where it is not made after the bytes
-    if (load.error != cuewright::kErrorFileNotFound) {
-        const subrip::ReadOutcome read = subrip::ReadFileBytes(load.resolved, bytes);
+    std::string decodedText, decodedLoaderText;  // a wide file's text as UTF-8, and its loader's text
+    {
+        // Read as the module opens it (never waiting on a pipe), also where
+        // the module could not: the reason is then told as fix tells it.
+        int error = 0;
+        const subrip::ReadOutcome read = subrip::ReadFileBytes(load.resolved, bytes, &error);
         load.tooLarge = read == subrip::ReadOutcome::TooLarge;
         load.readable = read == subrip::ReadOutcome::Read;
+        load.missing = read == subrip::ReadOutcome::Missing;
+        load.readProblem = ReadProblem(load.resolved, read, error);
+        if (load.readable) load.contentProblem = ContentProblem(bytes);
     }
     if (load.readable) {
         const subrip::ReadingRules rules = subrip::ReadingRules::native();
@@ -230,6 +244,25 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
         input.published = PublishedText;
         input.keepPerKind = keep;
         diagnosis = std::make_unique<subrip::Diagnosis>(subrip::Diagnose(input));
+        // A wide file is diagnosed as the text it holds, as fix would
+        // repair it: the finding of its encoding, then those of the text.
+        const auto wide = std::find_if(diagnosis->findings.begin(), diagnosis->findings.end(), [](const auto& f) {
+            return f.kind == subrip::Kind::Utf16 || f.kind == subrip::Kind::Utf32;
+        });
+        Decoded decoded;
+        std::string problem;
+        if (wide != diagnosis->findings.end() && DecodeInput(file.bytes, std::nullopt, decoded, problem)) {
+            subrip::Finding encoding = *wide;
+            decodedText = std::move(decoded.utf8);
+            decodedLoaderText.clear();
+            const subrip::FileTexts inner = subrip::ShareLoaderText(decodedText, decodedLoaderText, rules);
+            input.text = inner.text;
+            input.bytes = inner.bytes;
+            auto inside = std::make_unique<subrip::Diagnosis>(subrip::Diagnose(input));
+            inside->findings.insert(inside->findings.begin(), std::move(encoding));
+            diagnosis = std::move(inside);
+            load.diagnosedConverted = true;
+        }
         // The bytes go once the diagnosis is made, unless its captions view them.
         if (file.text.data() != bytes.data()) std::string().swap(bytes);
     }

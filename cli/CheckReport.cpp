@@ -8,6 +8,7 @@
 #include "actor/Properties.h"
 #include "check/NearMissTiming.h"
 #include "cli/Commands.h"
+#include "cli/RepairSteps.h"
 #include "cli/TextEncoding.h"
 
 namespace cli {
@@ -75,6 +76,7 @@ const char* KindName(Kind kind) {
         case Kind::Utf32: return "utf-32";
         case Kind::NulBytes: return "nul-bytes";
         case Kind::InvalidUtf8: return "invalid-utf-8";
+        case Kind::StatefulEncoding: return "iso-2022-jp";
         case Kind::Utf8ByteOrderMark: return "utf-8-bom";
         case Kind::CtrlZ: return "ctrl-z";
         case Kind::NoCaptions: return "no-captions";
@@ -145,6 +147,18 @@ std::string DeviationText(const subrip::DeviationFound& d) {
             return "there is no \"-->\" between the stamps";
         case Deviation::EndStampMissing:
             return "there is no end stamp after the arrow";
+        case Deviation::ColonSpacing:
+            return "the " + which + " has spaces after its colons; it needs \"hh:mm:ss,mmm\" with none";
+        case Deviation::FieldAbove59:
+            return "the " + which + " has a field of " + Quote(d.found) + ", 60 or more: the actor adds it up" +
+                   (d.reads.empty() ? std::string() : " and reads the stamp as " + d.reads) +
+                   ", which may not be the time meant";
+        case Deviation::TwoTimingLines:
+            return d.stamp == 1 ? std::string("it follows the caption's timing line directly: two timing lines in "
+                                              "a row, and which holds the times meant is not known")
+                                : std::string("the next line is a timing line too: the actor takes this line's last "
+                                              "digits as that block's index and uses the next line's times; which "
+                                              "line holds the times meant is not known");
         case Deviation::IndexMissing:
             return "there is no index line (a line of digits) right before it";
         case Deviation::IndexNotDigitsOnly:
@@ -278,8 +292,11 @@ private:
         if (mLoad.error == cuewright::kErrorFileNotFound) {
             ReportItem& item = add("file-not-found", Severity::Error);
             item.message = "the actor cannot open " + QuotePath(mLoad.resolved);
+            if (!mLoad.missing && !mLoad.readProblem.empty()) item.message += ": " + mLoad.readProblem;
             item.effect = nothingLoads();
-            if (mLoad.relative && !mLoad.folderGiven) {
+            if (!mLoad.missing && !mLoad.readProblem.empty()) {
+                item.fix = "name a readable SubRip file";
+            } else if (mLoad.relative && !mLoad.folderGiven) {
                 item.fix = "the path is relative and no --folder was given, so it is taken from the working "
                            "directory; give the folder of the show document with --folder";
             } else if (mLoad.relative) {
@@ -323,10 +340,25 @@ private:
         }
         if (mLoad.error != 1 && !mLoad.readable && !mLoad.tooLarge) {
             ReportItem& item = add("unreadable", Severity::Error);
-            item.message = "the check cannot read " + QuotePath(mLoad.resolved);
+            item.message = mLoad.readProblem.empty() ? "the check cannot read " + QuotePath(mLoad.resolved)
+                                                     : mLoad.readProblem;
             item.effect = mLoad.error == 0 ? "the actor loaded " + Plural(static_cast<size_t>(mLoad.count), "caption", "captions")
                                            : nothingLoads();
             item.fix = "check that the path names a readable file";
+        }
+    }
+
+    // The candidates, each with a line read in it, and the repair: fix
+    // converts by itself only when one candidate is clearly right.
+    static void EncodingFix(ReportItem& item, const Finding& f) {
+        for (const std::string& choice : EncodingChoices(f.guess)) item.details.push_back(choice);
+        if (f.guess.sure) {
+            const subrip::EncodingCandidate& best = f.guess.candidates.front();
+            item.fix = "convert it to UTF-8 (cuewright fix does this, from " + best.name + ", which " +
+                       EncodingLead(f.guess) + ")";
+        } else {
+            item.fix = EncodingUncertain(f.guess) + "; convert it with cuewright fix --encoding NAME, of the one "
+                       "whose line reads right";
         }
     }
 
@@ -373,9 +405,12 @@ private:
                                                : "the file looks like " + encoding + " (NUL bytes between the letters)";
                 item.effect = "the actor reads bytes, not characters: with a NUL byte after or before every letter no "
                               "index or timing line matches, so " +
-                              (mDiagnosis->captions.empty() ? nothingLoads()
-                                                            : std::string("only the blocks written in plain bytes load"));
-                item.fix = "save the file as UTF-8";
+                              (mLoad.count == 0 ? nothingLoads()
+                                                : std::string("only the blocks written in plain bytes load"));
+                item.fix = "convert it to UTF-8 (cuewright fix does this)";
+                if (mDiagnosis->findings.size() > 1) {
+                    item.details.push_back("the findings below are of the text converted to UTF-8, in its line numbers");
+                }
                 break;
             }
             case Kind::InvalidUtf8:
@@ -386,23 +421,14 @@ private:
                 if (!f.captions.empty()) {
                     item.effect += " in " + std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
                 }
-                if (f.guess.name.empty()) {
-                    item.fix = "the file is in an 8-bit encoding this check cannot name; convert it to UTF-8 "
-                               "(cuewright fix --encoding NAME)";
-                } else {
-                    item.details.push_back("most likely " + f.guess.name + " (confidence " +
-                                           std::to_string(f.guess.confidence) + "%, by " +
-                                           (f.guess.byDetector ? "the character-set detector" : "byte statistics") + ")");
-                    std::string decoded, problem;
-                    if (EightBitToUtf8(f.excerpt, f.guess.name, decoded, problem)) {
-                        item.details.push_back("line " + std::to_string(f.line) + " in " + f.guess.name + ": " +
-                                               Quote(decoded));
-                    }
-                    item.fix = f.guess.confidence >= subrip::kSureConfidence
-                                   ? "convert it to UTF-8 (cuewright fix does this, from " + f.guess.name + ")"
-                                   : "convert it to UTF-8: if the line above reads right, cuewright fix --encoding " +
-                                         f.guess.name;
-                }
+                EncodingFix(item, f);
+                break;
+            case Kind::StatefulEncoding:
+                item.message = "the file is in ISO-2022-JP: its escape sequences (ESC $ B and the like), on " +
+                               LineList(f.lines) + ", pass for UTF-8 but are no text";
+                item.effect = "the actor publishes the escape sequences and the bytes between them as they are: "
+                              "the show's text display gets \"^[$B\" and letters that are not the author's";
+                EncodingFix(item, f);
                 break;
             case Kind::Utf8ByteOrderMark:
                 item.message = "the file starts with a UTF-8 byte-order mark";
@@ -435,15 +461,20 @@ private:
                 item.fix = "remove the byte";
                 break;
             case Kind::NoCaptions:
-                item.message = mDiagnosis->fileBytes == 0
-                                   ? std::string("the file is empty (0 bytes)")
-                                   : std::string("no caption block found: no line of digits followed by a timing line "
-                                                 "\"hh:mm:ss,mmm --> hh:mm:ss,mmm\"");
+                item.message = !mLoad.contentProblem.empty()
+                                   ? mLoad.contentProblem
+                                   : std::string(kNoCaptionBlock);
                 item.effect = loaded ? std::string("the actor loaded captions nonetheless") : nothingLoads();
                 item.fix = mDiagnosis->findings.size() > 1 ? "see the other findings" : "check that the file is a SubRip file";
                 break;
             case Kind::NearMissTiming: {
-                item.message = "timing line not recognised: " + Quote(f.excerpt);
+                const bool takenAsIndex = f.fate == subrip::Fate::LoadsAsRead &&
+                                          std::any_of(f.deviations.begin(), f.deviations.end(), [](const auto& d) {
+                                              return d.what == Deviation::TwoTimingLines;
+                                          });
+                item.message = f.fate == subrip::Fate::LoadsAsRead && !takenAsIndex
+                                   ? "timing line read otherwise than written: " + Quote(f.excerpt)
+                                   : "timing line not recognised: " + Quote(f.excerpt);
                 for (const subrip::DeviationFound& d : f.deviations) item.details.push_back(DeviationText(d));
                 item.effect = fate(f);
                 // A repair the diagnosis can make is worded from its edits,
@@ -462,6 +493,10 @@ private:
                         fixes.push_back("add the start stamp before \"-->\"");
                     } else if (d.what == Deviation::Negative) {
                         fixes.push_back("the time before zero becomes 00:00:00,000: the caption then starts with the show");
+                    } else if (d.what == Deviation::TwoTimingLines) {
+                        fixes.push_back("keep the one timing line that holds the times meant and delete the other");
+                    } else if (d.what == Deviation::FieldAbove59) {
+                        fixes.push_back("write the time meant with minutes and seconds below 60");
                     } else if (d.what == Deviation::HoursDigits && d.found.size() > 2) {
                         fixes.push_back("hours above 99 cannot be written; the block rule takes exactly two digits");
                     }
@@ -615,6 +650,10 @@ private:
                 item.message = std::string(kWhat[which]) + " in " + name(f.caption) + ", on " + LineList(f.lines);
                 item.effect = "shown literally on stage: " + Quote(f.shown);
                 item.fix = "edit the caption's text";
+                if (f.kind == Kind::TagShown && f.edits.empty()) {
+                    item.fix = "nothing to do if it is meant as text; cuewright fix removes only the formatting "
+                               "tags players know (b, i, u, s, font) and leaves it as it stands";
+                }
                 break;
             }
             case Kind::WhitespaceLine:
@@ -703,6 +742,8 @@ private:
     // The count the module published, the captions the check found and the
     // count of the second load for the playback must all agree.
     void consistency() {
+        // The captions of a wide file's converted text are not the actor's.
+        if (mLoad.diagnosedConverted) return;
         const size_t found = mDiagnosis->captions.size();
         const bool loaded = mLoad.error == cuewright::kErrorNone;
         std::string problem;

@@ -49,6 +49,10 @@ struct LoadFacts {
     bool nameAccepted = true;  // the name selects the SubRip parser
     bool readable = false;     // the check could read the file
     bool tooLarge = false;     // above the size the actor loads
+    std::string readProblem;   // why the check could not read it (ReadProblem), "" when it could
+    bool missing = false;      // nothing by that name
+    bool diagnosedConverted = false;  // the diagnosis is of a wide file's text converted to UTF-8
+    std::string contentProblem;  // what the file holds when it holds no text (ContentProblem)
     int64_t count = 0;         // published by the module
     int64_t error = 0;
     std::string errorName;

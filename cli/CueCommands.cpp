@@ -1,9 +1,15 @@
 // `cuewright cue` and `cuewright cues`: the cue actor, through the
-// CuewrightCue module in the stand-in host.
+// CuewrightCue module in the stand-in host. `cue ... --watch SECONDS` keeps
+// the session open and prints the outputs as the file is edited.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "actor/cue/CueProperties.h"
 #include "cli/CommandLine.h"
@@ -40,9 +46,47 @@ std::unique_ptr<Session> LoadCues(const CommonOptions& common, const std::string
     return session;
 }
 
-}  // namespace
+// The longest watch: a day.
+constexpr double kLongestWatch = 24.0 * 3600.0;
+// How often the watch delivers a message, as a host does many times a second.
+constexpr auto kMessageSpacing = std::chrono::milliseconds(20);
 
-int Cue(const CommonOptions& common, const std::string& file, const std::vector<int64_t>& cues) {
+// Keeps the session open for `seconds`, delivering messages, and prints each
+// output that changes (the actor reloads the file when it is saved), with
+// the seconds since the watch began.
+void Watch(Session& session, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::cout << "watching for " << seconds << " s\n" << std::flush;
+    while (Clock::now() < end) {
+        std::this_thread::sleep_until(std::min(end, Clock::now() + kMessageSpacing));
+        const std::vector<OutputChange> changes = session.message();
+        if (changes.empty()) continue;
+        char at[32];
+        std::snprintf(at, sizeof(at), "%.2f s", std::chrono::duration<double>(Clock::now() - start).count());
+        for (const OutputChange& change : changes) {
+            std::cout << at << "  ";
+            switch (change.output) {
+                case cue::kOutputText: std::cout << "text     " << OneLine(change.text); break;
+                case cue::kOutputNextText: std::cout << "next     " << OneLine(change.text); break;
+                case cue::kOutputNumber: std::cout << "number   " << change.number; break;
+                case cue::kOutputCount: std::cout << "count    " << change.number; break;
+                case cue::kOutputError:
+                    std::cout << "error    " << change.number << " (" << session.errorName(change.number, cue::kOutputError)
+                              << ")";
+                    break;
+                case cue::kOutputReloads: std::cout << "reloads  " << change.number; break;
+                default: std::cout << "output " << change.output; break;
+            }
+            std::cout << "\n";
+        }
+        std::cout << std::flush;
+    }
+}
+
+int RunCues(const CommonOptions& common, const std::string& file, const std::vector<int64_t>& cues,
+            std::optional<double> watchSeconds) {
     std::unique_ptr<Session> session = LoadCues(common, file, false);
     if (!session) return kExitModuleMissing;
     for (int64_t n : cues) {
@@ -52,7 +96,15 @@ int Cue(const CommonOptions& common, const std::string& file, const std::vector<
                   << "  text  " << OneLine(session->outputText(cue::kOutputText)) << "\n"
                   << "  next  " << OneLine(session->outputText(cue::kOutputNextText)) << "\n";
     }
+    if (watchSeconds) Watch(*session, *watchSeconds);
+    LeaveForExit(std::move(session));
     return kExitOk;
+}
+
+}  // namespace
+
+int Cue(const CommonOptions& common, const std::string& file, const std::vector<int64_t>& cues) {
+    return RunCues(common, file, cues, std::nullopt);
 }
 
 int Cues(const CommonOptions& common, const std::string& file, bool json) {
@@ -95,6 +147,7 @@ int Cues(const CommonOptions& common, const std::string& file, bool json) {
         writer.endObject();
         std::cout << out;
     }
+    LeaveForExit(std::move(session));
     return kExitOk;
 }
 
@@ -111,7 +164,17 @@ int CueCommand(const Invocation& invocation) {
         }
         cues.push_back(n);
     }
-    return Cue(invocation.common, invocation.positional[0], cues);
+    std::optional<double> watchSeconds;
+    for (const auto& [name, value] : invocation.valued) {
+        if (name != "--watch") continue;
+        char* end = nullptr;
+        const double seconds = std::strtod(value.c_str(), &end);
+        if (end == value.c_str() || *end != '\0' || !(seconds > 0 && seconds <= kLongestWatch)) {
+            return UsageError("--watch needs a positive number of seconds, at most 86400 (a day)");
+        }
+        watchSeconds = seconds;
+    }
+    return RunCues(invocation.common, invocation.positional[0], cues, watchSeconds);
 }
 
 int CuesCommand(const Invocation& invocation) {

@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -30,6 +29,7 @@
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
+#include "cli/RepairSteps.h"
 #include "cli/Session.h"
 #include "cli/TextEncoding.h"
 #include "platform/Platform.h"
@@ -83,6 +83,7 @@ struct Applied {
     std::string kind;
     std::size_t line;  // in the file as it was at that pass
     subrip::Edit edit;
+    int pass = 0;      // 1 for the edits of the input's own diagnosis; 0 for no pass of edits
 };
 
 // A diagnosis with the loader's text its captions view, kept with it
@@ -107,7 +108,7 @@ Diagnosed Diagnose(const std::string& bytes) {
 // `rewritten` marks the input lines an edit replaced; `promised` counts the
 // blocks the repairs make loadable (near misses of the timing line that
 // did not load), which the module must then load.
-std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::vector<Applied>& applied,
+std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, int pass, Document& doc, std::vector<Applied>& applied,
                        std::vector<bool>& rewritten, std::size_t& promised) {
     struct Pending {
         const subrip::Finding* finding;
@@ -136,7 +137,7 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, Document& doc, std::v
         if (insertion ? e.firstLine > limit : e.lastLine >= limit || e.lastLine > lineCount) continue;
         accepted.push_back(&e);
         limit = e.firstLine;
-        applied.push_back(Applied{KindName(p.finding->kind), p.finding->line, e});
+        applied.push_back(Applied{KindName(p.finding->kind), p.finding->line, e, pass});
         ++count;
         ++appliedOf[p.finding];
     }
@@ -283,108 +284,69 @@ std::size_t MergeSameTimes(const subrip::Diagnosis& d, Document& doc) {
     return merged;
 }
 
-std::string TemporaryName(const fs::path& folder, const std::string& stem) {
-    std::random_device random;
-    char tag[32];
-    // Hidden, and named .srt: the module only loads such names.
-    std::snprintf(tag, sizeof tag, ".fix-%08x-", static_cast<unsigned>(random()));
-    std::string name = tag + stem;
-    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".srt") != 0) name += ".srt";
-    return (folder / name).string();
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
-// Loads the repaired file through the module and checks what it publishes:
-// no error, at least the captions of the input and those the repairs made
-// loadable (`promised`), and the text of each
-// caption the search can show unambiguously equal to the repaired file's.
-bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const subrip::Diagnosis& repaired,
-                         std::size_t promised, std::string& problem) {
-    Session session(common.modulePath, std::nullopt);
-    session.setFile(path);
-    session.message();
-    if (session.error() != cuewright::kErrorNone) {
-        problem = "the module loads the repaired file with error " + std::to_string(session.error()) + " (" +
-                  session.errorName(session.error()) + ")";
-        return false;
-    }
-    const auto count = static_cast<std::size_t>(session.count());
-    if (count < promised || count != repaired.captions.size()) {
-        problem = "the module loads " + std::to_string(count) + " captions from the repaired file; the repairs "
-                  "should give " + std::to_string(promised);
-        return false;
-    }
-    // In a file out of time order what shows depends on the way play went
-    // (the search steps from the caption found last): there the count and
-    // the caption lines kept (checked before) must do.
-    for (std::size_t k = 1; k < repaired.captions.size(); ++k) {
-        if (repaired.captions[k].start < repaired.captions[k - 1].start) return true;
-    }
-    for (const subrip::Caption& c : repaired.captions) {
-        // Overlapping captions show by the direction of play.
-        if (repaired.accountedFor[c.position - 1]) continue;
-        // The middle of the caption, in the float seconds the host hands
-        // over; late in a long file a short caption may have no float time
-        // inside it at all, and then no time shows it.
-        const float seconds = static_cast<float>((static_cast<double>(c.start) + static_cast<double>(c.end)) / 2000.0);
-        const platform::MSec seen = platform::SecondsToMSec(seconds);
-        if (seen < c.start || seen >= c.end) continue;
-        session.setTime(seconds);
-        session.message();
-        if (session.text() != c.shown) {
-            problem = "caption " + std::to_string(c.position) + " of the repaired file shows \"" + session.text() +
-                      "\" through the module, not its text";
-            return false;
-        }
-    }
-    return true;
-}
-
 // A unified diff (no context lines) of the input's lines and the repaired
-// ones, with the input's line numbers.
+// ones, with the input's line numbers. Each line keeps its own line end
+// (CR bytes included), so that the diff applies to the file as it is.
 std::string Diff(const std::string& name, const Document& input, const Document& output) {
     std::string out = "--- " + name + "\n+++ " + name + " (repaired)\n";
+    auto line = [&](char sign, const Line& l) {
+        out += sign;
+        out += l.text;
+        out += l.end.empty() ? "\n\\ No newline at end of file\n" : l.end;
+    };
     std::size_t in = 1;   // next input line
     std::size_t at = 0;   // index into output lines
     // Lines that --sort moved up show as removed and added again.
     std::vector<Line> lines = output.lines;
     std::size_t anchored = 0;
-    for (Line& line : lines) {
-        if (line.origin != 0 && line.origin <= anchored) line.origin = 0;
-        if (line.origin != 0) anchored = line.origin;
+    for (Line& l : lines) {
+        if (l.origin != 0 && l.origin <= anchored) l.origin = 0;
+        if (l.origin != 0) anchored = l.origin;
     }
     while (at < lines.size() || in <= input.lines.size()) {
-        if (at < lines.size() && lines[at].origin == in) {
+        // A kept line whose line end changed is a change too.
+        if (at < lines.size() && lines[at].origin == in && lines[at].end == input.lines[in - 1].end) {
             ++in, ++at;
             continue;
         }
         // A hunk: input lines up to the next kept one, output lines up to it.
         const std::size_t hunkIn = in;
         const std::size_t hunkOut = at + 1;
-        std::size_t nextKept = input.lines.size() + 1;
         std::size_t stop = at;
+        if (stop < lines.size() && lines[stop].origin == in) ++stop;  // the line end only
         while (stop < lines.size() && lines[stop].origin == 0) ++stop;
-        if (stop < lines.size()) nextKept = lines[stop].origin;
+        std::size_t nextKept = stop < lines.size() ? lines[stop].origin : input.lines.size() + 1;
+        if (nextKept < hunkIn) nextKept = hunkIn;
         const std::size_t removed = nextKept - hunkIn;
         const std::size_t added = stop - at;
         out += "@@ -" + std::to_string(removed == 0 ? hunkIn - 1 : hunkIn) + "," + std::to_string(removed) + " +" +
                std::to_string(added == 0 ? hunkOut - 1 : hunkOut) + "," + std::to_string(added) + " @@\n";
-        for (std::size_t k = hunkIn; k < nextKept; ++k) out += "-" + input.lines[k - 1].text + "\n";
-        for (std::size_t k = at; k < stop; ++k) out += "+" + lines[k].text + "\n";
+        for (std::size_t k = hunkIn; k < nextKept; ++k) line('-', input.lines[k - 1]);
+        for (std::size_t k = at; k < stop; ++k) line('+', lines[k]);
         in = nextKept;
         at = stop;
     }
     return out;
 }
 
-int Refuse(const std::string& reason) {
-    std::cerr << "cuewright fix: " << reason << "; nothing written\n";
+// A refusal: nothing written. With --json, the reason as JSON too.
+int Refuse(const FixOptions& options, const std::string& reason) {
+    if (options.json) {
+        std::string out;
+        JsonWriter json(out);
+        json.beginObject();
+        json.key("file"); json.value(options.file);
+        json.key("refused"); json.value(reason);
+        json.key("written"); json.null();
+        json.key("exitStatus"); json.value(static_cast<int>(kExitFixRefused));
+        json.endObject();
+        std::cout << out;
+        std::cout.flush();
+    }
+    // A reason of several lines (the choices of an encoding) ends the message.
+    const std::size_t cut = reason.find('\n');
+    std::cerr << "cuewright fix: " << reason.substr(0, cut) << "; nothing written\n";
+    if (cut != std::string::npos) std::cerr << reason.substr(cut + 1) << '\n';
     return kExitFixRefused;
 }
 
@@ -392,6 +354,131 @@ bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
     if (fs::equivalent(fs::path(a), fs::path(b), error)) return true;
     return fs::absolute(fs::path(a), error).lexically_normal() == fs::absolute(fs::path(b), error).lexically_normal();
+}
+
+// What the diagnose and apply steps make of the decoded text.
+struct Repair {
+    Document before;      // the decoded input
+    Diagnosed start;      // its diagnosis
+    Document doc;         // the repaired text
+    Diagnosed current;    // its diagnosis
+    std::vector<Applied> applied;
+    std::vector<bool> rewritten;  // by input line: an edit replaced it
+    std::size_t promised = 0;     // captions the module must load
+};
+
+// The diagnose and apply steps: the edits of the diagnosis, pass after
+// pass, then the repairs asked for (merging, order, numbering).
+Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
+    Repair r;
+    r.before = Document::of(utf8);
+    r.start = Diagnose(utf8);
+    std::string().swap(utf8);
+    r.doc = r.before;
+    r.current = r.start;
+    r.rewritten.assign(r.before.lines.size() + 1, false);
+    r.promised = r.start.captions.size();
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        if (ApplyEdits(r.current, pass + 1, r.doc, r.applied, r.rewritten, r.promised) == 0) break;
+        r.current = Diagnose(r.doc.bytes());
+    }
+    if (options.mergeSameTimes) {
+        const std::size_t merged = MergeSameTimes(r.current, r.doc);
+        r.promised -= std::min(r.promised, merged);
+        if (merged > 0) r.applied.push_back(Applied{"merge-same-times", 0, {}});
+        r.current = Diagnose(r.doc.bytes());
+    }
+    if (options.sort && SortByStart(r.current, r.doc)) {
+        r.applied.push_back(Applied{"sort", 0, {}});
+        r.current = Diagnose(r.doc.bytes());
+    }
+    if (options.renumber && Renumber(r.current, r.doc) > 0) {
+        r.applied.push_back(Applied{"renumber", 0, {}});
+        r.current = Diagnose(r.doc.bytes());
+    }
+    return r;
+}
+
+#if defined(CUEWRIGHT_FIX_TEST_SEAM)
+// The test build's seam: spoil the repair before it is verified, as a
+// faulty repair would, to show that verification refuses it.
+void SpoilForTest(Repair& r) {
+    if (const char* spoil = std::getenv("CUEWRIGHT_FIX_TEST_DROP_LINE")) {
+        const std::size_t line = static_cast<std::size_t>(std::strtoul(spoil, nullptr, 10));
+        if (line >= 1 && line <= r.doc.lines.size()) {
+            r.doc.lines.erase(r.doc.lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
+            r.current = Diagnose(r.doc.bytes());
+        }
+    }
+}
+#endif
+
+// The first part of the verify step: the caption text the repairs did not
+// write is still caption text, in order. "" when it is; else the refusal.
+std::string CaptionTextKept(const Repair& r) {
+    std::vector<std::size_t> inOrigin, outOrigin;
+    std::vector<std::string> inText, outText;
+    for (const Line& l : r.before.lines) inOrigin.push_back(l.origin), inText.push_back(l.text);
+    for (const Line& l : r.doc.lines) outOrigin.push_back(l.origin), outText.push_back(l.text);
+    auto keptBefore = CaptionLinesKept(r.start, inOrigin, inText);
+    const auto keptAfter = CaptionLinesKept(r.current, outOrigin, outText);
+    // Lines an edit rewrote are no longer compared, nor those that are now
+    // the index or timing line of a block the repairs made whole.
+    std::vector<bool> survives(r.before.lines.size() + 1, true);
+    for (std::size_t o = 1; o < r.rewritten.size(); ++o) survives[o] = !r.rewritten[o];
+    for (const subrip::Caption& c : r.current.captions) {
+        for (std::size_t line : {c.indexLine, c.timingLine}) {
+            if (line >= 1 && line <= outOrigin.size()) survives[outOrigin[line - 1]] = false;
+        }
+    }
+    keptBefore.erase(std::remove_if(keptBefore.begin(), keptBefore.end(),
+                                    [&](const auto& l) { return !survives[l.first]; }),
+                     keptBefore.end());
+    // Lines that were absorbed into another caption may now stand in a
+    // caption of their own: compare the text, wherever it stands.
+    std::vector<std::pair<std::size_t, std::string>> missing;
+    std::set_difference(keptBefore.begin(), keptBefore.end(), keptAfter.begin(), keptAfter.end(),
+                        std::back_inserter(missing));
+    if (missing.empty()) return "";
+    return "the repair would take line " + std::to_string(missing.front().first) + " (\"" + missing.front().second +
+           "\") out of the captions";
+}
+
+void PrintJson(std::ostream& to, const FixOptions& options, const std::string& written, const Repair& r,
+               const std::vector<const subrip::Finding*>& remaining, int status, const std::string* diff) {
+    std::string out;
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("file"); json.value(options.file);
+    json.key("written");
+    if (written.empty()) json.null(); else json.value(written);
+    json.key("applied");
+    json.beginArray();
+    for (const Applied& a : r.applied) {
+        json.beginObject();
+        json.key("kind"); json.value(a.kind);
+        json.key("line"); json.value(a.line);
+        json.key("pass"); json.value(a.pass);
+        EditMembersJson(json, a.edit);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("remaining");
+    json.beginArray();
+    for (const subrip::Finding* f : remaining) {
+        json.beginObject();
+        json.key("kind"); json.value(KindName(f->kind));
+        json.key("line"); json.value(f->line);
+        json.key("severity"); json.value(SeverityName(f->severity));
+        json.endObject();
+    }
+    json.endArray();
+    if (diff != nullptr) {
+        json.key("diff"); json.value(*diff);
+    }
+    json.key("exitStatus"); json.value(status);
+    json.endObject();
+    to << out;
 }
 
 }  // namespace
@@ -409,234 +496,113 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
         return kExitModuleMissing;
     }
     if (options.output && SameFile(*options.output, options.file)) {
-        return Refuse("-o names the input file; use --in-place to replace it");
+        return Refuse(options, "-o names the input file; use --in-place to replace it");
     }
     const std::string original = options.file + ".orig";
     std::error_code error;
-    if (options.inPlace && fs::exists(fs::path(original), error)) {
-        return Refuse(original + " exists already; move it away first");
+    if (options.inPlace && fs::exists(fs::symlink_status(fs::path(original), error))) {
+        return Refuse(options, original + " exists already; move it away first");
     }
-    std::string bytes;
-    switch (subrip::ReadFileBytes(options.file, bytes)) {
-        case subrip::ReadOutcome::Read: break;
-        case subrip::ReadOutcome::Unreadable: return Refuse("cannot read " + options.file);
-        case subrip::ReadOutcome::TooLarge: return Refuse(options.file + " is larger than the module loads");
-    }
-    std::vector<Applied> applied;
-
-    // The encoding first: everything after works on UTF-8.
-    std::string utf8;
-    bool converted = false;
-    bool mark = false;
-    const subrip::Encoding wide = subrip::WideEncoding(bytes, mark);
     std::string problem;
-    if (wide != subrip::Encoding::None) {
-        if (!WideToUtf8(bytes, wide, mark, utf8, problem)) return Refuse(problem);
-        converted = true;
-        const bool utf32 = wide == subrip::Encoding::Utf32LE || wide == subrip::Encoding::Utf32BE;
-        applied.push_back(Applied{utf32 ? "utf-32" : "utf-16", 1, {}});
-    } else {
-        bool valid = true;
-        for (std::size_t i = 0; i < bytes.size() && valid;) {
-            std::size_t bad = 1;
-            const std::size_t n = subrip::Utf8Length(bytes, i, bad);
-            valid = n != 0;
-            i += n;
-        }
-        std::optional<std::string> from = options.encoding;
-        if (!valid && !from) {
-            // Detected, when the guess is sure.
-            const subrip::EncodingGuess guess = subrip::GuessEightBit(bytes);
-            if (guess.confidence < subrip::kSureConfidence) {
-                return Refuse("the file is not UTF-8; name its encoding with --encoding" +
-                              (guess.name.empty() ? std::string(" (such as WINDOWS-1252, ISO-8859-2 or CP1251)")
-                                                  : " (most likely " + guess.name + ", confidence " +
-                                                        std::to_string(guess.confidence) + "%)"));
-            }
-            from = guess.name;
-        }
-        if (!valid || (from && *from != "UTF-8")) {
-            if (!EightBitToUtf8(bytes, *from, utf8, problem)) return Refuse(problem);
-            converted = true;
-            applied.push_back(Applied{"invalid-utf-8", 1, {}});
-        }
-    }
-    if (!converted) utf8 = std::move(bytes);
-    std::string().swap(bytes);
-    // The wide and 8-bit forms of the input, read again as UTF-8, are the
-    // input the repairs are measured against.
-    const Document before = Document::of(utf8);
-    const Diagnosed start = Diagnose(utf8);
 
-    Document doc = before;
-    Diagnosed current = start;
-    std::vector<bool> rewritten(before.lines.size() + 1, false);
-    std::size_t promised = start.captions.size();
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-        if (ApplyEdits(current, doc, applied, rewritten, promised) == 0) break;
-        current = Diagnose(doc.bytes());
-    }
-    // The repairs asked for: renumbering, order, merging.
-    if (options.mergeSameTimes) {
-        const std::size_t merged = MergeSameTimes(current, doc);
-        promised -= std::min(promised, merged);
-        if (merged > 0) applied.push_back(Applied{"merge-same-times", 0, {}});
-        current = Diagnose(doc.bytes());
-    }
-    if (options.sort && SortByStart(current, doc)) {
-        applied.push_back(Applied{"sort", 0, {}});
-        current = Diagnose(doc.bytes());
-    }
-    if (options.renumber && Renumber(current, doc) > 0) {
-        applied.push_back(Applied{"renumber", 0, {}});
-        current = Diagnose(doc.bytes());
-    }
-    std::string repaired = doc.bytes();
+    // Read.
+    std::string bytes;
+    if (!ReadInput(options.file, bytes, problem)) return Refuse(options, problem);
 
-    // A test seam: spoil the repair before it is verified, as a faulty
-    // repair would, to show that verification refuses it.
-    if (const char* spoil = std::getenv("CUEWRIGHT_FIX_TEST_DROP_LINE")) {
-        const std::size_t line = static_cast<std::size_t>(std::strtoul(spoil, nullptr, 10));
-        if (line >= 1 && line <= doc.lines.size()) {
-            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
-            repaired = doc.bytes();
-            current = Diagnose(repaired);
-        }
+    // Decode: everything after works on UTF-8.
+    Decoded decoded;
+    if (!DecodeInput(bytes, options.encoding, decoded, problem)) return Refuse(options, problem);
+    std::vector<Applied> encodingApplied;
+    if (!decoded.from.empty()) {
+        const bool utf32 = decoded.from.rfind("UTF-32", 0) == 0;
+        encodingApplied.push_back(
+            Applied{decoded.wide ? (utf32 ? "utf-32" : "utf-16") : "invalid-utf-8", 1, {}});
     }
 
-    // Caption text the repairs did not write stays caption text, in order.
-    std::vector<std::size_t> inOrigin, outOrigin;
-    std::vector<std::string> inText, outText;
-    for (const Line& l : before.lines) inOrigin.push_back(l.origin), inText.push_back(l.text);
-    for (const Line& l : doc.lines) outOrigin.push_back(l.origin), outText.push_back(l.text);
-    auto keptBefore = CaptionLinesKept(start, inOrigin, inText);
-    const auto keptAfter = CaptionLinesKept(current, outOrigin, outText);
-    // Lines an edit rewrote are no longer compared, nor those that are now
-    // the index or timing line of a block the repairs made whole.
-    std::vector<bool> survives(before.lines.size() + 1, true);
-    for (std::size_t o = 1; o < rewritten.size(); ++o) survives[o] = !rewritten[o];
-    for (const subrip::Caption& c : current.captions) {
-        for (std::size_t line : {c.indexLine, c.timingLine}) {
-            if (line >= 1 && line <= outOrigin.size()) survives[outOrigin[line - 1]] = false;
-        }
-    }
-    keptBefore.erase(std::remove_if(keptBefore.begin(), keptBefore.end(),
-                                    [&](const auto& l) { return !survives[l.first]; }),
-                     keptBefore.end());
-    // Lines that were absorbed into another caption may now stand in a
-    // caption of their own: compare the text, wherever it stands.
-    std::vector<std::pair<std::size_t, std::string>> missing;
-    std::set_difference(keptBefore.begin(), keptBefore.end(), keptAfter.begin(), keptAfter.end(),
-                        std::back_inserter(missing));
-    if (!missing.empty()) {
-        return Refuse("the repair would take line " + std::to_string(missing.front().first) + " (\"" +
-                      missing.front().second + "\") out of the captions");
-    }
+    // Diagnose and apply.
+    Repair repair = DiagnoseAndApply(std::move(decoded.utf8), options);
+    repair.applied.insert(repair.applied.begin(), encodingApplied.begin(), encodingApplied.end());
+#if defined(CUEWRIGHT_FIX_TEST_SEAM)
+    SpoilForTest(repair);
+#endif
+    const std::string repaired = repair.doc.bytes();
+    // No caption before or after: nothing the module could verify, and no
+    // repair that fails.
+    if (repair.current.captions.empty()) return Refuse(options, std::string(kNoCaptionBlock));
 
-    // Verified in a temporary file in the folder it goes to, then renamed.
-    const std::string target = options.inPlace ? options.file : options.output.value_or("");
-    const fs::path folder = target.empty() ? fs::temp_directory_path(error) : fs::path(target).parent_path();
-    const std::string temporary =
-        TemporaryName(folder.empty() ? fs::path(".") : folder, target.empty() ? "cuewright" : fs::path(target).filename().string());
-    if (!WriteFile(temporary, repaired)) {
-        fs::remove(temporary, error);
-        return Refuse("cannot write " + temporary);
-    }
-    bool verified = false;
-    try {
-        verified = VerifyThroughModule(common, temporary, current, promised, problem);
-    } catch (const std::exception& e) {
-        problem = std::string("the module could not load the repaired file: ") + e.what();
-    }
-    if (!verified) {
-        fs::remove(temporary, error);
-        return Refuse("the repaired file fails verification: " + problem);
-    }
-
+    // Verify (the caption text kept, then the load through the module) and write.
+    problem = CaptionTextKept(repair);
+    if (!problem.empty()) return Refuse(options, problem);
+    WriteRequest request;
+    request.target = options.inPlace ? options.file : options.output.value_or("");
+    request.inPlace = options.inPlace;
+    request.originalBytes = bytes;
+    request.dryRun = options.dryRun;
     std::string written;
-    if (options.dryRun || target.empty()) {
-        fs::remove(temporary, error);
-    } else {
-        if (options.inPlace) {
-            // The repaired file takes the original's permissions.
-            std::error_code ignored;
-            fs::permissions(temporary, fs::status(options.file, ignored).permissions(), ignored);
-            fs::rename(options.file, original, error);
-            if (error) {
-                fs::remove(temporary, error);
-                return Refuse("cannot keep the original as " + original);
-            }
-        }
-        fs::rename(temporary, target, error);
-        if (error) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            if (options.inPlace) fs::rename(original, options.file, ignored);
-            return Refuse("cannot write " + target + ": " + error.message());
-        }
-        written = target;
-    }
+    const bool ok = WriteVerified(
+        request, repaired,
+        [&](const std::string& path, std::string& why) {
+            if (VerifyThroughModule(common, path, repair.current, repair.promised, why)) return true;
+            why = "the repaired file fails verification: " + why;
+            return false;
+        },
+        written, problem);
+    if (!ok) return Refuse(options, problem);
 
     // What remains: warnings and errors with no repair.
     std::vector<const subrip::Finding*> remaining;
-    for (const subrip::Finding& f : current.findings) {
+    for (const subrip::Finding& f : repair.current.findings) {
         if (f.severity != subrip::Severity::Note) remaining.push_back(&f);
     }
     const int status = remaining.empty() ? kExitOk : kExitFixRemaining;
 
-    if (options.json) {
-        std::string out;
-        JsonWriter json(out);
-        json.beginObject();
-        json.key("file"); json.value(options.file);
-        json.key("written");
-        if (written.empty()) json.null(); else json.value(written);
-        json.key("applied");
-        json.beginArray();
-        for (const Applied& a : applied) {
-            json.beginObject();
-            json.key("kind"); json.value(a.kind);
-            json.key("line"); json.value(a.line);
-            EditMembersJson(json, a.edit);
-            json.endObject();
-        }
-        json.endArray();
-        json.key("remaining");
-        json.beginArray();
-        for (const subrip::Finding* f : remaining) {
-            json.beginObject();
-            json.key("kind"); json.value(KindName(f->kind));
-            json.key("line"); json.value(f->line);
-            json.key("severity"); json.value(SeverityName(f->severity));
-            json.endObject();
-        }
-        json.endArray();
-        json.key("exitStatus"); json.value(status);
-        json.endObject();
-        std::cout << out;
-    } else if (options.dryRun) {
-        if (!applied.empty()) std::cout << Diff(options.file, before, doc);
-    } else if (target.empty()) {
+    std::string diff;
+    if (options.dryRun) {
+        if (!decoded.from.empty()) diff += "# whole file re-encoded from " + decoded.from + " to UTF-8\n";
+        if (repair.doc.bytes() != repair.before.bytes()) diff += Diff(options.file, repair.before, repair.doc);
+    }
+    const bool toStandardOutput = !options.dryRun && request.target.empty();
+    if (toStandardOutput) {
 #if defined(_WIN32)
         std::cout.flush();
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
         std::cout << repaired;
+    } else if (options.dryRun && !options.json) {
+        std::cout << diff;
     }
     std::cout.flush();
-    if (!options.json) {
-        std::cerr << "cuewright fix: " << applied.size() << (applied.size() == 1 ? " repair" : " repairs");
-        if (!written.empty()) std::cerr << ", written to " << written;
-        std::cerr << '\n';
-        std::map<subrip::Kind, std::size_t> listed;
-        for (const subrip::Finding* f : remaining) {
-            if (++listed[f->kind] > kShownPerKind) continue;
-            std::cerr << "  not repaired: line " << f->line << ", " << KindName(f->kind) << " (see cuewright check)\n";
-        }
-        for (const auto& [kind, count] : listed) {
-            if (count > kShownPerKind) {
-                std::cerr << "  not repaired: " << count - kShownPerKind << " more " << KindName(kind) << '\n';
+    if (options.json) {
+        // The JSON goes to standard error where the repaired text takes the output.
+        PrintJson(toStandardOutput ? std::cerr : std::cout, options, written, repair, remaining, status,
+                  options.dryRun ? &diff : nullptr);
+        std::cout.flush();
+        return status;
+    }
+    std::cerr << "cuewright fix: " << repair.applied.size() << (repair.applied.size() == 1 ? " repair" : " repairs");
+    if (!decoded.from.empty()) {
+        std::cerr << " (the whole file re-encoded from " << decoded.from << " to UTF-8";
+        if (decoded.confidence != 0) {
+            std::cerr << "; it ";
+            if (decoded.runnerUp.empty()) {
+                std::cerr << "is the only candidate that reads the file";
+            } else {
+                std::cerr << "scores " << decoded.confidence << "% above " << decoded.runnerUp << ", the next candidate";
             }
+        }
+        std::cerr << ")";
+    }
+    if (!written.empty()) std::cerr << ", written to " << written;
+    if (options.inPlace && written.empty() && !options.dryRun) std::cerr << "; the file needs none, nothing written";
+    std::cerr << '\n';
+    std::map<subrip::Kind, std::size_t> listed;
+    for (const subrip::Finding* f : remaining) {
+        if (++listed[f->kind] > kShownPerKind) continue;
+        std::cerr << "  not repaired: line " << f->line << ", " << KindName(f->kind) << " (see cuewright check)\n";
+    }
+    for (const auto& [kind, count] : listed) {
+        if (count > kShownPerKind) {
+            std::cerr << "  not repaired: " << count - kShownPerKind << " more " << KindName(kind) << '\n';
         }
     }
     return status;

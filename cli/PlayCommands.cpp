@@ -121,6 +121,7 @@ int Play(const CommonOptions& common, const PlayOptions& options) {
         }
         std::cout.flush();
     }
+    LeaveForExit(std::move(session));
     return kExitOk;
 }
 
@@ -139,6 +140,7 @@ int At(const CommonOptions& common, const std::string& file, const std::vector<d
         std::cout << stamp << "  ";
         PrintCaption(session->text(), stamp.size() + 2);
     }
+    LeaveForExit(std::move(session));
     return kExitOk;
 }
 

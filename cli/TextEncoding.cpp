@@ -1,19 +1,6 @@
 #include "cli/TextEncoding.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <vector>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
-#if defined(__has_include)
-#if __has_include(<iconv.h>) && !defined(_WIN32)
-#include <iconv.h>
-#define CUEWRIGHT_HAVE_ICONV 1
-#endif
-#endif
 
 #include "check/Encoding.h"
 
@@ -56,76 +43,6 @@ bool WideToUtf8(std::string_view bytes, subrip::Encoding encoding, bool mark, st
         return false;
     }
     return true;
-}
-
-bool EightBitToUtf8(std::string_view bytes, const std::string& encoding, std::string& out, std::string& problem) {
-#if defined(CUEWRIGHT_HAVE_ICONV)
-    iconv_t cd = iconv_open("UTF-8", encoding.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        problem = "unknown encoding " + encoding;
-        return false;
-    }
-    out.clear();
-    std::vector<char> input(bytes.begin(), bytes.end());
-    char* in = input.data();
-    std::size_t inLeft = input.size();
-    std::vector<char> buffer(64 * 1024);
-    bool ok = true;
-    while (inLeft > 0) {
-        char* to = buffer.data();
-        std::size_t toLeft = buffer.size();
-        const std::size_t r = iconv(cd, &in, &inLeft, &to, &toLeft);
-        out.append(buffer.data(), buffer.size() - toLeft);
-        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            problem = "byte " + std::to_string(input.size() - inLeft) + " has no character in " + encoding;
-            ok = false;
-            break;
-        }
-    }
-    iconv_close(cd);
-    return ok;
-#elif defined(_WIN32)
-    // The system's code pages, by the names the C library would know them by.
-    std::string name;
-    for (char c : encoding) name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    auto number = [&](std::size_t from) {
-        unsigned value = 0;
-        if (from >= name.size()) return 0u;
-        for (std::size_t i = from; i < name.size(); ++i) {
-            if (name[i] < '0' || name[i] > '9' || value > 100000) return 0u;
-            value = value * 10 + static_cast<unsigned>(name[i] - '0');
-        }
-        return value;
-    };
-    unsigned page = 0;
-    if (name.rfind("WINDOWS-", 0) == 0) page = number(8);
-    else if (name.rfind("CP", 0) == 0) page = number(2);
-    else if (name.rfind("ISO-8859-", 0) == 0 && number(9) >= 1 && number(9) <= 16) page = 28590 + number(9);
-    else if (name == "LATIN1") page = 28591;
-    if (page == 0 || !IsValidCodePage(page)) {
-        problem = "unknown encoding " + encoding;
-        return false;
-    }
-    out.clear();
-    if (bytes.empty()) return true;
-    const int length = static_cast<int>(bytes.size());
-    const int wide = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
-    if (wide <= 0) {
-        problem = "a byte has no character in " + encoding;
-        return false;
-    }
-    std::wstring text(static_cast<std::size_t>(wide), L'\0');
-    MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), length, &text[0], wide);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(size));
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, &out[0], size, nullptr, nullptr);
-    return true;
-#else
-    (void)bytes;
-    (void)out;
-    problem = "this build of cuewright cannot convert from " + encoding + "; convert the file to UTF-8 with another tool";
-    return false;
-#endif
 }
 
 }  // namespace cli

@@ -14,11 +14,8 @@ namespace cli {
 bool WideToUtf8(std::string_view bytes, subrip::Encoding encoding, bool mark, std::string& out,
                 std::string& problem);
 
-// Bytes in the named 8-bit encoding (a name the C library's conversion
-// knows, such as WINDOWS-1252 or ISO-8859-2; on Windows, the system's code
-// pages by such names) as UTF-8. False, with
-// `problem` said, when the name is unknown, a byte has no character in it,
-// or this build has no conversion.
-bool EightBitToUtf8(std::string_view bytes, const std::string& encoding, std::string& out, std::string& problem);
+// Bytes in a named 8-bit or multi-byte encoding as UTF-8: one conversion
+// for the check and the repairs.
+using subrip::EightBitToUtf8;
 
 }  // namespace cli

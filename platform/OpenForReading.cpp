@@ -7,7 +7,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+
+#include "platform/WindowsFiles.h"
 #else
 #include <unistd.h>
 #endif
@@ -15,6 +18,8 @@
 namespace platform {
 
 #if defined(_WIN32)
+
+namespace windows {
 
 namespace {
 
@@ -39,35 +44,50 @@ std::wstring WidePath(const char* path) {
 
 }  // namespace
 
+HANDLE OpenShared(const char* path, DWORD access, DWORD flags) {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = CreateFileA(path, access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && HasByteAbove127(path)) {
+        const std::wstring wide = WidePath(path);
+        if (!wide.empty()) handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    }
+    return handle;
+}
+
+}  // namespace windows
+
 OpenedFile OpenForReading(const char* path, OpenMode mode) {
     OpenedFile opened;
-    // The runtime's fopen opens the same way: no sharing denied. A folder
-    // does not open, as it does not with fopen either.
-    const int flags = _O_RDONLY | (mode == OpenMode::Text ? _O_TEXT : _O_BINARY);
-    int descriptor = _open(path, flags);
-    if (descriptor < 0 && HasByteAbove127(path)) {
-        const std::wstring wide = WidePath(path);
-        if (!wide.empty()) descriptor = _wopen(wide.c_str(), flags);
-    }
-    if (descriptor < 0) return opened;
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    // Unlike the runtime's own open, which denies deleting, the file is
+    // shared for everything, so an editor may replace it while it is read.
+    // A folder does not open, as it does not with fopen either.
+    const HANDLE handle = windows::OpenShared(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE) return opened;
     // The console ("CON", also as "con.srt" on older systems), pipes and
     // serial ports are not files on a disk.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
-        _close(descriptor);
+        CloseHandle(handle);
         opened.kind = FileKind::StreamOrDevice;
         return opened;
     }
     LARGE_INTEGER size{};
     if (GetFileSizeEx(handle, &size) && size.QuadPart > 0) opened.size = static_cast<std::uint64_t>(size.QuadPart);
+    const int flags = _O_RDONLY | (mode == OpenMode::Text ? _O_TEXT : _O_BINARY);
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return opened;
+    }
     opened.file = _fdopen(descriptor, mode == OpenMode::Text ? "r" : "rb");
     if (opened.file == nullptr) {
-        _close(descriptor);
+        _close(descriptor);  // closes the handle too
         return opened;
     }
     opened.kind = FileKind::Regular;
     return opened;
 }
+
+void ReadAsBinary(std::FILE* file) { _setmode(_fileno(file), _O_BINARY); }
 
 #else
 
@@ -97,6 +117,8 @@ OpenedFile OpenForReading(const char* path, OpenMode /*mode*/) {
     if (opened.kind == FileKind::Regular && status.st_size > 0) opened.size = static_cast<std::uint64_t>(status.st_size);
     return opened;
 }
+
+void ReadAsBinary(std::FILE* /*file*/) {}
 
 #endif
 

@@ -1,6 +1,8 @@
 #include "subtitles/FileText.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #include <emmintrin.h>
@@ -95,11 +97,13 @@ std::size_t UniformLineEnds(char* data, std::size_t kept, std::size_t from, std:
 // Texts up to this size grow as strings do, by doubling.
 constexpr std::size_t kSmallText = std::size_t(16) << 20;
 
-}  // namespace
-
-std::string ReadUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit) {
+// The reading itself, into any storage that offers size(), capacity(),
+// resize(n) (the bytes up to n kept, the new ones left to be written over),
+// reserve(n) and data(): a string, or a TextBuffer whose new room is not
+// cleared first.
+template <typename Storage>
+void ReadInto(Storage& text, std::FILE* file, std::size_t chunkSize, std::uint64_t limit) {
     if (chunkSize == 0) chunkSize = 1;
-    std::string text;
     std::size_t kept = 0;
     std::uint64_t total = 0;
     bool afterCR = false;
@@ -121,15 +125,49 @@ std::string ReadUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_
             }
             text.resize(kept + wanted);
         }
-        const std::size_t got = std::fread(&text[kept], 1, wanted, file);
+        const std::size_t got = std::fread(text.data() + kept, 1, wanted, file);
         total += got;
         if (total > limit) throw FileRefused("more than " + std::to_string(limit) + " bytes");
-        kept = UniformLineEnds(&text[0], kept, kept, kept + got, afterCR);
+        kept = UniformLineEnds(text.data(), kept, kept, kept + got, afterCR);
         if (got < wanted) break;  // end of file or read error
     }
+    // Room for the line ends added after the last line.
+    if (text.capacity() < kept + 2) text.reserve(kept + 2);
     text.resize(kept);
-    if (kept != 0 && text[kept - 1] != '\n') text += '\n';
-    text += '\n';
+    if (kept != 0 && text.data()[kept - 1] != '\n') text.push_back('\n');
+    text.push_back('\n');
+}
+
+}  // namespace
+
+void TextBuffer::reserve(std::size_t n) {
+    if (n <= room) return;
+    std::unique_ptr<char[]> bigger(new char[n]);
+    if (length != 0) std::memcpy(bigger.get(), bytes.get(), length);
+    bytes = std::move(bigger);
+    room = n;
+}
+
+void TextBuffer::resize(std::size_t n) {
+    // Grows as strings do, by doubling.
+    if (n > room) reserve(std::max(n, 2 * room));
+    length = n;
+}
+
+void TextBuffer::push_back(char c) {
+    if (length == room) reserve(std::max<std::size_t>(16, 2 * room));
+    bytes[length++] = c;
+}
+
+std::string ReadUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit) {
+    std::string text;
+    ReadInto(text, file, chunkSize, limit);
+    return text;
+}
+
+TextBuffer ReadUniformBuffer(std::FILE* file, std::size_t chunkSize, std::uint64_t limit) {
+    TextBuffer text;
+    ReadInto(text, file, chunkSize, limit);
     return text;
 }
 

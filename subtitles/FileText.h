@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +33,32 @@ public:
 // the file ended there. Throws FileRefused, having read at most one byte
 // more, once more than `limit` bytes have come. The file is left open.
 std::string ReadUniformText(std::FILE* file, std::size_t chunkSize, std::uint64_t limit = kMaxFileBytes);
+
+// Bytes in memory that are not cleared when they are made: room is taken
+// with new char[], and the reading writes every byte before it is used. It
+// holds what ReadUniformBuffer reads, for a reader that only looks at it.
+class TextBuffer {
+public:
+    std::size_t size() const { return length; }
+    std::size_t capacity() const { return room; }
+    char* data() { return bytes.get(); }
+    const char* data() const { return bytes.get(); }
+    std::string_view view() const { return std::string_view(bytes.get(), length); }
+    // At least n bytes of room; the bytes held are kept.
+    void reserve(std::size_t n);
+    // n bytes held: the first ones kept, any new ones not yet written.
+    void resize(std::size_t n);
+    void push_back(char c);
+
+private:
+    std::unique_ptr<char[]> bytes;
+    std::size_t length = 0;
+    std::size_t room = 0;
+};
+
+// ReadUniformText's text in a TextBuffer: the same bytes, read without
+// clearing the room they are read into first.
+TextBuffer ReadUniformBuffer(std::FILE* file, std::size_t chunkSize, std::uint64_t limit = kMaxFileBytes);
 
 // The same text made of bytes already in memory, as ReadUniformText makes it
 // of a file that holds them.

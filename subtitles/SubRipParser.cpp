@@ -17,7 +17,7 @@ SubRipParser::SubRipParser(std::string name, platform::OpenedFile* opened) {
         if (opened == nullptr) {
             parse(fileName);
         } else {
-            parseText(getFileData(std::exchange(*opened, platform::OpenedFile{})));
+            parseText(getFileBuffer(std::exchange(*opened, platform::OpenedFile{})));
         }
     } catch (...) {
         // This destructor will not run for a parser that was never built.
@@ -35,12 +35,12 @@ SubRipParser::~SubRipParser() {
 
 // The text always comes from the file named by fileName; the argument is
 // not used.
-void SubRipParser::parse(std::string) { parseText(getFileData()); }
+void SubRipParser::parse(std::string) { parseText(getFileBuffer()); }
 
-void SubRipParser::parseText(std::string text) {
-    subrip::ParseText(text, subtitles);
+void SubRipParser::parseText(filetext::TextBuffer text) {
+    subrip::ParseText(text.view(), subtitles);
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.
-    std::string().swap(text);
+    text = filetext::TextBuffer();
     timeline = CaptionTimeline(subtitles);
 }

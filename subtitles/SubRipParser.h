@@ -19,5 +19,5 @@ public:
 private:
     // Reads `*opened`, or the file named `fileName` when it is null.
     SubRipParser(std::string fileName, platform::OpenedFile* opened);
-    void parseText(std::string text);
+    void parseText(filetext::TextBuffer text);
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "subtitles/ItemMemory.h"
 #include "subtitles/SubtitleItem.h"
 
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
@@ -139,14 +140,14 @@ std::vector<Block> FindBlocks(std::string_view text) {
 }
 
 void ParseText(std::string_view text, std::vector<SubtitleItem*>& items) {
+    // The items and their texts side by side, in file order.
+    itemmemory::Filling filling;
     ForEachCaption(text, [&](const CaptionSpan& span) {
         // What SubtitleItem(start stamp, end stamp, text) makes, without
         // the two stamp strings: its times are timeMSec of the stamps, that
         // is StampMSec, which for a stamp of a timing line is TimingStampMSec.
-        auto item = std::make_unique<SubtitleItem>();
-        item->setStartTime(span.start);
-        item->setEndTime(span.end);
-        item->setText(std::string(text.data() + span.block.end, span.textEnd - span.block.end));
+        auto item = std::make_unique<SubtitleItem>(
+            span.start, span.end, text.substr(span.block.end, span.textEnd - span.block.end));
         items.push_back(item.get());
         item.release();
     });

@@ -1,9 +1,12 @@
 // One caption: its display interval in milliseconds and its raw text.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
+#include "subtitles/ItemMemory.h"
 
 class SubtitleItem {
 public:
@@ -13,7 +16,14 @@ public:
     // text as cut from the file. No ordering is imposed: an end before the
     // start is kept as it is.
     SubtitleItem(std::string startStamp, std::string endStamp, std::string captionText);
+    // An item of times already read and a caption text copied from `captionText`.
+    SubtitleItem(platform::MSec startTime, platform::MSec endTime, std::string_view captionText);
     ~SubtitleItem();
+
+    // Items, and their texts, are kept in the slabs of itemmemory: the
+    // items of a load lie one after the other, each with its text.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* item, std::size_t bytes) noexcept;
 
     platform::MSec getStartTime() const;
     platform::MSec getEndTime() const;
@@ -29,7 +39,7 @@ public:
 private:
     platform::MSec startTime;
     platform::MSec endTime;
-    std::string text;
+    itemmemory::Text text;
 };
 
 // A piece of caption text.

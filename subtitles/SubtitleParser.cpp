@@ -19,8 +19,15 @@ std::string SubtitleParser::getFileData() {
     return getFileData(platform::OpenForReading(fileName.c_str(), platform::OpenMode::Text));
 }
 
-std::string SubtitleParser::getFileData(platform::OpenedFile opened) {
-    if (opened.kind == platform::FileKind::Unopenable) return std::string();
+namespace {
+
+// Reads an opened file with `read(file, chunk)`, closing it whatever
+// happens: `Text` (empty) for a file that did not open; FileRefused for a
+// pipe or a device, and for a file larger than the most a subtitle file may
+// hold.
+template <typename Text, typename Read>
+Text ReadOpened(platform::OpenedFile opened, Read&& read) {
+    if (opened.kind == platform::FileKind::Unopenable) return Text();
     if (opened.kind == platform::FileKind::StreamOrDevice) throw filetext::FileRefused("not a file");
     std::FILE* file = opened.file;
     if (opened.size > filetext::kMaxFileBytes) {
@@ -32,13 +39,31 @@ std::string SubtitleParser::getFileData(platform::OpenedFile opened) {
     // that, and the reading counts what it gets.
     constexpr std::size_t kDefaultChunk = std::size_t(1) << 16;
     const std::size_t chunk = opened.size > 0 ? static_cast<std::size_t>(opened.size) + 2 : kDefaultChunk;
-    std::string text;
+    Text text;
     try {
-        text = filetext::ReadUniformText(file, chunk, filetext::kMaxFileBytes);
+        text = read(file, chunk);
     } catch (...) {
         std::fclose(file);
         throw;
     }
     std::fclose(file);
     return text;
+}
+
+}  // namespace
+
+std::string SubtitleParser::getFileData(platform::OpenedFile opened) {
+    return ReadOpened<std::string>(opened, [](std::FILE* file, std::size_t chunk) {
+        return filetext::ReadUniformText(file, chunk, filetext::kMaxFileBytes);
+    });
+}
+
+filetext::TextBuffer SubtitleParser::getFileBuffer() {
+    return getFileBuffer(platform::OpenForReading(fileName.c_str(), platform::OpenMode::Text));
+}
+
+filetext::TextBuffer SubtitleParser::getFileBuffer(platform::OpenedFile opened) {
+    return ReadOpened<filetext::TextBuffer>(opened, [](std::FILE* file, std::size_t chunk) {
+        return filetext::ReadUniformBuffer(file, chunk, filetext::kMaxFileBytes);
+    });
 }

@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 #include "subtitles/CaptionTimeline.h"
+#include "subtitles/FileText.h"
 #include "subtitles/SubtitleItem.h"
 
 class SubtitleParser {
@@ -30,6 +31,10 @@ public:
     // The same text read from a file already opened, which it closes: what
     // was opened is what is read, whatever the path names by now.
     static std::string getFileData(platform::OpenedFile opened);
+    // The same text in a buffer that is not cleared before the file is read
+    // into it: what the parsers read.
+    filetext::TextBuffer getFileBuffer();
+    static filetext::TextBuffer getFileBuffer(platform::OpenedFile opened);
 
     // The times of the items, in their order, with the search index; built
     // by the concrete parser once its items are complete.

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "actor/common/InstanceRecord.h"
 #include "actor/common/Loading.h"
 #include "host/TolvaneHost.h"
+#include "platform/FileStamp.h"
 
 class SubtitleParser;
 class SubtitleItem;
@@ -41,6 +43,18 @@ struct CueActorData {
     std::string* mLastText;                  // owned: what 'text' shows; exists while active
     std::string* mLastNextText;              // owned: what 'next text' shows; exists while active
     int64_t mLastNumber;                     // what 'number' shows
+    // Watching the file (CueWatch.cpp), from the moment a path is set while
+    // active until the next path or the deactivation. Nothing in it is owned.
+    char mWatchedPath[kResolvedPathSize];    // the resolved path; empty: not watching
+    platform::FileStamp mLoadedStamp;        // the file as last loaded (or found missing or broken)
+    platform::FileStamp mPendingStamp;       // a change seen at the last check, waiting to be confirmed
+    bool mChangePending;                     // mPendingStamp holds a change
+    uint32_t mClockCountdown;                // messages until the clock is read again; the most while not watching
+    uint32_t mClockStride;                   // messages between two readings of the clock
+    int64_t mLastClockReading;               // monotonic ms of the last reading
+    int64_t mLastCheck;                      // monotonic ms of the last look at the file
+    int64_t mReloads;                        // successful reloads since the path was set
+    int64_t mLastReloads;                    // what 'reloads' shows; -1: none yet
 };
 
 // The record of an instance, or null when its allocation failed.
@@ -49,6 +63,22 @@ inline CueActorData* CueData(ActorInfo* actorInfo) { return static_cast<CueActor
 // Frees the parser with its items, the item vector and the numbers; the
 // count becomes 0.
 void ReleaseLoadedFile(CueActorData* data);
+
+// One file read for the cue actor: what the load gave and, on success, each
+// caption's index number.
+struct CUEWRIGHT_INTERNAL CueFile {
+    int32_t error;
+    LoadedFile loaded;
+    std::unique_ptr<std::vector<int64_t>> numbers;
+};
+
+// Reads and parses the file at the resolved `path`; every failure is a code.
+CueFile ReadCueFile(const char* path);
+
+// Puts a file read without error in place of what the record held: the
+// error becomes 0, and the cue, which stays, is shown from the new captions
+// on the next evaluation.
+void TakeCueFile(CueActorData* data, CueFile&& file);
 
 }  // namespace cuewright::cue
 

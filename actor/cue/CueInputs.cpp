@@ -1,10 +1,12 @@
 // The two inputs: 'cue' records the caption to show; 'srt file' resolves the
-// path and loads the whole file as every actor does (actor/common/Loading.h),
-// and also keeps each caption's index line for 'number'.
+// path, loads the whole file as every actor does (actor/common/Loading.h),
+// also keeps each caption's index line for 'number', and starts watching
+// the file (CueWatch.h).
 #include <string>
 
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"
+#include "actor/cue/CueWatch.h"
 #include "subtitles/SubRipScanner.h"
 
 namespace cuewright::cue {
@@ -40,38 +42,50 @@ std::vector<int64_t>* ReadNumbers(SubtitleParser& parser, size_t count) {
     return numbers.release();
 }
 
-void LoadFile(HostCallbacks* host, CueActorData* data, const char* path) {
-    LoadedFile loaded = LoadSubtitleFile(path);
-    if (loaded.error == kErrorNone) {
-        try {
-            data->mNumbers = ReadNumbers(*loaded.parser, loaded.items->size());
-        } catch (...) {
-            loaded.error = kErrorReading;
-        }
-    }
-    if (loaded.error != kErrorNone) {
-        data->mError = loaded.error;
-        EmptyOutputs(host, data->mActorInfo);
-        return;
-    }
-    data->mParser = loaded.parser.release();
-    data->mSubtitles = loaded.items.release();
-    data->mSubtitleCount = data->mSubtitles->size();
-    // The cue stays; the next message shows it from the new file.
-    data->mLastCue = kNoCue;
-    data->mError = kErrorNone;
-}
-
 void SetFile(HostCallbacks* host, CueActorData* data, const Value* inNewValue) {
     if (inNewValue->type != kStringType || inNewValue->u.str == nullptr) return;
     StoreFilePath(host, kActorName, inNewValue, data->mFilePath);
     char resolved[kResolvedPathSize];
     ResolvePath(host, data->mActorInfo->mActorRef, data->mFilePath, resolved);
     ReleaseLoadedFile(data);
-    LoadFile(host, data, resolved);
+    // The stamp is taken before the read: a save that lands during it is
+    // seen as a change afterwards.
+    const platform::FileStamp stamp = platform::StampOf(resolved);
+    CueFile file = ReadCueFile(resolved);
+    StartWatching(data, resolved, file.error == kErrorFileNotFound ? platform::FileStamp{} : stamp);
+    if (file.error != kErrorNone) {
+        data->mError = file.error;
+        EmptyOutputs(host, data->mActorInfo);
+        return;
+    }
+    TakeCueFile(data, std::move(file));
 }
 
 }  // namespace
+
+CueFile ReadCueFile(const char* path) {
+    CueFile file{kErrorNone, LoadSubtitleFile(path), nullptr};
+    if (file.loaded.error == kErrorNone) {
+        try {
+            file.numbers.reset(ReadNumbers(*file.loaded.parser, file.loaded.items->size()));
+        } catch (...) {
+            file.loaded.error = kErrorReading;
+        }
+    }
+    file.error = file.loaded.error;
+    return file;
+}
+
+void TakeCueFile(CueActorData* data, CueFile&& file) {
+    ReleaseLoadedFile(data);
+    data->mParser = file.loaded.parser.release();
+    data->mSubtitles = file.loaded.items.release();
+    data->mNumbers = file.numbers.release();
+    data->mSubtitleCount = data->mSubtitles->size();
+    // The cue stays; the next evaluation shows it from the new file.
+    data->mLastCue = kNoCue;
+    data->mError = kErrorNone;
+}
 
 void HandlePropertyChangeValue(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint16_t inPropertyIndex,
                                Value* /*inOldValue*/, Value* inNewValue, uint8_t /*inFirstTime*/) {

@@ -3,6 +3,7 @@
 #include "actor/common/Outputs.h"
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"
+#include "actor/cue/CueWatch.h"
 #include "subtitles/SubtitleParser.h"
 
 namespace cuewright::cue {
@@ -19,10 +20,11 @@ void ReleaseLoadedFile(CueActorData* data) {
 
 namespace {
 
-// What deactivation releases: the receiver, the loaded file and the
-// remembered texts.
+// What deactivation releases: the receiver, the watch, the loaded file and
+// the remembered texts.
 void ReleaseInstance(HostCallbacks* host, CueActorData* data) {
     DisposeReceiver(host, data->mMessageReceiver);
+    StopWatching(data);
     ReleaseLoadedFile(data);
     delete data->mLastText;
     data->mLastText = nullptr;
@@ -60,7 +62,11 @@ void ActivateActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t 
         data->mError = kErrorNone;
         data->mLastError = -1;
         // A file set while inactive is forgotten here, and freed with it.
+        StopWatching(data);
         ReleaseLoadedFile(data);
+        data->mReloads = 0;
+        data->mLastReloads = -1;
+        PublishReloadsOnNextMessage(data);
         data->mLastCount = -1;
         data->mCue = kNoCue;
         data->mLastCue = kNoCue;

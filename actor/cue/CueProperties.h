@@ -11,9 +11,16 @@ namespace cuewright::cue {
 
 // Inputs and outputs are numbered separately, each from 1.
 enum Input : uint16_t { kInputSrtFile = 1, kInputCue = 2 };
-enum Output : uint16_t { kOutputText = 1, kOutputNextText = 2, kOutputNumber = 3, kOutputCount = 4, kOutputError = 5 };
+enum Output : uint16_t {
+    kOutputText = 1,
+    kOutputNextText = 2,
+    kOutputNumber = 3,
+    kOutputCount = 4,
+    kOutputError = 5,
+    kOutputReloads = 6,  // after the others, so that theirs stay as they were
+};
 constexpr uint16_t kInputTotal = 2;
-constexpr uint16_t kOutputTotal = 5;
+constexpr uint16_t kOutputTotal = 6;
 
 // Entry 0 describes the actor, then one entry a property: the inputs, then
 // the outputs.

@@ -1,5 +1,6 @@
-// The message receiver: shows the caption chosen at 'cue' and writes the
-// outputs that changed since the last message.
+// The message receiver: follows the file (CueWatch.h), shows the caption
+// chosen at 'cue' and writes the outputs that changed since the last
+// message.
 #include <string>
 
 #include "actor/common/TextCleanup.h"
@@ -7,6 +8,7 @@
 #include "actor/common/Receiver.h"
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"
+#include "actor/cue/CueWatch.h"
 #include "subtitles/SubtitleItem.h"
 
 namespace cuewright::cue {
@@ -41,6 +43,21 @@ bool EvaluateCue(HostCallbacks* host, ActorInfo* info, CueActorData* data) {
     return true;
 }
 
+// What every message publishes, once the file has been followed.
+int32_t Receive(TolvaneParameters* ioParams, CueActorData* data) {
+    return ReceiveMessageFor<CueActorData>(
+        ioParams, data, kOutputCount, kOutputError,
+        [](const CueActorData& record) { return record.mCue != record.mLastCue; }, EvaluateCue);
+}
+
+// A message on which the clock is read (and the file looked at when it is
+// due) before the rest, apart from the messages that only count down.
+[[gnu::noinline]] int32_t ReceiveWithWatch(TolvaneParameters* ioParams, CueActorData* data) {
+    int32_t error = 0;
+    if (!ReadClockAndLook(Host(ioParams), data, error)) return error;
+    return Receive(ioParams, data);
+}
+
 }  // namespace
 
 void EmptyOutputs(HostCallbacks* host, ActorInfo* actorInfo) {
@@ -67,9 +84,10 @@ void EmptyOutputs(HostCallbacks* host, ActorInfo* actorInfo) {
 
 int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint16_t /*inSubMessage*/,
                        uint8_t* /*inData*/, uint32_t /*inDataSize*/, void* inRefCon) {
-    return ReceiveMessageFor<CueActorData>(
-        ioParams, inRefCon, kOutputCount, kOutputError,
-        [](const CueActorData& data) { return data.mCue != data.mLastCue; }, EvaluateCue);
+    auto* data = static_cast<CueActorData*>(inRefCon);
+    // The file is followed first, so that a reload shows on this message.
+    if (data != nullptr && ClockIsDue(data)) [[unlikely]] return ReceiveWithWatch(ioParams, data);
+    return Receive(ioParams, data);
 }
 
 }  // namespace cuewright::cue

@@ -565,20 +565,22 @@ TEST(Encoding, EightBitGuessNamesTheCodePage) {
         const char* name;
     } cases[] = {{&latin, "WINDOWS-1252"}, {&cyrillic, "WINDOWS-1251"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Byte statistics alone: the right family, never sure enough to convert unasked.
-        const subrip::EncodingGuess statistics = subrip::GuessEightBit(*c.bytes, false);
-        EXPECT_EQ(statistics.name, c.name);
-        EXPECT_FALSE(statistics.byDetector);
-        EXPECT_LT(statistics.confidence, subrip::kSureConfidence);
-        // With the detector (where the build has one) the name it gives is
-        // sure when the statistics agree.
-        const subrip::EncodingGuess detected = subrip::GuessEightBit(*c.bytes);
-        EXPECT_EQ(detected.name, c.name);
-        EXPECT_EQ(detected.confidence >= subrip::kSureConfidence, detected.byDetector);
+        for (bool detector : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (detector ? " with the detector" : " without it"));
+            // Sure only of the right page; the right page among the three named.
+            const subrip::EncodingGuess guess = subrip::GuessEncoding(*c.bytes, detector);
+            ASSERT_FALSE(guess.candidates.empty());
+            if (guess.sure) {
+                EXPECT_EQ(guess.candidates.front().name, c.name);
+            }
+            bool named = false;
+            for (const subrip::EncodingCandidate& candidate : guess.candidates) named |= candidate.name == c.name;
+            EXPECT_TRUE(named);
+            EXPECT_EQ(guess.candidates.front().sampleLine, 3u);
+        }
     }
-    // Plain ASCII says nothing.
-    EXPECT_EQ(subrip::GuessEightBit(kGood1, false).name, "");
+    // Plain ASCII is UTF-8 already.
+    EXPECT_TRUE(subrip::GuessEncoding(kGood1, false).utf8);
 }
 
 // --- Index lines ----------------------------------------------------------------
@@ -825,7 +827,7 @@ TEST(Bounds, AFileAboveTheLimitIsRefusedUnread) {
     std::filesystem::resize_file(path, kGood1.size());
     EXPECT_EQ(subrip::ReadFileBytes(path, bytes), subrip::ReadOutcome::Read);
     EXPECT_EQ(bytes, kGood1);
-    EXPECT_EQ(subrip::ReadFileBytes(folder.missing("missing.srt"), bytes), subrip::ReadOutcome::Unreadable);
+    EXPECT_EQ(subrip::ReadFileBytes(folder.missing("missing.srt"), bytes), subrip::ReadOutcome::Missing);
 }
 
 // --- Text ---------------------------------------------------------------------------
@@ -882,11 +884,23 @@ TEST(Stage, EachFamilyIsRepairedOnItsLine) {
          {"gone red <i>kept</i> <b>kept</b>"}},
         {"<font color=red>removed by the actor</font> a < b > c", StageFault::TagShown, {"="}},
         {"One<br>Two<BR/>Three", StageFault::LineBreakCode, {"One", "Two", "Three"}},
-        {"One\\NTwo\\nThree\\hfour", StageFault::LineBreakCode, {"One", "Two", "Three four"}},
+        {"One\\NTwo\\nThree\\hfour", StageFault::LineBreakCode, {"One", "Two\\nThree four"}},
+        // Only \N breaks a line; \n is text.
+        {"C:\\new\\notes", StageFault::LineBreakCode, {"="}},
+        // Only the tags players know go, in any case; any other tag the
+        // actor shows is found and left as it stands.
+        {"<B>Bold</B> <U>u</U> </S>", StageFault::TagShown, {"Bold u"}},
+        {"Press <Enter> to continue", StageFault::TagShown, {"Press <Enter> to continue"}},
+        {"Mail <john@example.com> now", StageFault::TagShown, {"Mail <john@example.com> now"}},
+        {"<Speaker 1> <s>Hello</s>", StageFault::TagShown, {"<Speaker 1> Hello"}},
+        {"<span>x</span> <sup>2</sup>", StageFault::TagShown, {"<span>x</span> <sup>2</sup>"}},
+        // One space where a code is cut out between words, none at the ends.
+        {"This is {\\an1} the first", StageFault::BraceCode, {"This is the first"}},
+        {"{\\an8} Up {\\i1}", StageFault::BraceCode, {"Up"}},
         {"<br>Lead", StageFault::LineBreakCode, {"Lead"}},
         {"C:\\path\\x", StageFault::LineBreakCode, {"="}},
         // The fault after a byte that only looked like the start of one.
-        {"x {b} {\\an8}", StageFault::BraceCode, {"x {b} "}},
+        {"x {b} {\\an8}", StageFault::BraceCode, {"x {b}"}},
         {"a & bc &amp;", StageFault::CharacterReference, {"a & bc &"}},
         {"a < b\\Nc", StageFault::LineBreakCode, {"a < b", "c"}},
     };

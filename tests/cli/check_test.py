@@ -83,7 +83,6 @@ class FixtureTest(unittest.TestCase):
         ]),
         "utf16.srt": (2, 0, 3, [
             ("utf-16", "error", 1, ()),
-            ("no-captions", "error", None, ()),
         ]),
         "latin1.srt": (1, 2, 0, [("invalid-utf-8", "warning", 3, (1, 2))]),
         "bom.srt": (0, 2, 0, [("utf-8-bom", "note", 1, ())]),
@@ -214,9 +213,13 @@ class FileTest(FolderTest):
     def test_encodings(self):
         text = srt([(1000, 2000, ["Caf\u00e9."]), (3000, 4000, ["Two."])])
         cases = [
-            ("utf16be.srt", b"\xfe\xff" + text.encode("utf-16-be"), 2, ["utf-16", "no-captions"]),
-            ("utf16-nobom.srt", text.encode("utf-16-le"), 2, ["utf-16", "no-captions"]),
-            ("utf32.srt", text.encode("utf-32"), 2, ["utf-32", "no-captions"]),
+            # A wide file is diagnosed as the text it holds: clean inside.
+            ("utf16be.srt", b"\xfe\xff" + text.encode("utf-16-be"), 2, ["utf-16"]),
+            ("utf16-nobom.srt", text.encode("utf-16-le"), 2, ["utf-16"]),
+            ("utf32.srt", text.encode("utf-32"), 2, ["utf-32"]),
+            # The faults inside, in the lines of the converted text.
+            ("utf16-faults.srt", text.replace("00:00:03,000 --> ", "00:00:03.000 --> ").encode("utf-16"), 2,
+             ["utf-16", "near-miss-timing"]),
             ("nul.srt", text.replace("Two.", "Tw\0o.").encode(), 1, ["nul-bytes", "nul-in-caption"]),
             ("crlf-cp1252.srt", text.replace("\n", "\r\n").encode("cp1252"), 1, ["invalid-utf-8"]),
             ("empty.srt", b"", 2, ["no-captions"]),
@@ -229,6 +232,9 @@ class FileTest(FolderTest):
                 self.assertEqual(self.kinds(document), kinds)
                 self.assertEqual(
                     (document["actor"]["count"], document["actor"]["error"]), published_by_at(path))
+                if name == "utf16-faults.srt":
+                    self.assertEqual(document["findings"][1]["line"], 6)
+                    self.assertIn("cuewright fix does this", document["findings"][1]["fix"])
 
     def test_json_escapes_control_bytes_and_invalid_utf8(self):
         path = self.write("bytes.srt", b"1\n00:00:01,000 --> 00:00:02,000\nA\n\n\x01\x7f \"q\" \\ \xff\xe2\x82 \xe2\x82\xac\n")
@@ -319,7 +325,7 @@ class WordingTest(FolderTest):
 
     def test_a_blank_line_inside_a_caption_is_a_note_unless_a_block_starts_after_it(self):
         for lines, severity in ((["First line", "", "Second line"], "note"),
-                                (["First line", "", "2", "No timing line"], "warning")):
+                                (["First line", "", "2", "No timing line"], "error")):
             with self.subTest(lines=lines):
                 _, document, _ = check_json(self.write("blank.srt", srt([(1000, 2000, lines)])))
                 [finding] = [f for f in document["findings"] if f["kind"] == "text-after-blank-line"]

@@ -4,6 +4,7 @@ usage: cue_test.py CUEWRIGHT EXAMPLES_DIR
 """
 import json
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -55,6 +56,36 @@ class CueTest(unittest.TestCase):
         self.assertEqual(code, 69, err)
         code, _, _ = run("cue", "skip.srt", "x1", "--folder", self.tmp.name)
         self.assertEqual(code, 64)
+
+    def test_watch_prints_what_changes_while_the_file_is_edited(self):
+        path = os.path.join(self.tmp.name, "edited.srt")
+        with open(path, "w", newline="\n") as f:
+            f.write(SKIPPING)
+        watch = subprocess.Popen([toolcheck.TOOL, "cue", "edited.srt", "2", "--watch", "2.5",
+                                  "--folder", self.tmp.name],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            # Saved as editors save, once the watch has begun.
+            before = [watch.stdout.readline() for _ in range(6)]
+            self.assertIn("  text  Who goes there? / Friend.\n", before)
+            self.assertEqual(before[-1], "watching for 2.5 s\n")
+            with open(path + ".new", "w", newline="\n") as f:
+                f.write(SKIPPING.replace("Who goes there?", "Who is there?"))
+            os.replace(path + ".new", path)
+            out, err = watch.communicate(timeout=60)
+        finally:
+            if watch.poll() is None:
+                watch.kill()
+                watch.communicate()
+        self.assertEqual(watch.returncode, 0, err)
+        changes = [line.split("  ", 1)[1] for line in out.splitlines()]
+        self.assertEqual(sorted(changes), ["reloads  1", "text     Who is there? / Friend."])
+
+    def test_watch_needs_a_number_of_seconds(self):
+        for bad in ("0", "-1", "soon", "90000"):
+            code, _, err = run("cue", "skip.srt", "1", "--watch", bad, "--folder", self.tmp.name)
+            self.assertEqual(code, 64, bad)
+            self.assertIn("--watch needs a positive number of seconds", err)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 """End-to-end runs of `cuewright fix` through the real module.
 
-usage: fix_test.py CUEWRIGHT DATA_DIR
+usage: fix_test.py CUEWRIGHT DATA_DIR CUEWRIGHT_TEST_SEAMS
 
 DATA_DIR holds one fixture per family of repair, NAME.srt, with the bytes
 the repair must give, NAME.fixed.srt.
@@ -8,6 +8,8 @@ the repair must give, NAME.fixed.srt.
 import json
 import os
 import random
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -16,6 +18,17 @@ import toolcheck
 from toolcheck import FolderTest, check_json, run, srt
 
 DATA = None
+SEAMED = None  # the tool built with the test seams of fix
+
+
+def run_seamed(*args, env=None):
+    """`run` on the test build of the tool, whose seams take faults from `env`."""
+    saved = toolcheck.TOOL
+    toolcheck.TOOL = SEAMED
+    try:
+        return run(*args, env=env)
+    finally:
+        toolcheck.TOOL = saved
 
 
 def read(path):
@@ -38,7 +51,7 @@ class FamilyTest(unittest.TestCase):
         ("timing", [], [("near-miss-timing", E, 2), ("near-miss-timing", E, 6), ("near-miss-timing", E, 10),
                         ("near-miss-timing", E, 14), ("near-miss-timing", W, 18)], 0),
         ("index", [], [("near-miss-timing", E, 5), ("near-miss-timing", E, 9), ("digits-taken-as-index", W, 11)], 0),
-        ("utf16", [], [("utf-16", E, 1), ("no-captions", E, None)], 0),
+        ("utf16", [], [("utf-16", E, 1)], 0),
         ("cp1252", ["--encoding", "WINDOWS-1252"], [("invalid-utf-8", W, 3)], 0),
         ("stage", [], [("brace-code", W, 3), ("character-reference", W, 3), ("tag-shown", W, 4),
                        ("line-break-code", W, 8), ("whitespace-line", W, 9)], 0),
@@ -73,12 +86,50 @@ class FamilyTest(unittest.TestCase):
             ("near-miss-timing", 'insert the line "2" before line 5 (cuewright fix does this)'),
             ("near-miss-timing", 'write line 8 as "3" (cuewright fix does this)'),
         ])
-        code, out, _ = run("fix", path, "--json")
-        self.assertEqual([(a["kind"], a["line"], a["lines"]) for a in json.loads(out.decode())["applied"]], [
+        # Without -o the repaired text takes standard output, the JSON standard error.
+        code, out, err = run("fix", path, "--json")
+        self.assertEqual(out, read(os.path.join(DATA, "index.fixed.srt")))
+        self.assertEqual([(a["kind"], a["line"], a["lines"]) for a in json.loads(err)["applied"]], [
             ("near-miss-timing", 9, ["3"]),
             ("near-miss-timing", 5, ["2"]),
             ("missing-blank-line", 12, [""]),
         ])
+
+
+class PromiseTest(FolderTest):
+    """What check says fix does, fix does; what neither can know is named
+    and left alone."""
+
+    TWO = "00:00:03,000 --> 00:00:04,000\nWorld\n"
+    CASES = [
+        # name, input, (kind, severity, line) check finds, fix's exit status, the bytes fix gives (None: the input)
+        ("mark-no-index", b"\xef\xbb\xbf00:00:01,000 --> 00:00:02,000\nHello\n\n2\n" + TWO.encode(),
+         ("near-miss-timing", "error", 1), 0, b"\xef\xbb\xbf1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n" + TWO.encode()),
+        ("spaced-colons", b"1\n00: 00: 01,000 -> 00: 00: 02,000\nHello\n\n2\n00: 00: 03,000 -> 00: 00: 04,000\nWorld\n",
+         ("near-miss-timing", "error", 2), 0, b"1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n" + TWO.encode()),
+        ("timing-after-timing", b"1\n00:00:01,000 --> 00:00:02,000\n00:00:05,000 --> 00:00:06,000\nHello\n\n2\n" +
+         TWO.replace("03", "07").replace("04", "08").encode(), ("near-miss-timing", "error", 3), 1, None),
+        ("timing-before-timing", b"00:00:01,000 --> 00:00:02,000\n00:00:05,000 --> 00:00:06,000\nHello\n\n2\n" +
+         TWO.replace("03", "07").replace("04", "08").encode(), ("near-miss-timing", "error", 1), 1, None),
+        ("sixty-seconds", b"1\n00:00:99,000 --> 00:01:70,000\nHello\n", ("near-miss-timing", "warning", 2), 1, None),
+        ("overlap-3ms", srt([(1000, 2003, ["A"]), (2000, 3000, ["B"])]).encode(), ("overlap", "note", 2), 0, None),
+        ("overlap-100ms", srt([(1000, 2100, ["A"]), (2000, 3000, ["B"])]).encode(), ("overlap", "warning", 2), 1, None),
+    ]
+
+    def test_each_case(self):
+        for name, data, finding, status, fixed in self.CASES:
+            with self.subTest(name):
+                path = self.write(name + ".srt", data)
+                _, document, _ = check_json(path)
+                found = [f for f in document["findings"] if (f["kind"], f["severity"], f["line"]) == finding]
+                self.assertEqual(len(found), 1, document["findings"])
+                promised = "cuewright fix does this" in found[0]["fix"]
+                self.assertEqual(promised, fixed is not None and status == 0, found[0])
+                code, out, err = run("fix", path)
+                self.assertEqual((code, out), (status, data if fixed is None else fixed), err)
+        # The time the actor reads is named.
+        _, document, _ = check_json(self.write("sixty.srt", self.CASES[4][1]))
+        self.assertIn("reads the stamp as 00:01:39,000", " ".join(document["findings"][0]["details"]))
 
 
 class OptInTest(FolderTest):
@@ -165,7 +216,7 @@ class SafetyTest(FolderTest):
         out = os.path.join(self.dir, "out.srt")
         for line in ("3", "6"):  # caption text of caption 1; the timing line of caption 2
             with self.subTest(line=line):
-                code, stdout, err = run("fix", self.input, "-o", out, env={"CUEWRIGHT_FIX_TEST_DROP_LINE": line})
+                code, stdout, err = run_seamed("fix", self.input, "-o", out, env={"CUEWRIGHT_FIX_TEST_DROP_LINE": line})
                 self.assertEqual(code, 2, err)
                 self.assertEqual(stdout, b"")
                 self.assertIn("nothing written", err)
@@ -173,19 +224,26 @@ class SafetyTest(FolderTest):
                 self.assertEqual(self.leftovers(), [])
 
     def test_an_8_bit_file_is_converted_only_when_its_encoding_is_sure(self):
-        # Detected, Windows-1252 converts as if it had been named.
-        code, out, err = run("fix", os.path.join(DATA, "cp1252.srt"))
-        self.assertEqual((code, out), (0, read(os.path.join(DATA, "cp1252.fixed.srt"))), err)
-        # Greek is told from Cyrillic by the detector alone: not sure enough.
+        # Unnamed, an 8-bit file converts to the exact text or is refused
+        # with the right page among the three choices, each with its line.
         greek = os.path.join(self.dir, "greek.srt")
         with open(greek, "wb") as f:
             f.write(("1\n00:00:01,000 --> 00:00:02,000\nΚαλημέρα σας, αυτή είναι μια δοκιμή.\n").encode("cp1253"))
-        code, out, err = run("fix", greek)
-        self.assertEqual((code, out), (2, b""))
-        self.assertIn("name its encoding with --encoding", err)
-        code, out, err = run("fix", greek, "--encoding", "WINDOWS-1253")
-        self.assertEqual(code, 0, err)
-        self.assertIn("Καλημέρα".encode(), out)
+        for path, page, fixed in [(os.path.join(DATA, "cp1252.srt"), "WINDOWS-1252",
+                                   read(os.path.join(DATA, "cp1252.fixed.srt"))),
+                                  (greek, "WINDOWS-1253", None)]:
+            with self.subTest(page):
+                code, out, err = run("fix", path)
+                if code == 0:
+                    self.assertEqual(out, fixed if fixed else read(path).decode("cp1253").encode())
+                    continue
+                self.assertEqual((code, out), (2, b""))
+                self.assertIn("name the one whose line reads right with --encoding", err)
+                choices = [line.split()[1].rstrip(":") for line in err.splitlines() if line.startswith("  --encoding ")]
+                self.assertIn(page, choices[:3], err)
+                code, out, err = run("fix", path, "--encoding", page)
+                self.assertEqual(code, 0, err)
+                self.assertIn("Café".encode() if fixed else "Καλημέρα".encode(), out)
 
     def test_dry_run_prints_a_diff_and_writes_nothing(self):
         code, out, err = run("fix", self.input, "--dry-run")
@@ -200,13 +258,244 @@ class SafetyTest(FolderTest):
         self.assertEqual(self.leftovers(), [])
 
     def test_json_lists_applied_and_remaining(self):
-        code, out, _ = run("fix", os.path.join(DATA, "unrepairable.srt"), "--json")
+        code, out, _ = run("fix", os.path.join(DATA, "unrepairable.srt"), "--json", "--dry-run")
         document = json.loads(out.decode())
         self.assertEqual(code, 1)
         self.assertEqual([(a["kind"], a["line"], a["lines"]) for a in document["applied"]],
                          [("near-miss-timing", 10, ["00:00:05,000 --> 00:00:06,000"])])
         self.assertEqual([(r["kind"], r["line"]) for r in document["remaining"]], [("near-miss-timing", 6)])
         self.assertIsNone(document["written"])
+
+
+class InputTest(FolderTest):
+    """Input that is no subtitle file: a true reason, the same from check and fix."""
+
+    def make(self, name, kind):
+        path = os.path.join(self.dir, name)
+        if kind == "folder":
+            os.mkdir(path)
+        elif kind == "fifo":
+            os.mkfifo(path)
+        else:
+            self.write(name, kind)
+        return path
+
+    CASES = [
+        ("x.srt", "folder", '"%s" is a folder, not a file'),
+        ("empty.srt", b"", "the file is empty (0 bytes)"),
+        ("mark.srt", b"\xef\xbb\xbf", "the file holds only a byte-order mark"),
+        ("mark16.srt", b"\xff\xfe", "the file holds only a byte-order mark"),
+        ("blank.srt", b"\r\n\n  \n", "the file holds only blank lines"),
+        ("binary.srt", bytes(range(256)) * 8, "the file is not a subtitle file: it holds binary data"),
+        ("text.srt", b"just words\n", "no caption block found"),
+    ]
+
+    def test_each_input_is_named_for_what_it_is(self):
+        cases = list(self.CASES)
+        if hasattr(os, "mkfifo"):
+            # A pipe with no writer: opened without waiting, and refused.
+            cases.append(("pipe.srt", "fifo", '"%s" is a named pipe or a device, not a file'))
+        for name, kind, said in cases:
+            with self.subTest(name):
+                path = self.make(name, kind)
+                said = said % path if "%s" in said else said
+                code, out, err = run("fix", path, "-o", os.path.join(self.dir, "out.srt"), timeout=20)
+                self.assertEqual((code, out), (2, b""), err)
+                self.assertIn("cuewright fix: " + said, err)
+                self.assertIn("; nothing written", err)
+                self.assertNotIn("verification", err)
+                self.assertNotIn("GiB", err)
+                code, document, _ = check_json(path)
+                self.assertEqual(code, 2)
+                self.assertTrue(any(said in f["message"] for f in document["findings"]), document["findings"])
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "out.srt")))
+
+    def test_a_name_the_actor_refuses_is_refused(self):
+        path = self.write("typical.txt", read(os.path.join(DATA, "timing.srt")))
+        code, _, err = run("fix", path)
+        self.assertEqual(code, 2)
+        self.assertIn('the actor loads only names that end in ".srt" (lower case)', err)
+
+    @unittest.skipIf(not hasattr(os, "geteuid") or os.geteuid() == 0, "needs a user whom permissions bind")
+    def test_a_file_without_read_permission_is_not_called_missing(self):
+        path = self.write("locked.srt", read(os.path.join(DATA, "timing.srt")))
+        os.chmod(path, 0)
+        code, _, err = run("fix", path)
+        self.assertEqual(code, 2)
+        self.assertIn("cannot be read: permission denied", err)
+        code, document, _ = check_json(path)
+        messages = " ".join(f["message"] + f["fix"] for f in document["findings"])
+        self.assertIn("permission denied", messages)
+        self.assertNotIn("--folder", messages)
+
+    def test_an_unwritable_output_folder_is_named_with_the_reason(self):
+        folder = os.path.join(self.dir, "gone")
+        code, _, err = run("fix", os.path.join(DATA, "timing.srt"), "-o", os.path.join(folder, "out.srt"))
+        self.assertEqual(code, 2)
+        self.assertIn('cannot write in the folder "%s": no such file or directory' % folder, err)
+        self.assertNotIn(".fix-", err)
+
+
+class WriteTest(FolderTest):
+    """--in-place, symbolic links, --json and --dry-run."""
+
+    def test_in_place_on_a_clean_file_writes_nothing(self):
+        path = self.write("clean.srt", srt([(1000, 2000, ["Hello"])]))
+        before = os.stat(path)
+        code, _, err = run("fix", path, "--in-place")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["clean.srt"])
+        self.assertEqual(os.stat(path).st_mtime_ns, before.st_mtime_ns)
+        self.assertEqual(os.stat(path).st_ino, before.st_ino)
+
+    @unittest.skipIf(os.name != "posix", "symbolic links")
+    def test_in_place_through_a_link_repairs_the_target_and_keeps_the_link(self):
+        target = self.write("shows/real.srt", read(os.path.join(DATA, "timing.srt")))
+        link = os.path.join(self.dir, "link.srt")
+        os.symlink(target, link)
+        code, _, err = run("fix", link, "--in-place")
+        self.assertEqual(code, 0, err)
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(read(target), read(os.path.join(DATA, "timing.fixed.srt")))
+        self.assertEqual(read(link + ".orig"), read(os.path.join(DATA, "timing.srt")))
+        self.assertEqual(sorted(os.listdir(os.path.dirname(target))), ["real.srt"])
+
+    def test_a_refusal_with_json_is_json(self):
+        path = self.write("text.srt", "no captions here\n")
+        code, out, _ = run("fix", path, "--json")
+        self.assertEqual(code, 2)
+        document = json.loads(out.decode())
+        self.assertIn("no caption block found", document["refused"])
+        self.assertIsNone(document["written"])
+
+    def test_dry_run_diff_keeps_cr_bytes_and_applies(self):
+        original = read(os.path.join(DATA, "timing.srt")).replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+        path = self.write("crlf.srt", original)
+        code, repaired, err = run("fix", path)
+        self.assertEqual(code, 0, err)
+        code, out, err = run("fix", path, "--dry-run", "--json")
+        self.assertEqual(code, 0, err)
+        diff = json.loads(out.decode())["diff"].encode()
+        changed = [l for l in diff.split(b"\n") if l[:1] in (b"-", b"+") and not l.startswith((b"---", b"+++"))]
+        self.assertTrue(changed and all(l.endswith(b"\r") for l in changed), diff)
+        code, text, _ = run("fix", path, "--dry-run")
+        self.assertEqual(text, diff)
+        if shutil.which("patch"):
+            result = subprocess.run(["patch", "-s", "-o", os.path.join(self.dir, "patched.srt"), path],
+                                    input=diff, capture_output=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(read(os.path.join(self.dir, "patched.srt")), repaired)
+
+    def test_dry_run_states_an_encoding_change(self):
+        code, out, err = run("fix", os.path.join(DATA, "utf16.srt"), "--dry-run")
+        self.assertEqual(code, 0, err)
+        self.assertTrue(out.decode().startswith("# whole file re-encoded from UTF-16LE to UTF-8\n"), out)
+
+
+def iconv(text, page):
+    """The UTF-8 text in `page`, as the system's iconv writes it."""
+    return subprocess.run(["iconv", "-f", "UTF-8", "-t", page], input=text.encode(), capture_output=True,
+                          check=True).stdout
+
+
+class CodePageTest(FolderTest):
+    """Clean files in each code page: named, fix gives back the exact UTF-8;
+    unnamed, the exact UTF-8 or a refusal, never a wrong letter."""
+
+    TEXTS = [
+        ("WINDOWS-1250", ["Příliš žluťoučký kůň úpěl ďábelské ódy.", "Zażółć gęślą jaźń, „cytat” – koniec…"]),
+        # Short Central European texts, which the detector alone names wrong.
+        ("WINDOWS-1250", ["Dobrý den, jak se máte?"]),
+        ("WINDOWS-1250", ["Dobrý den, jak se máte?", "Děkuji, mám se dobře.", "Cześć, jak się masz?"]),
+        ("WINDOWS-1251", ["Привет, как дела? Это проверка файла.", "«Съешь же ещё этих мягких булок» — сказал он."]),
+        ("WINDOWS-1252", ["You’re late… “Again”, she said – twice.", "Café crème, naïve façade; où est l’hôtel?"]),
+        ("WINDOWS-1253", ["Καλημέρα σας, αυτή είναι μια δοκιμή.", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία."]),
+        ("WINDOWS-1254", ["Günaydın, nasılsınız? Şimdi çıkıyoruz.", "Pijamalı hasta yağız şoföre çabucak güvendi."]),
+        ("WINDOWS-1255", ["שלום, מה שלומך? זו בדיקה של הקובץ.", "דג סקרן שט בים מאוכזב ולפתע מצא חברה."]),
+        ("WINDOWS-1256", ["مرحبا، كيف حالك؟ هذا اختبار للملف.", "اللغة العربية جميلة جدا."]),
+        ("WINDOWS-1257", ["Laba diena, kaip sekasi? Čia bandymas.", "Įlinkdama fechtuotojo špaga sublykčiojusi."]),
+        ("WINDOWS-1258", ["Xin chào, đây là bản thử.", "Ăn ở như ơn, đời ưa người."]),
+        ("KOI8-R", ["Привет, как дела? Это проверка файла.", "Съешь же ещё этих мягких булок."]),
+        ("SHIFT_JIS", ["こんにちは、これはテストです。", "東京で会いましょう。"]),
+        ("GBK", ["你好，这是一个测试文件。", "我们明天在北京见面。"]),
+        ("BIG5", ["你好，這是一個測試檔案。", "我們明天在臺北見面。"]),
+        ("EUC-KR", ["안녕하세요, 이것은 시험입니다.", "내일 서울에서 만나요."]),
+        ("ISO-2022-JP", ["こんにちは、これはテストです。", "東京で会いましょう。"]),
+    ]
+
+    def test_named_exact_unnamed_exact_or_refused(self):
+        converted = []
+        for page, lines in self.TEXTS:
+            text = srt([(n * 2000 + 1000, n * 2000 + 2000, [line]) for n, line in enumerate(lines)], "\r\n")
+            path = self.write("%s-%d.srt" % (page.lower(), len(lines)), iconv(text, page))
+            with self.subTest(page, lines=len(lines)):
+                code, out, err = run("fix", path, "--encoding", page)
+                self.assertEqual((code, out.decode("utf-8", "replace")), (0, text), err)
+                code, out, err = run("fix", path)
+                if code == 0:
+                    self.assertEqual(out.decode("utf-8", "replace"), text, err)
+                    converted.append(page)
+                else:
+                    self.assertEqual((code, out), (2, b""), err)
+                    fix_choices = [l[len("  --encoding "):] for l in err.splitlines() if l.startswith("  --encoding ")]
+                    self.assertTrue(fix_choices, err)
+                    # check names the same candidates with the same lines.
+                    _, document, _ = check_json(path)
+                    found = [f for f in document["findings"] if f["kind"] in ("invalid-utf-8", "iso-2022-jp")]
+                    self.assertEqual(len(found), 1, document["findings"])
+                    self.assertEqual(found[0]["details"], fix_choices)
+                    self.assertNotIn("cuewright fix does this", found[0]["fix"])
+        # The escape sequences name ISO-2022-JP: it is never left to a choice.
+        self.assertIn("ISO-2022-JP", converted)
+        print("\nconverted unasked:", ", ".join(converted), file=sys.stderr)
+
+    def test_iso_2022_jp_is_seen(self):
+        text = srt([(1000, 2000, ["こんにちは、これはテストです。"])])
+        path = self.write("jis.srt", iconv(text, "ISO-2022-JP"))
+        code, document, _ = check_json(path)
+        self.assertEqual(code, 1)
+        self.assertEqual([(f["kind"], f["severity"], f["line"]) for f in document["findings"]],
+                         [("iso-2022-jp", "error", 3)])
+        self.assertIn("cuewright fix does this, from ISO-2022-JP", document["findings"][0]["fix"])
+
+
+class SharedListTest(unittest.TestCase):
+    """On every fixture, the edits fix applies from the file's own diagnosis
+    are the ones check lists, and each one check lists is applied."""
+
+    def test_fix_applies_what_check_lists(self):
+        folders = [DATA, os.path.join(os.path.dirname(DATA), "check")]
+        paths = sorted(os.path.join(f, n) for f in folders for n in os.listdir(f)
+                       if n.endswith(".srt") and not n.endswith(".fixed.srt"))
+        self.assertGreater(len(paths), 10)
+        for path in paths:
+            with self.subTest(os.path.basename(path)):
+                _, document, _ = check_json(path)
+                listed = sorted((e["firstLine"], e["lastLine"], e["lines"]) for f in document["findings"]
+                                for e in f["edits"])
+                for f in document["findings"]:
+                    if f["kind"] in ("utf-16", "utf-32"):
+                        self.assertIn("cuewright fix does this", f["fix"])
+                    elif f["kind"] not in ("invalid-utf-8", "iso-2022-jp"):
+                        self.assertEqual("cuewright fix does this" in f["fix"], bool(f["edits"]), f)
+                options = ["--encoding", "WINDOWS-1252"] if "1252" in path or "latin1" in path else []
+                code, out, err = run("fix", path, "--json", "--dry-run", *options)
+                if code == 2:
+                    # A refusal makes no edit; check then promised none it could not keep.
+                    self.assertEqual(listed, [], err)
+                    continue
+                applied = json.loads(out.decode())["applied"]
+                first = [(a["firstLine"], a["lastLine"], a["lines"]) for a in applied if a["pass"] == 1]
+                # Every edit of the first pass is one check lists; one that
+                # check lists and that waited, behind another edit of its
+                # line, is made on that line in a later pass.
+                for edit in first:
+                    self.assertIn(edit, listed)
+                later = [(a["firstLine"], a["lastLine"]) for a in applied if a["pass"] > 1]
+                for edit in listed:
+                    if edit not in first:
+                        self.assertIn(edit[:2], [e[:2] for e in first], edit)
+                        self.assertIn(edit[:2], later, edit)
 
 
 class PropertyTest(FolderTest):
@@ -227,6 +516,24 @@ class PropertyTest(FolderTest):
                 code, out, err = run("fix", path)
                 self.assertEqual(code, 0, err)
                 self.assertEqual(out, text.encode())
+
+    def test_no_character_goes_but_known_tags_codes_and_references(self):
+        # Each token and what fix may leave of it.
+        tokens = [("Press", "Press"), ("<Enter>", "<Enter>"), ("<Speaker 1>", "<Speaker 1>"),
+                  ("<john@example.com>", "<john@example.com>"), ("C:\\new\\notes", "C:\\new\\notes"),
+                  ("a < b > c", "a < b > c"), ("{\\an8}", ""), ("<s>", ""), ("</S>", ""), ("<U>", ""),
+                  ("&amp;", "&"), ("caf\u00e9", "caf\u00e9"), ("{not a code}", "{not a code}")]
+        rng = random.Random(11)
+        for round_ in range(30):
+            picked = [rng.choice(tokens) for _ in range(rng.randrange(1, 7))]
+            line = " ".join(t for t, _ in picked)
+            kept = "".join("".join(k for _, k in picked).split())
+            path = self.write("text%d.srt" % round_, srt([(1000, 2000, [line])]))
+            with self.subTest(line=line):
+                code, out, err = run("fix", path)
+                self.assertIn(code, (0, 1), err)
+                lines = out.decode().split("\n")[2:]
+                self.assertEqual("".join("".join(lines).split()), kept)
 
     def test_a_spoilt_file_repaired_checks_clean_with_the_original_captions(self):
         rng = random.Random(21)
@@ -257,4 +564,5 @@ class PropertyTest(FolderTest):
 if __name__ == "__main__":
     toolcheck.TOOL = sys.argv[1]
     DATA = sys.argv[2]
+    SEAMED = sys.argv[3]
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -128,7 +128,8 @@ TEST_F(CueTest, DeclaresItsOwnActorWithCuewrightsRecordsForFileCountAndError) {
               "OUTPROP\tnext_text\tnext\tstring\t\ttext\t\t\t\t*\t\t*\t\t\r"
               "OUTPROP\tnumber\t\tnumb\tint\t\t\tnumber\t\t\t\t0\t\t*\t\t0\r"
               "OUTPROP\tcount\t\tcoun\tint\t\t\tnumber\t\t\t\t0\t\t*\t\t0\r"
-              "OUTPROP\terror\t\terro\tint\t\t\tpropdef\t\t\t\t0\t\t4\t\t0\r");
+              "OUTPROP\terror\t\terro\tint\t\t\tpropdef\t\t\t\t0\t\t4\t\t0\r"
+              "OUTPROP\treloads\t\trelo\tint\t\t\tnumber\t\t\t\t0\t\t*\t\t0\r");
 
     // Read back as the host reads it: the numbers the actor's callbacks use.
     const std::vector<simhost::PropertyDefinition> properties = simhost::ParsePropertyDefinitions(definitions);
@@ -145,6 +146,7 @@ TEST_F(CueTest, DeclaresItsOwnActorWithCuewrightsRecordsForFileCountAndError) {
         {simhost::kOutputKind, cue::kOutputNumber, "number", "int"},
         {simhost::kOutputKind, cue::kOutputCount, "count", "int"},
         {simhost::kOutputKind, cue::kOutputError, "error", "int"},
+        {simhost::kOutputKind, cue::kOutputReloads, "reloads", "int"},
     };
     ASSERT_EQ(properties.size(), std::size(kExpected));
     for (size_t i = 0; i < properties.size(); ++i) {
@@ -168,6 +170,8 @@ TEST_F(CueTest, HelpTextsExplainCuesAndTheHostsCounter) {
     EXPECT_EQ(actorHelp.rfind("Shows the captions of a subtitle/caption file in the SRT format one at a time", 0), 0u);
     EXPECT_NE(actorHelp.find("The times in the file are ignored"), std::string::npos);
     EXPECT_NE(actorHelp.find("the host's own counter actor, stepped by keyboard actors"), std::string::npos);
+    EXPECT_NE(actorHelp.find("While a rehearsal edits the file, the actor follows it"), std::string::npos);
+    EXPECT_NE(actorHelp.find("The 'reloads' output counts"), std::string::npos);
     EXPECT_NE(actorHelp.find("\nLEGAL NOTICES\n"), std::string::npos);
 
     // Each property's own entry, found through the host's help index.
@@ -183,6 +187,7 @@ TEST_F(CueTest, HelpTextsExplainCuesAndTheHostsCounter) {
         {simhost::kOutputKind, cue::kOutputNumber, "The number the SRT file gives the caption"},
         {simhost::kOutputKind, cue::kOutputCount, "The number of captions in the SRT file."},
         {simhost::kOutputKind, cue::kOutputError, "Displays any errors found when reading the SRT file"},
+        {simhost::kOutputKind, cue::kOutputReloads, "The number of times the SRT file was loaded again"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.start);
@@ -290,13 +295,16 @@ TEST_F(CueTest, PublishesOnlyWhatChanged) {
     EXPECT_TRUE(host.serviceCalls().empty());
 }
 
-TEST_F(CueTest, FirstMessagePublishesCountAndErrorAndACueWaitsForAFile) {
+TEST_F(CueTest, FirstMessagePublishesCountErrorAndReloadsAndACueWaitsForAFile) {
     actor().setInteger(cue::kInputCue, 1);
     actor().message();
     std::vector<OutputWrite> writes = actor().writes();
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].index, cue::kOutputCount);
-    EXPECT_EQ(writes[1].index, cue::kOutputError);
+    ASSERT_EQ(writes.size(), 3u);
+    // 'reloads' first: the file is followed before the outputs are compared.
+    EXPECT_EQ(writes[0].index, cue::kOutputReloads);
+    EXPECT_EQ(writes[0].integer, 0);
+    EXPECT_EQ(writes[1].index, cue::kOutputCount);
+    EXPECT_EQ(writes[2].index, cue::kOutputError);
     // The cue set before the file shows once the file is loaded.
     actor().setFile(folder.write("scene.srt", kScene));
     actor().message();

@@ -8,8 +8,10 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "subtitles/ItemMemory.h"
 #include "subtitles/SubRipParser.h"
 #include "subtitles/SubtitleParserFactory.h"
 #include "testing/AllocationCounter.h"
@@ -30,14 +32,56 @@ TEST(ParserMemoryTest, DeletingTheParserFreesItsItems) {
     SubtitleParser* parser = factory->getParser();
     delete factory;
     const std::size_t count = parser->getSubtitles().size();
-    // Each item is one block, and each caption of that length another.
+    // The items and their texts lie side by side in slabs: a few blocks
+    // for the fifty of them, not a block for each item and each text.
     const int64_t whileLoaded = alloccount::LiveBlocks();
     delete parser;
     const int64_t after = alloccount::LiveBlocks();
 
     EXPECT_EQ(count, 50u);
-    EXPECT_GE(whileLoaded - before, 100);
+    EXPECT_GT(whileLoaded - before, 0);
+    EXPECT_LE(whileLoaded - before, 10);
     EXPECT_EQ(after, before);
+}
+
+// Items freed in any order, on any thread, free their slabs once the last
+// object of each is freed, and only then; a text too long for a slab is a
+// heap block of its own.
+TEST(ItemMemoryTest, SlabsAreFreedWithTheirLastObjectWhateverTheOrderAndThread) {
+    const int64_t before = alloccount::LiveBlocks();
+    std::vector<SubtitleItem*> items;
+    items.reserve(5000);
+    const int64_t withList = alloccount::LiveBlocks();
+    {
+        itemmemory::Filling filling;
+        for (int i = 0; i < 5000; ++i) {
+            items.push_back(new SubtitleItem(i, i + 1, "a caption text longer than a string holds itself " +
+                                                           std::to_string(i)));
+        }
+        items.push_back(new SubtitleItem(0, 1, std::string(itemmemory::kLargestInSlab + 1, 'x')));
+    }
+    const int64_t slabs = alloccount::LiveBlocks() - withList - 1;
+    // About 100 bytes an item and its text: several slabs, each holding many.
+    EXPECT_GE(slabs, 4);
+    EXPECT_LE(slabs, 20);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->getStartTime(), static_cast<long>(i % 5000));
+    }
+    EXPECT_EQ(items.back()->getText(), std::string(itemmemory::kLargestInSlab + 1, 'x'));
+    EXPECT_EQ(items[4321]->getText(), "a caption text longer than a string holds itself 4321");
+
+    // Every other item (the long text's among them): each slab still holds
+    // the rest.
+    for (std::size_t i = 0; i < items.size(); i += 2) delete items[i];
+    EXPECT_EQ(alloccount::LiveBlocks() - withList, slabs) << "a slab was freed while it held items";
+    // The rest on another thread.
+    std::thread other([&] {
+        for (std::size_t i = 1; i < items.size(); i += 2) delete items[i];
+    });
+    other.join();
+    items.clear();
+    items.shrink_to_fit();
+    EXPECT_EQ(alloccount::LiveBlocks(), before);
 }
 
 // Every allocation of a load in turn fails: the first, the second, and so

@@ -1,0 +1,321 @@
+#include "cli/RepairSteps.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "actor/Properties.h"
+#include "cli/Session.h"
+#include "cli/TextEncoding.h"
+#include "platform/Platform.h"
+#include "subtitles/SubtitleParserFactory.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// The system's reason for an error number, in lower case as it reads
+// inside a sentence ("permission denied").
+std::string Reason(int error) {
+    std::string text = std::strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z')) {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string TemporaryName(const fs::path& folder, const std::string& stem) {
+    std::random_device random;
+    char tag[32];
+    // Hidden, and named .srt: the module only loads such names.
+    std::snprintf(tag, sizeof tag, ".fix-%08x-", static_cast<unsigned>(random()));
+    std::string name = tag + stem;
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".srt") != 0) name += ".srt";
+    return (folder / name).string();
+}
+
+// Writes a new file; false with the system's reason in `problem`.
+bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& problem) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        problem = Reason(errno != 0 ? errno : EACCES);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (!ok) problem = Reason(errno != 0 ? errno : EIO);
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        problem = Reason(errno != 0 ? errno : EIO);
+    }
+    return ok;
+}
+
+}  // namespace
+
+std::string ReadProblem(const std::string& path, subrip::ReadOutcome outcome, int error) {
+    switch (outcome) {
+        case subrip::ReadOutcome::Read: return "";
+        case subrip::ReadOutcome::Missing: return "there is no file " + Quoted(path);
+        case subrip::ReadOutcome::Folder: return Quoted(path) + " is a folder, not a file";
+        case subrip::ReadOutcome::StreamOrDevice:
+            return Quoted(path) + " is a named pipe or a device, not a file; the actor does not read it";
+        case subrip::ReadOutcome::TooLarge:
+            return Quoted(path) + " is larger than " + std::to_string(subrip::kMaxFileBytes >> 30) +
+                   " GiB, the most the actor loads";
+        case subrip::ReadOutcome::Unreadable:
+            return Quoted(path) + " cannot be read: " + Reason(error != 0 ? error : EACCES);
+    }
+    return "";
+}
+
+std::string ContentProblem(std::string_view bytes) {
+    if (bytes.empty()) return "the file is empty (0 bytes)";
+    bool mark = false;
+    const subrip::Encoding wide = subrip::WideEncoding(bytes, mark);
+    if (wide != subrip::Encoding::None) {
+        const std::size_t unit = wide == subrip::Encoding::Utf16LE || wide == subrip::Encoding::Utf16BE ? 2 : 4;
+        if (mark && bytes.size() == unit) return "the file holds only a byte-order mark";
+        return "";
+    }
+    std::string_view rest = bytes;
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") {
+        rest.remove_prefix(3);
+        if (rest.empty()) return "the file holds only a byte-order mark";
+    }
+    if (rest.find_first_not_of(" \t\r\n") == std::string_view::npos) return "the file holds only blank lines";
+    // Text has no NUL and few control bytes; the wide encodings were
+    // handled above.
+    const std::string_view sample = rest.substr(0, 64 * 1024);
+    std::size_t controls = 0;
+    for (unsigned char c : sample) {
+        if (c == 0) return "the file is not a subtitle file: it holds binary data (NUL bytes)";
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 0x1A && c != 0x1B && c != '\f') ++controls;
+    }
+    if (controls * 20 > sample.size()) return "the file is not a subtitle file: it holds binary data";
+    return "";
+}
+
+std::string NameProblem(const std::string& path) {
+    if (SubtitleParserFactory(path).checkSubtitleFormat(path) == FormatSrt) return "";
+    return "the actor loads only names that end in \".srt\" (lower case); " + Quoted(path) + " does not";
+}
+
+bool ReadInput(const std::string& path, std::string& bytes, std::string& problem) {
+    problem = NameProblem(path);
+    if (!problem.empty()) return false;
+    int error = 0;
+    const subrip::ReadOutcome outcome = subrip::ReadFileBytes(path, bytes, &error);
+    if (outcome != subrip::ReadOutcome::Read) {
+        problem = ReadProblem(path, outcome, error);
+        return false;
+    }
+    problem = ContentProblem(bytes);
+    return problem.empty();
+}
+
+std::vector<std::string> EncodingChoices(const subrip::EncodingGuess& guess) {
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < guess.candidates.size() && k < 3; ++k) {
+        const subrip::EncodingCandidate& c = guess.candidates[k];
+        out.push_back(c.name + ": line " + std::to_string(c.sampleLine) + " reads \"" + c.sample + "\"");
+    }
+    return out;
+}
+
+std::string EncodingLead(const subrip::EncodingGuess& guess) {
+    if (guess.candidates.size() < 2) return "the only candidate that reads the file";
+    return "scores " + std::to_string(guess.confidence) + "% above " + guess.candidates[1].name +
+           ", the next candidate";
+}
+
+std::string EncodingUncertain(const subrip::EncodingGuess& guess) {
+    if (guess.candidates.empty()) {
+        return "the file is not UTF-8, and no encoding reads it; name its encoding with --encoding "
+               "(such as WINDOWS-1252, ISO-8859-2 or WINDOWS-1251)";
+    }
+    std::string text = "the file is not UTF-8, and no encoding is clearly right";
+    if (guess.candidates.front().controls != 0) text += " (the likeliest still reads control characters)";
+    return text;
+}
+
+bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encoding, Decoded& out,
+                 std::string& problem) {
+    out = Decoded{};
+    bool mark = false;
+    const subrip::Encoding wide = subrip::WideEncoding(bytes, mark);
+    if (wide != subrip::Encoding::None) {
+        if (!WideToUtf8(bytes, wide, mark, out.utf8, problem)) return false;
+        out.wide = true;
+        switch (wide) {
+            case subrip::Encoding::Utf16LE: out.from = "UTF-16LE"; break;
+            case subrip::Encoding::Utf16BE: out.from = "UTF-16BE"; break;
+            case subrip::Encoding::Utf32LE: out.from = "UTF-32LE"; break;
+            case subrip::Encoding::Utf32BE: out.from = "UTF-32BE"; break;
+            case subrip::Encoding::None: break;
+        }
+        return true;
+    }
+    std::optional<std::string> from = encoding;
+    if (!from) {
+        const subrip::EncodingGuess guess = subrip::GuessEncoding(bytes);
+        if (guess.utf8) {
+            out.utf8 = std::string(bytes);
+            return true;
+        }
+        if (!guess.sure) {
+            problem = EncodingUncertain(guess);
+            if (!guess.candidates.empty()) problem += "; name the one whose line reads right with --encoding";
+            for (const std::string& choice : EncodingChoices(guess)) problem += "\n  --encoding " + choice;
+            return false;
+        }
+        from = guess.candidates.front().name;
+        out.confidence = guess.confidence;
+        if (guess.candidates.size() > 1) out.runnerUp = guess.candidates[1].name;
+    }
+    if (*from == "UTF-8") {
+        std::size_t bad = 1;
+        for (std::size_t i = 0; i < bytes.size();) {
+            const std::size_t n = subrip::Utf8Length(bytes, i, bad);
+            if (n == 0) {
+                problem = "byte " + std::to_string(i) + " is not UTF-8";
+                return false;
+            }
+            i += n;
+        }
+        out.utf8 = std::string(bytes);
+        return true;
+    }
+    if (!EightBitToUtf8(bytes, *from, out.utf8, problem)) return false;
+    out.from = *from;
+    return true;
+}
+
+bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const subrip::Diagnosis& repaired,
+                         std::size_t promised, std::string& problem) {
+    Session session(common.modulePath, std::nullopt);
+    session.setFile(path);
+    session.message();
+    if (session.error() != cuewright::kErrorNone) {
+        problem = "the module loads the repaired file with error " + std::to_string(session.error()) + " (" +
+                  session.errorName(session.error()) + ")";
+        return false;
+    }
+    const auto count = static_cast<std::size_t>(session.count());
+    if (count < promised || count != repaired.captions.size()) {
+        problem = "the module loads " + std::to_string(count) + " captions from the repaired file; the repairs "
+                  "should give " + std::to_string(std::max(promised, repaired.captions.size()));
+        return false;
+    }
+    // In a file out of time order what shows depends on the way play went
+    // (the search steps from the caption found last): there the count must do.
+    for (std::size_t k = 1; k < repaired.captions.size(); ++k) {
+        if (repaired.captions[k].start < repaired.captions[k - 1].start) return true;
+    }
+    for (const subrip::Caption& c : repaired.captions) {
+        // Overlapping captions show by the direction of play.
+        if (repaired.accountedFor[c.position - 1]) continue;
+        // The middle of the caption, in the float seconds the host hands
+        // over; late in a long file a short caption may have no float time
+        // inside it at all, and then no time shows it.
+        const float seconds = static_cast<float>((static_cast<double>(c.start) + static_cast<double>(c.end)) / 2000.0);
+        const platform::MSec seen = platform::SecondsToMSec(seconds);
+        if (seen < c.start || seen >= c.end) continue;
+        session.setTime(seconds);
+        session.message();
+        if (session.text() != c.shown) {
+            problem = "caption " + std::to_string(c.position) + " of the repaired file shows \"" + session.text() +
+                      "\" through the module, not its text";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteVerified(const WriteRequest& request, const std::string& bytes,
+                   const std::function<bool(const std::string& path, std::string& problem)>& verify,
+                   std::string& written, std::string& problem) {
+    written.clear();
+    std::error_code error;
+    // The file replaced: what a symbolic link names, so that the link stays.
+    fs::path replaced = request.target;
+    if (!request.target.empty() && fs::is_symlink(fs::symlink_status(replaced, error))) {
+        const fs::path real = fs::canonical(replaced, error);
+        if (!error) replaced = real;
+        error.clear();
+    }
+    fs::path folder;
+    if (request.target.empty()) {
+        folder = fs::temp_directory_path(error);
+        if (error) folder = ".";
+    } else {
+        folder = replaced.parent_path();
+        if (folder.empty()) folder = ".";
+    }
+    const std::string temporary =
+        TemporaryName(folder, request.target.empty() ? "cuewright" : replaced.filename().string());
+    std::string reason;
+    if (!WriteNewFile(temporary, bytes, reason)) {
+        fs::remove(temporary, error);
+        problem = "cannot write in the folder " + Quoted(folder.string()) + ": " + reason;
+        return false;
+    }
+    auto discard = [&] {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    };
+    try {
+        if (!verify(temporary, problem)) {
+            discard();
+            return false;
+        }
+    } catch (const std::exception& e) {
+        discard();
+        problem = std::string("the module could not load the repaired file: ") + e.what();
+        return false;
+    }
+    if (request.target.empty() || request.dryRun || (request.inPlace && bytes == request.originalBytes)) {
+        discard();
+        return true;
+    }
+    std::string original;
+    if (request.inPlace) {
+        // The original is kept under the name the user gave, FILE.orig: a
+        // second name for the very file (its bytes, times and permissions),
+        // or a copy where the folder takes no second name.
+        original = request.target + ".orig";
+        fs::create_hard_link(replaced, original, error);
+        if (error) {
+            error.clear();
+            fs::copy_file(replaced, original, fs::copy_options::none, error);
+        }
+        if (error) {
+            discard();
+            problem = "cannot keep the original as " + Quoted(original) + ": " + error.message();
+            return false;
+        }
+    }
+    // The replaced file's permissions carry over.
+    std::error_code ignored;
+    if (fs::exists(replaced, ignored)) {
+        const fs::perms perms = fs::status(replaced, ignored).permissions();
+        if (!ignored) fs::permissions(temporary, perms, ignored);
+    }
+    fs::rename(temporary, replaced, error);
+    if (error) {
+        discard();
+        if (!original.empty()) fs::remove(original, ignored);
+        problem = "cannot write " + Quoted(request.target) + ": " + error.message();
+        return false;
+    }
+    written = request.target;
+    return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,115 @@
+// The steps every command that rewrites a SubRip file goes through, apart
+// from its own change of the text: read the file as the module opens it,
+// decode it to UTF-8, verify the result by loading it through the module,
+// and write it safely. `fix` is made of them; so is any command that
+// writes a file the show then loads.
+//
+// Each step says what stopped it in `problem`, worded for the user, and the
+// same way for every command (and `check`, for the reading).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/LineMap.h"
+#include "check/SubRipDiagnostics.h"
+#include "cli/Commands.h"
+
+namespace cli {
+
+// --- Read -------------------------------------------------------------------
+
+// Why a file was not read, in words: "x.srt is a folder, not a file", ...
+// `error` is the system's error number of an Unreadable outcome.
+std::string ReadProblem(const std::string& path, subrip::ReadOutcome outcome, int error);
+
+// What the bytes hold when they hold no caption text at all: "the file is
+// empty (0 bytes)", "the file holds only a byte-order mark", "the file
+// holds only blank lines", "the file is not a subtitle file: it holds
+// binary data"; "" for a file of text.
+std::string ContentProblem(std::string_view bytes);
+
+// A file in which the block rule finds no caption, as `check` and `fix` say it.
+inline constexpr std::string_view kNoCaptionBlock =
+    "no caption block found: no line of digits followed by a timing line \"hh:mm:ss,mmm --> hh:mm:ss,mmm\"";
+
+// "" when the module accepts the name; otherwise why it refuses it.
+std::string NameProblem(const std::string& path);
+
+// The read step: the file's bytes, opened as the module opens it (no wait on
+// a pipe or a device, the kind told from the open descriptor), refused with
+// `problem` set for a name the module refuses, anything but a readable file,
+// and bytes that hold no text.
+bool ReadInput(const std::string& path, std::string& bytes, std::string& problem);
+
+// --- Decode -----------------------------------------------------------------
+
+struct Decoded {
+    std::string utf8;
+    // The encoding the bytes were converted from ("UTF-16LE", "WINDOWS-1252",
+    // ...); "" when they were UTF-8 already.
+    std::string from;
+    bool wide = false;  // UTF-16 or UTF-32
+    // When `from` was found rather than named: how far it scores above the
+    // next candidate (percent, subrip::EncodingGuess::confidence), and that
+    // candidate ("" when there was none).
+    int confidence = 0;
+    std::string runnerUp;
+};
+
+// The candidates of a guess the user may choose from, one line each, as
+// `check` and `fix` both print them: "WINDOWS-1252: line 3 reads \"...\"".
+std::vector<std::string> EncodingChoices(const subrip::EncodingGuess& guess);
+
+// How the encoding found compares, as `check` and `fix` both say it:
+// "scores 13% above MAC-CYRILLIC, the next candidate".
+std::string EncodingLead(const subrip::EncodingGuess& guess);
+
+// Why the encoding of bytes that are not UTF-8 is not certain, with what to
+// do: the refusal of `fix`, and the fix `check` gives.
+std::string EncodingUncertain(const subrip::EncodingGuess& guess);
+
+// The decode step: UTF-16 and UTF-32 by their mark or NUL pattern; bytes
+// that are not UTF-8 from `encoding` when given, else only when one 8-bit
+// candidate is clearly right (subrip::RankEightBit). Refuses, naming the
+// candidates each with a line decoded, when none is.
+bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encoding, Decoded& out,
+                 std::string& problem);
+
+// --- Verify -----------------------------------------------------------------
+
+// The verify step: loads the file at `path` through the module in the
+// stand-in host and checks what it publishes against `repaired` (the
+// diagnosis of the bytes at `path`): no error code, the captions the
+// diagnosis finds and at least `promised` of them, and the text of each
+// caption the search shows unambiguously.
+bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const subrip::Diagnosis& repaired,
+                         std::size_t promised, std::string& problem);
+
+// --- Write ------------------------------------------------------------------
+
+struct WriteRequest {
+    // The file to write; "" to write none (the result goes elsewhere, or
+    // nowhere): the result is then verified in the system's temporary folder.
+    std::string target;
+    // The target is the input: keep its bytes as `target`.orig, and write
+    // nothing at all when `bytes` equal `originalBytes`.
+    bool inPlace = false;
+    std::string_view originalBytes;
+    bool dryRun = false;  // verify, but write nothing
+};
+
+// The write step: writes `bytes` to a temporary file beside the target
+// (beside the file a symbolic link names, which is the one replaced: the
+// link stays), has `verify` prove that file, then renames it into place
+// with the replaced file's permissions. Nothing is left behind on failure.
+// `written` is the path written ("" for none).
+bool WriteVerified(const WriteRequest& request, const std::string& bytes,
+                   const std::function<bool(const std::string& path, std::string& problem)>& verify,
+                   std::string& written, std::string& problem);
+
+}  // namespace cli

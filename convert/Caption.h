@@ -1,0 +1,28 @@
+// One caption read from a file of any format, as SubRip will hold it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace convert {
+
+struct Caption {
+    std::int64_t start = 0;  // milliseconds
+    std::int64_t end = 0;
+    // Its lines, none empty, with <i>, <b> and <u> tags where the source
+    // format marks italic, bold and underline.
+    std::vector<std::string> lines;
+    std::size_t line = 0;  // 1-based line of the source file it was read from
+};
+
+// Input the reader cannot read for certain: the line concerned and why.
+class ReadError : public std::runtime_error {
+public:
+    ReadError(std::size_t line, const std::string& what) : std::runtime_error(what), line(line) {}
+    std::size_t line;  // 1-based; 0 for the file as a whole
+};
+
+}  // namespace convert

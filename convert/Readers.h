@@ -1,0 +1,41 @@
+// The readers of the formats `cuewright convert` takes, each from the
+// file's UTF-8 text to its captions in the order SubRip will hold them.
+// Each throws ReadError, naming the line, for what it cannot read for
+// certain.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "convert/Caption.h"
+#include "convert/Rational.h"
+
+namespace convert {
+
+// SubStation Alpha, v4 and v4+: the [Events] section, its fields in the
+// order of its Format: line; Dialogue: lines only. Override blocks are
+// removed, but italic, bold and underline become tags; \N and \n are line
+// breaks and \h a space; drawings ({\p1} up to {\p0}) are dropped with
+// their text. Ordered by start time, the file's order breaking ties.
+std::vector<Caption> ReadSubStation(std::string_view text);
+
+// The text of one Dialogue line's Text field, as caption text: lines
+// joined by '\n', tags as above.
+std::string SubStationText(std::string_view field);
+
+// MicroDVD: {start}{end}text in frames. `rate` is the frame rate given by
+// the user; without it the file's first line must be the rate line
+// {1}{1}RATE. `rateUsed` says which rate the times were made with.
+std::vector<Caption> ReadMicroDvd(std::string_view text, const std::optional<Rational>& rate, Rational& rateUsed);
+
+// SubViewer 2: a header, then hh:mm:ss.cc,hh:mm:ss.cc lines each followed
+// by the caption's text, [br] breaking its lines.
+std::vector<Caption> ReadSubViewer(std::string_view text);
+
+// The caption export of the video site (.sbv): h:mm:ss.mmm,h:mm:ss.mmm,
+// the text lines, a blank line. A timing line always starts a caption,
+// blank line or not.
+std::vector<Caption> ReadSbv(std::string_view text);
+
+}  // namespace convert

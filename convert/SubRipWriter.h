@@ -1,0 +1,20 @@
+// Captions as a SubRip file: the index, the timing line in the strict
+// form, the lines, a blank line; LF line ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert/Caption.h"
+
+namespace convert {
+
+// HH:MM:SS,mmm for 0 <= milliseconds <= kMaxWritableMSec.
+std::string SubRipStamp(std::int64_t milliseconds);
+
+// The file, the captions numbered 1, 2, 3 in the order given. Throws
+// ReadError for a time the timing line cannot hold.
+std::string WriteSubRip(const std::vector<Caption>& captions);
+
+}  // namespace convert
