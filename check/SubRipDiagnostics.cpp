@@ -82,6 +82,7 @@ public:
         textAfterBlankLine();
         indexProblems();
         timingLineText();
+        fieldsAbove59();
         times();
         publishedTexts();
         shownOnStage();
@@ -330,8 +331,16 @@ private:
                 f.deviations.push_back({Deviation::EndStampMissing, 2, ""});
             }
             const bool timingOk = f.deviations.empty();
+            // A caption's timing line right before or after: which of the two
+            // lines holds the times meant is not known, so nothing is repaired.
+            const bool beforeTimingLine =
+                line < mLines.lineCount() && isTimingLineOfCaption(mLines.lineStart(line + 1));
+            const bool twoTimingLines = afterTimingLine || beforeTimingLine;
+            if (twoTimingLines) f.deviations.push_back({Deviation::TwoTimingLines, afterTimingLine ? 1 : 2, ""});
 
-            if (!hasIndexLine) {
+            if (twoTimingLines) {
+                // The index is not what is wrong.
+            } else if (!hasIndexLine) {
                 // Nothing before it (a byte-order mark at most on line 1), or
                 // nothing like an index.
                 f.deviations.push_back({Deviation::IndexMissing, 0, ""});
@@ -348,8 +357,17 @@ private:
                     f.suggestion = a + " --> " + b + std::string(t.rest);
                 }
             }
-            if (!f.suggestion.empty()) f.edits.push_back(Edit{line, line, {f.suggestion}});
-            if (!f.suggestion.empty() || timingOk) {
+            // On line 1 after a byte-order mark, a new index line goes
+            // between the mark and the timing line: one edit of the line.
+            const bool markFirst = begin == 0 && view.size() < mLines.lineText(line).size();
+            if (twoTimingLines) f.suggestion.clear();
+            if (!f.suggestion.empty() && !(markFirst && !hasIndexLine)) f.edits.push_back(Edit{line, line, {f.suggestion}});
+            if (twoTimingLines) {
+                // Named, not repaired.
+            } else if (markFirst && !hasIndexLine && (!f.suggestion.empty() || timingOk)) {
+                f.edits.push_back(Edit{line, line, {std::string(kUtf8Bom) + "1",
+                                                    f.suggestion.empty() ? std::string(view) : f.suggestion}});
+            } else if (!f.suggestion.empty() || timingOk) {
                 // The index line: its digits alone, or a new one.
                 if (hasIndexLine && !beforeEndsInDigit) {
                     std::string_view digits = Trimmed(before);
@@ -373,6 +391,13 @@ private:
             f.lastLine = lastLine;
             if (captions().empty()) {
                 f.fate = Fate::NothingLoads;
+            } else if (beforeTimingLine && !afterTimingLine) {
+                // Its last digits are the index of the caption below, which
+                // loads with the times of the line below.
+                f.fate = Fate::LoadsAsRead;
+                for (const Caption& c : captions()) {
+                    if (c.timingLine == line + 1) f.caption = c.position;
+                }
             } else if (const std::size_t holder = CaptionHolding(captions(), begin)) {
                 f.fate = Fate::ShownInCaption;
                 f.caption = holder;
@@ -456,7 +481,9 @@ private:
                         found->excerpt = std::string(view);
                     }
                     found->lines.push_back(line);
-                    if (afterBlank && indexLike(view)) found->severity = Severity::Warning;
+                    // A line like an index after the blank line: a block
+                    // without its timing line, shown at the wrong time.
+                    if (afterBlank && indexLike(view)) found->severity = Severity::Error;
                     afterBlank = false;
                 } else {
                     afterBlank = false;
@@ -528,6 +555,33 @@ private:
             any = true;
         }
         return any;
+    }
+
+    // Minutes or seconds of 60 or more on a timing line the block rule
+    // takes: the actor adds them up. Named with the time it reads; what the
+    // author meant is not known, so nothing is repaired.
+    void fieldsAbove59() {
+        for (const Caption& c : captions()) {
+            std::vector<DeviationFound> found;
+            for (int which : {1, 2}) {
+                const std::string_view stamp = which == 1 ? c.startStamp : c.endStamp;
+                for (std::size_t at : {std::size_t(3), std::size_t(6)}) {
+                    const std::string_view field = stamp.substr(at, 2);
+                    if (field[0] < '6') continue;
+                    found.push_back({Deviation::FieldAbove59, which, std::string(field),
+                                     FormatStamp(which == 1 ? c.start : c.end)});
+                }
+            }
+            if (found.empty()) continue;
+            Finding f = MakeFinding(Kind::NearMissTiming, Severity::Warning);
+            f.line = f.blockLine = f.lastLine = c.timingLine;
+            f.caption = c.position;
+            f.excerpt = std::string(mLines.lineText(c.timingLine));
+            f.deviations = std::move(found);
+            f.meantStart = c.start;
+            f.fate = Fate::LoadsAsRead;
+            add(std::move(f));
+        }
     }
 
     void timingLineText() {
@@ -663,17 +717,20 @@ private:
             const Caption& head = cs[order[first]];
             long runEnd = head.end;
             long sharedFrom = 0, sharedTo = 0;
+            long longest = 0;  // the longest time one caption shares with the run before it
             bool same = true;
             std::size_t next = first + 1;
             for (; next < order.size() && cs[order[next]].start < runEnd; ++next) {
                 const Caption& c = cs[order[next]];
                 if (next == first + 1) sharedFrom = c.start;
                 sharedTo = std::max(sharedTo, std::min(c.end, runEnd));
+                longest = std::max(longest, std::min(c.end, runEnd) - c.start);
                 runEnd = std::max(runEnd, c.end);
                 same = same && c.start == head.start && c.end == head.end;
             }
             if (next - first > 1) {
-                Finding f = MakeFinding(Kind::Overlap, Severity::Warning);
+                // Shorter than a frame at 25 fps: no frame shows both.
+                Finding f = MakeFinding(Kind::Overlap, longest < kFrameMs ? Severity::Note : Severity::Warning);
                 for (std::size_t i = first; i < next; ++i) f.captions.push_back(cs[order[i]].position);
                 if (!std::is_sorted(f.captions.begin(), f.captions.end())) {
                     std::sort(f.captions.begin(), f.captions.end());

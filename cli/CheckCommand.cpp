@@ -21,6 +21,7 @@
 #include "cli/PlayThrough.h"
 #include "cli/RepairSteps.h"
 #include "cli/Session.h"
+#include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
 #include "check/SubRipDiagnostics.h"
 #include "subtitles/SubtitleParserFactory.h"
@@ -210,6 +211,10 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     load.joinedLength = joined.size();
     load.joinedCut = joined.size() > kJoinedBytes;
     load.resolved = joined.substr(0, kJoinedBytes);
+    // A WebVTT file has a diagnosis of its own.
+    if (IsWebVttName(load.resolved)) {
+        return CheckWebVtt({load.file, load.resolved, load.count, load.error, load.errorName}, options.json);
+    }
     load.nameAccepted = SubtitleParserFactory(load.resolved).checkSubtitleFormat(load.resolved) == FormatSrt;
 
     // The file is read once; the loader's view of it is made from its bytes.

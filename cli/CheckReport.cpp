@@ -147,6 +147,18 @@ std::string DeviationText(const subrip::DeviationFound& d) {
             return "there is no \"-->\" between the stamps";
         case Deviation::EndStampMissing:
             return "there is no end stamp after the arrow";
+        case Deviation::ColonSpacing:
+            return "the " + which + " has spaces after its colons; it needs \"hh:mm:ss,mmm\" with none";
+        case Deviation::FieldAbove59:
+            return "the " + which + " has a field of " + Quote(d.found) + ", 60 or more: the actor adds it up" +
+                   (d.reads.empty() ? std::string() : " and reads the stamp as " + d.reads) +
+                   ", which may not be the time meant";
+        case Deviation::TwoTimingLines:
+            return d.stamp == 1 ? std::string("it follows the caption's timing line directly: two timing lines in "
+                                              "a row, and which holds the times meant is not known")
+                                : std::string("the next line is a timing line too: the actor takes this line's last "
+                                              "digits as that block's index and uses the next line's times; which "
+                                              "line holds the times meant is not known");
         case Deviation::IndexMissing:
             return "there is no index line (a line of digits) right before it";
         case Deviation::IndexNotDigitsOnly:
@@ -342,8 +354,8 @@ private:
         for (const std::string& choice : EncodingChoices(f.guess)) item.details.push_back(choice);
         if (f.guess.sure) {
             const subrip::EncodingCandidate& best = f.guess.candidates.front();
-            item.fix = "convert it to UTF-8 (cuewright fix does this, from " + best.name + ", confidence " +
-                       std::to_string(f.guess.confidence) + "%)";
+            item.fix = "convert it to UTF-8 (cuewright fix does this, from " + best.name + ", which " +
+                       EncodingLead(f.guess) + ")";
         } else {
             item.fix = EncodingUncertain(f.guess) + "; convert it with cuewright fix --encoding NAME, of the one "
                        "whose line reads right";
@@ -456,7 +468,13 @@ private:
                 item.fix = mDiagnosis->findings.size() > 1 ? "see the other findings" : "check that the file is a SubRip file";
                 break;
             case Kind::NearMissTiming: {
-                item.message = "timing line not recognised: " + Quote(f.excerpt);
+                const bool takenAsIndex = f.fate == subrip::Fate::LoadsAsRead &&
+                                          std::any_of(f.deviations.begin(), f.deviations.end(), [](const auto& d) {
+                                              return d.what == Deviation::TwoTimingLines;
+                                          });
+                item.message = f.fate == subrip::Fate::LoadsAsRead && !takenAsIndex
+                                   ? "timing line read otherwise than written: " + Quote(f.excerpt)
+                                   : "timing line not recognised: " + Quote(f.excerpt);
                 for (const subrip::DeviationFound& d : f.deviations) item.details.push_back(DeviationText(d));
                 item.effect = fate(f);
                 // A repair the diagnosis can make is worded from its edits,
@@ -475,6 +493,10 @@ private:
                         fixes.push_back("add the start stamp before \"-->\"");
                     } else if (d.what == Deviation::Negative) {
                         fixes.push_back("the time before zero becomes 00:00:00,000: the caption then starts with the show");
+                    } else if (d.what == Deviation::TwoTimingLines) {
+                        fixes.push_back("keep the one timing line that holds the times meant and delete the other");
+                    } else if (d.what == Deviation::FieldAbove59) {
+                        fixes.push_back("write the time meant with minutes and seconds below 60");
                     } else if (d.what == Deviation::HoursDigits && d.found.size() > 2) {
                         fixes.push_back("hours above 99 cannot be written; the block rule takes exactly two digits");
                     }

@@ -8,8 +8,9 @@
 #
 # The archive is reproducible: two builds of one commit, in any two folders,
 # give the same bytes. The objects carry no folder (cmake/Release.cmake),
-# and the archive is made again from CPack's staged files, sorted, with one
-# fixed time (cmake/ReproducibleArchive.cmake). scripts/check-reproducible.sh
+# every time CPack writes is the commit's (cmake/PackageTime.cmake), and the
+# archive is made again from CPack's staged files, sorted, with that time
+# (cmake/ReproducibleArchive.cmake). scripts/check-reproducible.sh
 # builds a commit twice and compares.
 if(WIN32)
   set(CUEWRIGHT_PACKAGE_SYSTEM windows-x86_64)
@@ -48,6 +49,7 @@ if(NOT APPLE)
   set(CPACK_STRIP_FILES ON)
 endif()
 set(CPACK_SOURCE_GENERATOR "")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageTime.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproducibleArchive.cmake)
 set(CPACK_CUEWRIGHT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 find_program(CUEWRIGHT_ZIP zip)

@@ -87,6 +87,8 @@ OpenedFile OpenForReading(const char* path, OpenMode mode) {
     return opened;
 }
 
+void ReadAsBinary(std::FILE* file) { _setmode(_fileno(file), _O_BINARY); }
+
 #else
 
 OpenedFile OpenForReading(const char* path, OpenMode /*mode*/) {
@@ -115,6 +117,8 @@ OpenedFile OpenForReading(const char* path, OpenMode /*mode*/) {
     if (opened.kind == FileKind::Regular && status.st_size > 0) opened.size = static_cast<std::uint64_t>(status.st_size);
     return opened;
 }
+
+void ReadAsBinary(std::FILE* /*file*/) {}
 
 #endif
 

@@ -95,4 +95,8 @@ struct OpenedFile {
 // open. A path that opened before opens the same file.
 OpenedFile OpenForReading(const char* path, OpenMode mode);
 
+// Makes a file opened in text mode, and not read yet, read its bytes as they
+// are (on Windows; elsewhere the two modes are the same).
+void ReadAsBinary(std::FILE* file);
+
 }  // namespace platform

@@ -5,7 +5,8 @@
 # through the module in the stand-in host (unchanged time, playback, random
 # jumps on files of 761 to 717,297 captions), the caption index's seek and
 # build on their own, allocations, peak memory, and `cuewright check`
-# against the module's load of the same file. The program generates its
+# against the module's load of the same file; then the cue actor following
+# its file (a message with nothing changed, a reload of 1 MB). The program generates its
 # files in a temporary folder and ends with a summary of the figures and of
 # the targets met or missed.
 #
@@ -19,4 +20,8 @@ cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench
 echo "bench.sh: $(nproc) cores"
-exec build/bench/bench/cuewright_bench "$@"
+build/bench/bench/cuewright_bench "$@"
+# The cue actor following its file; CUEWRIGHT_CUE_BASELINE names a
+# CuewrightCue module built before it watched its file, to compare with.
+echo
+exec build/bench/bench/cuewright_cue_watch_bench ${CUEWRIGHT_CUE_BASELINE:+--baseline-module "$CUEWRIGHT_CUE_BASELINE"}

@@ -3,7 +3,7 @@
 # undefined-behaviour sanitizers) and runs each one for a bounded time,
 # starting from its committed corpus in fuzz/corpus/<target>.
 #
-#   FUZZ_SECONDS=60 scripts/fuzz-smoke.sh [target...]   (default: all four)
+#   FUZZ_SECONDS=60 scripts/fuzz-smoke.sh [target...]   (default: all five)
 #
 #   FUZZ_SECONDS  how long each target runs (default 60)
 #   FUZZ_FORK     run each target in this many processes at once (libFuzzer's
@@ -25,7 +25,7 @@ seconds=${FUZZ_SECONDS:-60}
 fork=${FUZZ_FORK:-0}
 merge=${FUZZ_MERGE:-0}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(load load_differential text_cleanup host_calls)
+[ ${#targets[@]} -gt 0 ] || targets=(load load_differential text_cleanup host_calls webvtt)
 
 # The loading targets write every input to a file: a folder in memory keeps
 # that from being the cost of a run.
@@ -33,7 +33,7 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
 
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DCMAKE_COMPILE_WARNING_AS_ERROR="${CUEWRIGHT_WERROR:-OFF}" >/dev/null
 cmake --build --preset fuzz
 
 # Options of one target: the reference the differential target compares
@@ -43,6 +43,7 @@ cmake --build --preset fuzz
 target_options() {
     case "$1" in
         load_differential) echo "-max_len=2048" ;;
+        webvtt) echo "-max_len=4095" ;;
         *) echo "" ;;
     esac
 }

@@ -68,7 +68,7 @@ if ! "$WINE" wineboot --init </dev/null >"$WINEPREFIX/wineboot.log" 2>&1; then
     exit 1
 fi
 
-cmake --preset windows
+cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR="${CUEWRIGHT_WERROR:-OFF}"
 cmake --build --preset windows
 # Now and then wine fails to start a test program, which then fails at once
 # with no output at all; a test runs a second time before it counts as

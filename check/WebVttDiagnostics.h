@@ -1,0 +1,68 @@
+// Diagnosis of a WebVTT file: what makes it show less than its author meant.
+//
+// It reads the loader's text (the file's bytes with every line end made one
+// LF, as the parser reads them) with the parser's own block walk
+// (webvtt::ForEachBlock), so it never disagrees with the loader about which
+// lines make a cue. Lines are numbered from 1 as that text ends them: LF,
+// CR LF and a lone CR each end one line.
+//
+// The families:
+//   no-signature        the file does not start with the signature: it shows nothing
+//   no-cues             the signature is there, but no cue
+//   timing-rejected     a timing line the rules reject, with the reason; its cue is lost
+//   no-arrow            a line that starts with a time but has no "-->": its cue is lost
+//   end-not-after-start a cue whose end is at or before its start: never shown
+//   lines-before-timing two lines before a timing line: both are lost
+//   text-after-blank    lines after a blank line inside a cue's text: lost
+//   arrow-in-text       a line holding "-->" inside a cue's text: it ends the cue
+//   style-after-cue     a STYLE or REGION block after the first cue: ignored
+//   subrip-markup       SubRip-only markup ({\an8}, <font>, <br>): shown or dropped
+//   reference-not-decoded  a character reference that shows literally, or
+//                       decodes otherwise than its author meant
+//
+// No host type is used here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace webvtt {
+
+enum class Severity { Note, Warning, Error };
+
+struct CheckedCue {
+    std::size_t position = 0;  // 1-based, in file order
+    std::string identifier;
+    long start = 0;  // milliseconds
+    long end = 0;
+    std::size_t timingLine = 0;
+    std::string shown;  // what the actor publishes, lines joined by " / "
+};
+
+struct CheckFinding {
+    std::string kind;
+    Severity severity = Severity::Note;
+    std::size_t line = 0;  // 1-based; 0 for the file as a whole
+    std::size_t lastLine = 0;
+    std::size_t cue = 0;   // the cue concerned (1-based), 0 none
+    std::string excerpt;   // the line concerned, as written
+    std::string message;   // what was found
+    std::string effect;    // what the actor does with it
+    std::string fix;       // how to mend the file
+};
+
+struct CheckResult {
+    bool signature = false;
+    std::vector<CheckedCue> cues;
+    std::vector<CheckFinding> findings;  // by line
+};
+
+// `text`: the loader's text of the file; `bytes`: the file as stored (for
+// what the signature line holds before line ends were made uniform).
+CheckResult Diagnose(std::string_view text, std::string_view bytes);
+
+const char* SeverityName(Severity severity);
+
+}  // namespace webvtt

@@ -1,0 +1,444 @@
+#include "subtitles/WebVttScanner.h"
+
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define CUEWRIGHT_VTT_SSE2 1
+#endif
+
+namespace webvtt {
+namespace {
+
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// SPACE, TAB or FF: the blanks of a timing line.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
+
+inline std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t size) {
+    const void* hit = std::memchr(data + from, '\n', size - from);
+    return hit == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+}
+
+// The first LF or '>' at or after `from`, or `size`.
+inline std::size_t FindLineEndOrCloser(const char* data, std::size_t from, std::size_t size) {
+    std::size_t p = from;
+#if defined(CUEWRIGHT_VTT_SSE2)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i closer = _mm_set1_epi8('>');
+    while (p + 16 <= size) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed), _mm_cmpeq_epi8(chunk, closer))));
+        if (mask != 0) return p + static_cast<std::size_t>(__builtin_ctz(mask));
+        p += 16;
+    }
+#endif
+    while (p < size && data[p] != '\n' && data[p] != '>') ++p;
+    return p;
+}
+
+// The end of the line that starts at `from` (its LF, or `size`), and
+// whether the line holds "-->": one pass over its bytes, stopping at each
+// '>' (caption text has far fewer of them than of '-').
+inline std::size_t ScanLine(const char* data, std::size_t from, std::size_t size, bool& arrow) {
+    arrow = false;
+    std::size_t p = from;
+    for (;;) {
+        p = FindLineEndOrCloser(data, p, size);
+        if (p == size || data[p] == '\n') return p;
+        if (p - from >= 2 && data[p - 1] == '-' && data[p - 2] == '-') {
+            arrow = true;
+            return FindLineEnd(data, p, size);
+        }
+        ++p;
+    }
+}
+
+// A run of digits from `at`: its end, and its value saturated at `cap`.
+inline std::size_t DigitRun(std::string_view text, std::size_t at, std::uint64_t cap, std::uint64_t& value) {
+    value = 0;
+    while (at < text.size() && IsDigit(text[at])) {
+        const std::uint64_t digit = static_cast<std::uint64_t>(text[at] - '0');
+        value = value > (cap - digit) / 10 ? cap : value * 10 + digit;
+        ++at;
+    }
+    return at;
+}
+
+constexpr std::uint64_t kMaxMSec = static_cast<std::uint64_t>(std::numeric_limits<platform::MSec>::max());
+
+}  // namespace
+
+namespace {
+
+inline std::uint32_t Two(const char* p) { return static_cast<std::uint32_t>((p[0] - '0') * 10 + (p[1] - '0')); }
+inline std::uint32_t Three(const char* p) {
+    return static_cast<std::uint32_t>((p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0'));
+}
+
+// Whether p[0, 12) is "dd:dd:dd.ddd", the stamp nearly every file writes.
+inline bool IsFullStamp(const char* p) {
+    return p[2] == ':' && p[5] == ':' && p[8] == '.' && IsDigit(p[0]) && IsDigit(p[1]) && IsDigit(p[3]) &&
+           IsDigit(p[4]) && IsDigit(p[6]) && IsDigit(p[7]) && IsDigit(p[9]) && IsDigit(p[10]) && IsDigit(p[11]);
+}
+
+// The value of a full stamp whose minutes and seconds are at most 59, or -1.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline long FullStampValue(const char* p) {
+    const std::uint32_t m = Two(p + 3), s = Two(p + 6);
+    if (m > 59 || s > 59) return -1;
+    return static_cast<long>(Two(p) * 3600000u + m * 60000u + s * 1000u + Three(p + 9));
+}
+
+// "dd:dd:dd.ddd --> dd:dd:dd.ddd", then the line's end.
+constexpr std::size_t kPlainTimingLength = 29;
+
+}  // namespace
+
+Timestamp ReadTimestamp(std::string_view text, std::size_t at) {
+    const std::size_t size = text.size();
+    // The common shape, not followed by a digit, reads the same as below.
+    if (size - at >= 12 && at < size && IsFullStamp(text.data() + at) && (size - at == 12 || !IsDigit(text[at + 12]))) {
+        const long value = FullStampValue(text.data() + at);
+        if (value >= 0) return Timestamp{TimingFault::None, at + 12, static_cast<platform::MSec>(value)};
+    }
+    const auto fail = [](TimingFault fault, std::size_t where) { return Timestamp{fault, where, 0}; };
+    if (at >= size || !IsDigit(text[at])) return fail(TimingFault::NoDigits, at);
+    std::uint64_t first = 0;
+    const std::size_t firstEnd = DigitRun(text, at, kMaxMSec, first);
+    const std::size_t firstLength = firstEnd - at;
+    // A run of other than two digits, or above 59, can only be hours.
+    const bool hours = firstLength != 2 || first > 59;
+    at = firstEnd;
+    if (at >= size || text[at] != ':') return fail(TimingFault::MissingField, at);
+    ++at;
+    std::uint64_t second = 0;
+    std::size_t runEnd = DigitRun(text, at, kMaxMSec, second);
+    if (runEnd - at != 2) return fail(TimingFault::FieldDigits, at);
+    at = runEnd;
+    std::uint64_t h = 0, m = 0, s = 0;
+    if (hours || (at < size && text[at] == ':')) {
+        if (at >= size || text[at] != ':') {
+            // "60:00.000": minutes of 60 or more, taken for hours.
+            const bool minutesAbove59 = firstLength == 2 && first > 59 && at < size && text[at] == '.';
+            return fail(minutesAbove59 ? TimingFault::FieldAbove59 : TimingFault::MissingField, at);
+        }
+        ++at;
+        std::uint64_t third = 0;
+        runEnd = DigitRun(text, at, kMaxMSec, third);
+        if (runEnd - at != 2) return fail(TimingFault::FieldDigits, at);
+        at = runEnd;
+        h = first;
+        m = second;
+        s = third;
+    } else {
+        m = first;
+        s = second;
+    }
+    if (at >= size || text[at] != '.') {
+        return fail(at < size && text[at] == ',' ? TimingFault::CommaFraction : TimingFault::MissingField, at);
+    }
+    ++at;
+    std::uint64_t millis = 0;
+    runEnd = DigitRun(text, at, kMaxMSec, millis);
+    if (runEnd - at != 3) return fail(TimingFault::FractionDigits, at);
+    at = runEnd;
+    if (m > 59 || s > 59) return fail(TimingFault::FieldAbove59, at);
+    // Hours saturate at kMaxMSec, so the test below needs no wider type.
+    const std::uint64_t rest = (m * 60 + s) * 1000 + millis;
+    if (h > (kMaxMSec - rest) / 3600000) return fail(TimingFault::TooLarge, at);
+    return Timestamp{TimingFault::None, at, static_cast<platform::MSec>(h * 3600000 + rest)};
+}
+
+bool IsTimestamp(std::string_view value) {
+    const Timestamp stamp = ReadTimestamp(value, 0);
+    return stamp.fault == TimingFault::None && stamp.end == value.size();
+}
+
+TimingLine ReadTimingLine(std::string_view line) {
+    std::size_t at = 0;
+    const std::size_t size = line.size();
+    while (at < size && IsBlank(line[at])) ++at;
+    const Timestamp start = ReadTimestamp(line, at);
+    if (start.fault != TimingFault::None) return {start.fault, false, start.end, 0, 0};
+    at = start.end;
+    while (at < size && IsBlank(line[at])) ++at;
+    if (size - at < 3 || line.compare(at, 3, "-->") != 0) return {TimingFault::NoArrow, false, at, 0, 0};
+    at += 3;
+    while (at < size && IsBlank(line[at])) ++at;
+    const Timestamp end = ReadTimestamp(line, at);
+    if (end.fault != TimingFault::None) return {end.fault, true, end.end, 0, 0};
+    // What follows is cue settings: layout only.
+    return {TimingFault::None, false, end.end, start.value, end.value};
+}
+
+Signature ReadSignature(std::string_view text, std::size_t& bodyAt) {
+    std::size_t at = 0;
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
+    const std::string_view rest = text.substr(at);
+    if (rest.size() < 6 || rest.compare(0, 6, "WEBVTT") != 0) return Signature::Missing;
+    if (rest.size() > 6 && rest[6] != ' ' && rest[6] != '\t' && rest[6] != '\n') return Signature::Missing;
+    bodyAt = at + 6;
+    return Signature::Valid;
+}
+
+std::size_t SkipHeader(std::string_view text, std::size_t at, std::size_t* headerLines) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t lines = 0;
+    // The rest of the signature line.
+    std::size_t pos = FindLineEnd(data, at, size);
+    if (pos < size) ++pos;
+    while (pos < size && data[pos] != '\n') {
+        bool arrow = false;
+        const std::size_t end = ScanLine(data, pos, size, arrow);
+        // A cue written straight after the signature line ends the header.
+        if (arrow) break;
+        ++lines;
+        pos = end < size ? end + 1 : size;
+    }
+    if (headerLines != nullptr) *headerLines = lines;
+    return pos;
+}
+
+namespace {
+
+// From `from`, the LF that ends a line already read (or the end of the
+// text), the rest of a block: lines up to a blank line, which is consumed,
+// up to a line holding "-->", which is not, or up to the end of the text.
+// Returns where the next block may start; [*restBegin, *restEnd) are the
+// lines of the rest (empty when there are none). The rest is searched as a
+// whole, sixteen bytes at a time, for an LF followed by an LF (a blank line)
+// or for "-->", rather than line by line.
+std::size_t ReadRest(const char* data, std::size_t from, std::size_t size, std::size_t* restBegin,
+                     std::size_t* restEnd, bool* endedByArrow) {
+    *endedByArrow = false;
+    if (from + 1 >= size) {
+        *restBegin = *restEnd = size;
+        return size;
+    }
+    const std::size_t begin = from + 1;
+    *restBegin = begin;
+    std::size_t q = from;
+    for (;;) {
+#if defined(CUEWRIGHT_VTT_SSE2)
+        // A blank line is an LF followed by an LF; an arrow ends in '>',
+        // which caption text rarely holds, so each '>' is looked at alone.
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        const __m128i closer = _mm_set1_epi8('>');
+        bool hit = false;
+        while (q + 17 <= size) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + q));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + q + 1));
+            const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(a, lineFeed), _mm_cmpeq_epi8(b, lineFeed));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi8(a, closer))));
+            if (mask != 0) {
+                q += static_cast<std::size_t>(__builtin_ctz(mask));
+                hit = true;
+                break;
+            }
+            q += 16;
+        }
+        if (!hit) {
+            while (q < size && !(data[q] == '>' || (data[q] == '\n' && q + 1 < size && data[q + 1] == '\n'))) ++q;
+        }
+#else
+        while (q < size && !(data[q] == '>' || (data[q] == '\n' && q + 1 < size && data[q + 1] == '\n'))) ++q;
+#endif
+        if (q >= size) break;
+        if (data[q] == '\n') goto found;
+        // A '>': the end of an arrow when two '-' come before it. data[from]
+        // is an LF, so the test never reads before it.
+        if (data[q - 1] == '-' && data[q - 2] == '-') {
+            q -= 2;
+            goto found;
+        }
+        ++q;
+    }
+    // The end of the text: a last LF ends the last line.
+    *restEnd = data[size - 1] == '\n' && size - 1 >= begin ? size - 1 : size;
+    return size;
+found:
+    if (data[q] == '\n') {
+        // The line ending at q is followed by a blank line.
+        *restEnd = q > begin ? q : begin;
+        return q + 2;
+    }
+    // The line holding the arrow opens the next block.
+    std::size_t lineStart = q;
+    while (data[lineStart - 1] != '\n') --lineStart;  // data[from] is an LF
+    *restEnd = lineStart - 1 > begin ? lineStart - 1 : begin;
+    *endedByArrow = true;
+    return lineStart;
+}
+
+}  // namespace
+
+std::size_t ReadBlock(std::string_view text, std::size_t at, Block& block) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    // Only what every block has is set here: the rest is set where it is
+    // known, and read only where its flag says it was.
+    block.begin = at;
+    block.endedByArrow = false;
+    block.hasTimingLine = false;
+    block.isCue = false;
+    // The timing line nearly every file writes, as line 1 or line 2 and
+    // with nothing after it, is read at once.
+    const auto plainTiming = [data, size, &block](std::size_t line) {
+        if (size - line < kPlainTimingLength + 1 || data[line + kPlainTimingLength] != '\n') return false;
+        const char* p = data + line;
+        if (p[12] != ' ' || p[13] != '-' || p[14] != '-' || p[15] != '>' || p[16] != ' ' || !IsFullStamp(p) ||
+            !IsFullStamp(p + 17)) {
+            return false;
+        }
+        const long start = FullStampValue(p), end = FullStampValue(p + 17);
+        if (start < 0 || end < 0) return false;
+        block.timing = TimingLine{TimingFault::None, false, kPlainTimingLength, start, end};
+        return true;
+    };
+    bool arrow = false;
+    bool plain = false;
+    std::size_t firstEnd;
+    if (plainTiming(at)) {
+        arrow = plain = true;
+        firstEnd = at + kPlainTimingLength;
+    } else {
+        firstEnd = ScanLine(data, at, size, arrow);
+    }
+    block.end = firstEnd;
+    std::size_t timingBegin = at, timingEnd = firstEnd;
+    if (!arrow) {
+        if (firstEnd >= size) return size;
+        if (firstEnd == at) return firstEnd + 1;  // a blank line: consumed, no block
+        const std::size_t second = firstEnd + 1;
+        std::size_t secondEnd;
+        if (plainTiming(second)) {
+            arrow = plain = true;
+            secondEnd = second + kPlainTimingLength;
+        } else {
+            secondEnd = ScanLine(data, second, size, arrow);
+        }
+        if (!arrow) {
+            if (second == secondEnd) return secondEnd < size ? secondEnd + 1 : size;  // line 2 is blank
+            block.end = secondEnd;
+            // No timing line: what follows is read and dropped, up to a
+            // blank line or a line holding "-->".
+            std::size_t restBegin, restEnd;
+            const std::size_t next = ReadRest(data, secondEnd, size, &restBegin, &restEnd, &block.endedByArrow);
+            if (restEnd > restBegin) block.end = restEnd;
+            return next;
+        }
+        timingBegin = second;
+        timingEnd = secondEnd;
+    }
+    block.hasTimingLine = true;
+    block.timingBegin = timingBegin;
+    block.timingEnd = timingEnd;
+    block.end = timingEnd;
+    if (!plain) block.timing = ReadTimingLine(std::string_view(data + timingBegin, timingEnd - timingBegin));
+    std::size_t restBegin, restEnd;
+    const std::size_t next = ReadRest(data, timingEnd, size, &restBegin, &restEnd, &block.endedByArrow);
+    if (restEnd > restBegin) block.end = restEnd;
+    if (block.timing.fault == TimingFault::None) {
+        block.isCue = true;
+        // The identifier: line 1 when the timing line is line 2, else nothing.
+        block.idBegin = at;
+        block.idEnd = timingBegin == at ? at : timingBegin - 1;
+        block.textBegin = restBegin;
+        block.textEnd = restEnd;
+    }
+    return next;
+}
+
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+// Cuts the bytes into pieces as the web's UTF-8 decoder reads them and calls
+// `piece(at, length, ok)` for each in order: a character it passes through
+// as it is (ok), or a NUL or a maximal malformed piece that it turns into
+// one U+FFFD.
+template <typename Piece>
+void DecodeUtf8(std::string_view bytes, Piece&& piece) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char b = p[i];
+        if (b != 0 && b < 0x80) {
+            piece(i, 1, true);
+            ++i;
+            continue;
+        }
+        if (b == 0) {
+            piece(i, 1, false);
+            ++i;
+            continue;
+        }
+        std::size_t needed = 0;
+        unsigned char lower = 0x80, upper = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            needed = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            needed = 2;
+            if (b == 0xE0) lower = 0xA0;
+            if (b == 0xED) upper = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            needed = 3;
+            if (b == 0xF0) lower = 0x90;
+            if (b == 0xF4) upper = 0x8F;
+        } else {
+            piece(i, 1, false);
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        std::size_t seen = 0;
+        while (seen < needed && j < size && p[j] >= lower && p[j] <= upper) {
+            lower = 0x80;
+            upper = 0xBF;
+            ++seen;
+            ++j;
+        }
+        // A byte that does not continue the sequence is read again on its own.
+        piece(i, j - i, seen == needed);
+        i = j;
+    }
+}
+
+}  // namespace
+
+bool IsCleanUtf8(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t i = 0;
+    const std::size_t size = bytes.size();
+    // Eight bytes at a time while they are ASCII without a NUL.
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const std::uint64_t high = 0x8080808080808080ull;
+        const std::uint64_t zero = (w - 0x0101010101010101ull) & ~w & high;
+        if (((w & high) | zero) != 0) break;
+    }
+    if (i == size) return true;
+    bool clean = true;
+    DecodeUtf8(bytes.substr(i), [&clean](std::size_t, std::size_t, bool ok) { clean = clean && ok; });
+    return clean;
+}
+
+void AppendRepairedUtf8(std::string_view bytes, std::string& out) {
+    DecodeUtf8(bytes, [&](std::size_t at, std::size_t length, bool ok) {
+        if (ok) {
+            out.append(bytes.data() + at, length);
+        } else {
+            out.append(kReplacement, 3);
+        }
+    });
+}
+
+}  // namespace webvtt

@@ -1,0 +1,97 @@
+// The WebVTT diagnosis: each family on a small file that shows it, with the
+// line it names, and files that must give no finding.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check/WebVttDiagnostics.h"
+#include "subtitles/FileText.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Expected {
+    std::string kind;
+    std::size_t line;
+    std::size_t cue;
+};
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Expected> findings;
+    std::string messageHas;  // in a finding's message
+};
+
+webvtt::CheckResult DiagnoseBytes(const std::string& bytes) {
+    return webvtt::Diagnose(filetext::UniformText(bytes), bytes);
+}
+
+const std::string H = "WEBVTT\n\n";
+const std::string C = "00:01.000 --> 00:02.000\n";
+
+TEST(WebVttDiagnosis, NamesEachFamilyAtItsLine) {
+    const Case cases[] = {
+        {"clean", H + "1\n" + C + "Hello &amp; <i>welcome</i>\n\n2\n00:03.000 --> 00:04.000\nR&D\n", {}, ""},
+        {"lower-case signature", "webvtt\n\n" + C + "A\n", {{"no-signature", 1, 0}}, "capitals"},
+        {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFWEBVTT\n\n" + C + "A\n", {{"no-signature", 1, 0}},
+         "two byte-order marks"},
+        {"UTF-16", "\xFF\xFEW\0E\0B\0"s, {{"no-signature", 1, 0}}, "UTF-16"},
+        {"word after signature", "WEBVTTX\n", {{"no-signature", 1, 0}}, "followed by \"X\""},
+        {"no cues", "WEBVTT\n\nNOTE only a note\n", {{"no-cues", 0, 0}}, "no cue"},
+        {"comma", H + "00:01,000 --> 00:02.000\nA\n\n" + C + "B\n", {{"timing-rejected", 3, 0}}, "comma"},
+        {"two fraction digits", H + C + "A\n\n00:03.00 --> 00:04.000\nB\n", {{"timing-rejected", 6, 0}},
+         "three digits"},
+        {"minutes of 60", H + "60:00.000 --> 61:00.000\nA\n\n" + C + "B\n", {{"timing-rejected", 3, 0}}, "60 or more"},
+        {"end stamp", H + "00:01.000 --> 00:02,000\nA\n", {{"no-cues", 0, 0}, {"timing-rejected", 3, 0}}, "end time"},
+        {"short arrow", H + "00:01.000 -> 00:02.000\nA\n\n" + C + "B\n", {{"no-arrow", 3, 0}}, "no \"-->\""},
+        {"end before start", H + "00:05.000 --> 00:01.000\nA\n", {{"end-not-after-start", 3, 1}}, "ends at"},
+        {"blank line in text", H + C + "A\n\nB continues\n\n00:03.000 --> 00:04.000\nC\n",
+         {{"text-after-blank", 6, 1}}, "blank line"},
+        {"arrow in text", H + C + "A\nthen x --> y\nlost\n\n00:03.000 --> 00:04.000\nC\n",
+         {{"timing-rejected", 5, 0}, {"arrow-in-text", 5, 1}}, ""},
+        {"style after cue", H + C + "A\n\nSTYLE\n::cue { color: red }\n", {{"style-after-cue", 6, 0}}, "STYLE"},
+        {"style before cue", H + "STYLE\n::cue { color: red }\n\n" + C + "A\n", {}, ""},
+        {"two lines before timing", H + "1\nextra\n" + C + "A\n", {{"lines-before-timing", 3, 0}}, "2 lines"},
+        {"brace code", H + C + "{\\an8}Top\n", {{"subrip-markup", 4, 1}}, "{\\an8}"},
+        {"font tag", H + C + "<font color=red>x</font>\n", {{"subrip-markup", 4, 1}, {"subrip-markup", 4, 1}},
+         "<font color=red>"},
+        {"unknown reference", H + C + "a &hellip b &foo; c\n", {{"reference-not-decoded", 4, 1}}, "&foo;"},
+        {"legacy prefix", H + C + "&notit;\n", {{"reference-not-decoded", 4, 1}}, "decodes as"},
+        {"word identifier among numbers",
+         H + "1\n" + C + "A\n\n2\n00:03.000 --> 00:04.000\nB\n\nand more\n00:05.000 --> 00:06.000\nC\n",
+         {{"text-after-blank", 11, 3}}, "and more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const webvtt::CheckResult result = DiagnoseBytes(c.bytes);
+        ASSERT_EQ(result.findings.size(), c.findings.size());
+        for (std::size_t i = 0; i < c.findings.size(); ++i) {
+            EXPECT_EQ(result.findings[i].kind, c.findings[i].kind);
+            EXPECT_EQ(result.findings[i].line, c.findings[i].line);
+            EXPECT_EQ(result.findings[i].cue, c.findings[i].cue);
+        }
+        if (!c.messageHas.empty()) {
+            bool found = false;
+            for (const webvtt::CheckFinding& f : result.findings) found = found || f.message.find(c.messageHas) != std::string::npos;
+            EXPECT_TRUE(found) << "no message holds " << c.messageHas;
+        }
+    }
+}
+
+TEST(WebVttDiagnosis, ListsTheCuesTheLoaderLoads) {
+    const webvtt::CheckResult result =
+        DiagnoseBytes("WEBVTT\r\n\r\nintro\r\n00:01.000 --> 00:02.500\r\n<v Ann>Hi</v>\r\nthere\r\n\r\n00:03.000 --> 00:04.000\r\nB\r\n");
+    ASSERT_TRUE(result.signature);
+    ASSERT_EQ(result.cues.size(), 2u);
+    EXPECT_EQ(result.cues[0].identifier, "intro");
+    EXPECT_EQ(result.cues[0].start, 1000);
+    EXPECT_EQ(result.cues[0].end, 2500);
+    EXPECT_EQ(result.cues[0].timingLine, 4u);
+    EXPECT_EQ(result.cues[0].shown, "Hi / there");
+    EXPECT_EQ(result.cues[1].timingLine, 8u);
+}
+
+}  // namespace
