@@ -135,7 +135,7 @@ constexpr Page kPages[] = {
     {"EUC-KR", Script::Cjk},
 };
 
-std::string Upper(std::string name) {
+[[maybe_unused]] std::string Upper(std::string name) {  // used only with the detector
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
