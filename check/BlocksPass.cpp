@@ -59,68 +59,69 @@ private:
             }
 
             Finding f = MakeFinding(Kind::NearMissTiming, Severity::Error);
+            NearMiss& miss = f.as<NearMiss>();
             f.line = line;
             f.excerpt = std::string(view);
-            if (!t.indent.empty()) f.deviations.push_back({Deviation::Indented, 0, std::string(t.indent)});
+            if (!t.indent.empty()) miss.deviations.push_back({Deviation::Indented, 0, std::string(t.indent)});
             if (t.hasStart) {
-                StampDeviations(t.start, 1, f.deviations);
+                StampDeviations(t.start, 1, miss.deviations);
             } else {
-                f.deviations.push_back({Deviation::StartStampMissing, 1, ""});
+                miss.deviations.push_back({Deviation::StartStampMissing, 1, ""});
             }
             if (!t.hasStart) {
                 // The arrow's shape and spacing matter once there is a start.
             } else if (t.arrow.empty()) {
-                f.deviations.push_back({Deviation::ArrowMissing, 0, std::string(t.between)});
+                miss.deviations.push_back({Deviation::ArrowMissing, 0, std::string(t.between)});
             } else {
-                if (t.arrow != "-->") f.deviations.push_back({Deviation::ArrowShape, 0, std::string(t.arrow)});
+                if (t.arrow != "-->") miss.deviations.push_back({Deviation::ArrowShape, 0, std::string(t.arrow)});
                 // One space on each side of the arrow, whatever its shape.
                 if (t.hasEnd && t.between != " " + std::string(t.arrow) + " ") {
-                    f.deviations.push_back({Deviation::ArrowSpacing, 0, std::string(t.between)});
+                    miss.deviations.push_back({Deviation::ArrowSpacing, 0, std::string(t.between)});
                 }
             }
             if (t.hasEnd) {
-                StampDeviations(t.end, 2, f.deviations);
+                StampDeviations(t.end, 2, miss.deviations);
             } else {
-                f.deviations.push_back({Deviation::EndStampMissing, 2, ""});
+                miss.deviations.push_back({Deviation::EndStampMissing, 2, ""});
             }
-            const bool timingOk = f.deviations.empty();
+            const bool timingOk = miss.deviations.empty();
             // A caption's timing line right before or after: which of the two
             // lines holds the times meant is not known, so nothing is repaired.
             const bool beforeTimingLine =
                 line < mLines.lineCount() && isTimingLineOfCaption(mLines.lineStart(line + 1));
             const bool twoTimingLines = afterTimingLine || beforeTimingLine;
-            if (twoTimingLines) f.deviations.push_back({Deviation::TwoTimingLines, afterTimingLine ? 1 : 2, ""});
+            if (twoTimingLines) miss.deviations.push_back({Deviation::TwoTimingLines, afterTimingLine ? 1 : 2, ""});
 
             if (twoTimingLines) {
                 // The index is not what is wrong.
             } else if (!hasIndexLine) {
                 // Nothing before it (a byte-order mark at most on line 1), or
                 // nothing like an index.
-                f.deviations.push_back({Deviation::IndexMissing, 0, ""});
+                miss.deviations.push_back({Deviation::IndexMissing, 0, ""});
             } else if (!beforeEndsInDigit) {
-                f.deviations.push_back({Deviation::IndexNotDigitsOnly, 0, std::string(before)});
+                miss.deviations.push_back({Deviation::IndexNotDigitsOnly, 0, std::string(before)});
             }
-            if (f.deviations.empty()) f.deviations.push_back({Deviation::Unrecognised, 0, std::string(view)});
+            if (miss.deviations.empty()) miss.deviations.push_back({Deviation::Unrecognised, 0, std::string(view)});
 
             if (!timingOk && t.hasEnd && t.hasStart) {
                 std::string a, b;
                 if (ExactStamp(t.start, a) && ExactStamp(t.end, b)) {
                     // Millisecond digits beyond three are dropped, as the
                     // block rule reads the stamp.
-                    f.suggestion = a + " --> " + b + std::string(t.rest);
+                    miss.suggestion = a + " --> " + b + std::string(t.rest);
                 }
             }
             // On line 1 after a byte-order mark, a new index line goes
             // between the mark and the timing line: one edit of the line.
             const bool markFirst = begin == 0 && view.size() < mLines.lineText(line).size();
-            if (twoTimingLines) f.suggestion.clear();
-            if (!f.suggestion.empty() && !(markFirst && !hasIndexLine)) f.edits.push_back(Edit{line, line, {f.suggestion}});
+            if (twoTimingLines) miss.suggestion.clear();
+            if (!miss.suggestion.empty() && !(markFirst && !hasIndexLine)) f.edits.push_back(Edit{line, line, {miss.suggestion}});
             if (twoTimingLines) {
                 // Named, not repaired.
-            } else if (markFirst && !hasIndexLine && (!f.suggestion.empty() || timingOk)) {
+            } else if (markFirst && !hasIndexLine && (!miss.suggestion.empty() || timingOk)) {
                 f.edits.push_back(Edit{line, line, {std::string(kUtf8Bom) + "1",
-                                                    f.suggestion.empty() ? std::string(view) : f.suggestion}});
-            } else if (!f.suggestion.empty() || timingOk) {
+                                                    miss.suggestion.empty() ? std::string(view) : miss.suggestion}});
+            } else if (!miss.suggestion.empty() || timingOk) {
                 // The index line: its digits alone, or a new one.
                 if (hasIndexLine && !beforeEndsInDigit) {
                     std::string_view digits = Trimmed(before);
@@ -139,23 +140,23 @@ private:
                     f.edits.push_back(std::move(insert));
                 }
             }
-            f.meantStart = t.hasStart ? LooseMSec(t.start) : -1;
-            f.blockLine = blockLine;
+            miss.meantStart = t.hasStart ? LooseMSec(t.start) : -1;
+            miss.blockLine = blockLine;
             f.lastLine = lastLine;
             if (captions().empty()) {
-                f.fate = Fate::NothingLoads;
+                miss.fate = Fate::NothingLoads;
             } else if (beforeTimingLine && !afterTimingLine) {
                 // Its last digits are the index of the caption below, which
                 // loads with the times of the line below.
-                f.fate = Fate::LoadsAsRead;
+                miss.fate = Fate::LoadsAsRead;
                 for (const Caption& c : captions()) {
                     if (c.timingLine == line + 1) f.caption = c.position;
                 }
             } else if (const std::size_t holder = CaptionHolding(captions(), begin)) {
-                f.fate = Fate::ShownInCaption;
+                miss.fate = Fate::ShownInCaption;
                 f.caption = holder;
             } else {
-                f.fate = Fate::DroppedBeforeFirst;
+                miss.fate = Fate::DroppedBeforeFirst;
             }
             add(std::move(f));
         }
@@ -230,7 +231,7 @@ private:
             f.line = f.lines.front();
             f.lastLine = f.lines.back();
             f.caption = c.position;
-            f.shown = c.shown;
+            f.as<ShownText>().shown = c.shown;
             add(std::move(f));
         }
     }
@@ -248,7 +249,7 @@ private:
                 f.caption = previous.position;
                 f.other = c.position;
                 f.excerpt = std::string(mLines.lineText(line));
-                f.digits = std::string(c.index);
+                f.as<IndexDigits>().digits = std::string(c.index);
                 add(std::move(f));
             };
             if (mText[c.block.begin - 1] != '\n') {
@@ -310,12 +311,13 @@ private:
             }
             if (found.empty()) continue;
             Finding f = MakeFinding(Kind::NearMissTiming, Severity::Warning);
-            f.line = f.blockLine = f.lastLine = c.timingLine;
+            NearMiss& miss = f.as<NearMiss>();
+            f.line = miss.blockLine = f.lastLine = c.timingLine;
             f.caption = c.position;
             f.excerpt = std::string(mLines.lineText(c.timingLine));
-            f.deviations = std::move(found);
-            f.meantStart = c.start;
-            f.fate = Fate::LoadsAsRead;
+            miss.deviations = std::move(found);
+            miss.meantStart = c.start;
+            miss.fate = Fate::LoadsAsRead;
             add(std::move(f));
         }
     }
@@ -332,17 +334,18 @@ private:
                 // three and the rest stands after the stamp.
                 const std::size_t extra = DigitRun(trailing, 0);
                 Finding f = MakeFinding(Kind::NearMissTiming, Severity::Warning);
-                f.line = f.blockLine = c.timingLine;
+                NearMiss& miss = f.as<NearMiss>();
+                f.line = miss.blockLine = c.timingLine;
                 f.caption = c.position;
                 f.excerpt = std::string(mLines.lineText(c.timingLine));
-                f.deviations.push_back({Deviation::ExtraMillisDigits, 2,
+                miss.deviations.push_back({Deviation::ExtraMillisDigits, 2,
                                         std::string(c.endStamp.substr(9)) + std::string(trailing.substr(0, extra))});
-                f.suggestion = std::string(c.startStamp) + " --> " + std::string(c.endStamp) +
+                miss.suggestion = std::string(c.startStamp) + " --> " + std::string(c.endStamp) +
                                std::string(Trimmed(trailing.substr(extra)));
-                while (!f.suggestion.empty() && IsBlank(f.suggestion.back())) f.suggestion.pop_back();
-                f.meantStart = c.start;
-                f.fate = Fate::LoadsAsRead;
-                f.edits.push_back(Edit{c.timingLine, c.timingLine, {f.suggestion}});
+                while (!miss.suggestion.empty() && IsBlank(miss.suggestion.back())) miss.suggestion.pop_back();
+                miss.meantStart = c.start;
+                miss.fate = Fate::LoadsAsRead;
+                f.edits.push_back(Edit{c.timingLine, c.timingLine, {miss.suggestion}});
                 add(std::move(f));
                 continue;
             }
@@ -350,7 +353,7 @@ private:
             f.line = c.timingLine;
             f.caption = c.position;
             f.excerpt = std::string(mLines.lineText(c.timingLine));
-            f.shown = std::string(Trimmed(trailing));
+            f.as<ShownText>().shown = std::string(Trimmed(trailing));
             add(std::move(f));
         }
     }

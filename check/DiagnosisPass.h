@@ -16,12 +16,7 @@
 
 namespace subrip::pass {
 
-inline Finding MakeFinding(Kind kind, Severity severity) {
-    Finding f;
-    f.kind = kind;
-    f.severity = severity;
-    return f;
-}
+inline Finding MakeFinding(Kind kind, Severity severity) { return Finding(kind, severity); }
 
 inline void SortUnique(std::vector<std::size_t>& v) {
     std::sort(v.begin(), v.end());

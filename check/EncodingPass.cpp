@@ -38,8 +38,7 @@ private:
             const bool utf32 = wide == Encoding::Utf32LE || wide == Encoding::Utf32BE;
             Finding f = MakeFinding(utf32 ? Kind::Utf32 : Kind::Utf16, captions().empty() ? Severity::Error : Severity::Warning);
             f.line = 1;
-            f.encoding = wide;
-            f.byteOrderMark = mark;
+            f.as<WideText>() = WideText{wide, mark};
             add(std::move(f));
         } else {
             std::size_t from = 0;
@@ -54,8 +53,10 @@ private:
             // Each line once, in order, however many bytes of it are found:
             // the line of the last byte found is kept until a byte past it.
             std::size_t line = 0, nextLineStart = 0;
-            auto note = [&](Finding& f, std::size_t offset) {
-                ++f.occurrences;
+            std::size_t& nulCount = nul.as<ByteCount>().occurrences;
+            std::size_t& badCount = bad.as<Undecoded>().occurrences;
+            auto note = [&](Finding& f, std::size_t& count, std::size_t offset) {
+                ++count;
                 if (line == 0 || offset >= nextLineStart) {
                     line = byteLines().line(offset);
                     nextLineStart = byteLines().lineStart(line + 1);
@@ -66,7 +67,7 @@ private:
                 i = PastPlainAscii(bytes, i);
                 if (i == bytes.size()) break;
                 if (bytes[i] == '\0') {
-                    note(nul, i);
+                    note(nul, nulCount, i);
                     ++i;
                     continue;
                 }
@@ -76,20 +77,21 @@ private:
                     i += n;
                     continue;
                 }
-                note(bad, i);
+                note(bad, badCount, i);
                 i += skip;
             }
-            if (bad.occurrences != 0) bad.guess = GuessEncoding(bytes);
-            if (bad.occurrences == 0 && nul.occurrences == 0) {
+            if (badCount != 0) bad.as<Undecoded>().guess = GuessEncoding(bytes);
+            if (badCount == 0 && nulCount == 0) {
                 // Escape sequences of a 7-bit encoding pass for UTF-8.
                 EncodingGuess stateful = GuessEncoding(bytes);
                 if (stateful.stateful) {
                     Finding f = MakeFinding(Kind::StatefulEncoding, Severity::Error);
+                    Undecoded& undecoded = f.as<Undecoded>();
                     for (std::size_t at = bytes.find('\x1B'); at != std::string_view::npos;
                          at = bytes.find('\x1B', at + 1)) {
-                        note(f, at);
+                        note(f, undecoded.occurrences, at);
                     }
-                    f.guess = std::move(stateful);
+                    undecoded.guess = std::move(stateful);
                     f.line = f.lines.front();
                     f.lastLine = f.lines.back();
                     f.excerpt = std::string(byteLines().lineText(f.line));
@@ -98,7 +100,7 @@ private:
                 }
             }
             for (Finding* f : {&nul, &bad}) {
-                if (f->occurrences == 0) continue;
+                if ((f == &nul ? nulCount : badCount) == 0) continue;
                 f->line = f->lines.front();
                 f->lastLine = f->lines.back();
                 f->excerpt = std::string(byteLines().lineText(f->line));
@@ -114,7 +116,7 @@ private:
             f.line = byteLines().line(ctrlZ);
             f.lastLine = byteLines().line(all.size() > 0 ? all.size() - 1 : 0);
             f.excerpt = std::string(byteLines().lineText(f.line));
-            f.occurrences = more ? 1 : 0;  // 1: text follows the byte
+            f.as<CtrlZStop>().textFollows = more;
             if (!stops) {
                 // What a reader that stops there would lose.
                 for (const Caption& c : captions()) {

@@ -32,7 +32,7 @@ private:
                 Finding f = MakeFinding(Kind::NulInCaption, Severity::Warning);
                 f.line = mLines.line(c.block.end + nul);
                 f.caption = c.position;
-                f.shown = shown;
+                f.as<ShownText>().shown = shown;
                 f.excerpt = std::string(mLines.lineText(f.line));
                 add(std::move(f));
             } else if (shown.empty()) {
@@ -80,7 +80,7 @@ private:
             std::optional<Finding> found[5];
             const auto note = [&found](std::size_t k, std::size_t line, std::string_view view, Edit edit) {
                 if (!found[k]) {
-                    found[k].emplace();
+                    found[k].emplace(k < 4 ? kFamilies[k].first : Kind::WhitespaceLine, Severity::Note);
                     found[k]->excerpt = std::string(view);
                 }
                 found[k]->lines.push_back(line);
@@ -107,13 +107,12 @@ private:
             for (std::size_t k = 0; k < 5; ++k) {
                 if (!found[k]) continue;
                 Finding f = std::move(*found[k]);
-                f.kind = k < 4 ? kFamilies[k].first : Kind::WhitespaceLine;
                 // Tags no player knows may be text meant to show: a note.
                 f.severity = f.edits.empty() ? Severity::Note : Severity::Warning;
                 f.line = f.lines.front();
                 f.lastLine = f.lines.back();
                 f.caption = c.position;
-                if (mIn.published) f.shown = mIn.published("\n" + f.excerpt + "\n");
+                if (mIn.published) f.as<ShownText>().shown = mIn.published("\n" + f.excerpt + "\n");
                 add(std::move(f));
             }
         }

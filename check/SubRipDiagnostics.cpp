@@ -3,6 +3,8 @@
 // Diagnose(): the loader's captions, then the passes of check/*Pass.cpp,
 // one for each family of findings, in file order of their findings.
 #include <algorithm>
+#include <array>
+#include <stdexcept>
 #include <string>
 
 #include "check/DiagnosisPass.h"
@@ -47,8 +49,55 @@ std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines
     return captions;
 }
 
+// The payload each kind carries: one table, which Finding's constructor and
+// its accessors both read.
+Finding::Payload PayloadOf(Kind kind) {
+    switch (kind) {
+        case Kind::Utf16:
+        case Kind::Utf32: return WideText{};
+        case Kind::NulBytes: return ByteCount{};
+        case Kind::InvalidUtf8:
+        case Kind::StatefulEncoding: return Undecoded{};
+        case Kind::CtrlZ: return CtrlZStop{};
+        case Kind::NearMissTiming: return NearMiss{};
+        case Kind::DigitsTakenAsIndex:
+        case Kind::MissingBlankLine: return IndexDigits{};
+        case Kind::EndNotAfterStart: return CaptionTimes{};
+        case Kind::StartBeforePrevious: return OutOfOrder{};
+        case Kind::Overlap: return OverlapRun{};
+        case Kind::TextOnTimingLine:
+        case Kind::TextAfterBlankLine:
+        case Kind::NulInCaption:
+        case Kind::BraceCode:
+        case Kind::CharacterReference:
+        case Kind::TagShown:
+        case Kind::LineBreakCode:
+        case Kind::WhitespaceLine: return ShownText{};
+        case Kind::Utf8ByteOrderMark:
+        case Kind::NoCaptions:
+        case Kind::TextBeforeFirstCaption:
+        case Kind::EmptyCaption: return std::monostate{};
+    }
+    return std::monostate{};
+}
+
 }  // namespace
 
+Finding::Finding(Kind k, Severity s) : kind(k), severity(s), mPayload(PayloadOf(k)) {}
+
+std::size_t Finding::PayloadIndex(Kind kind) {
+    static const std::array<std::size_t, kKindCount> kIndex = [] {
+        std::array<std::size_t, kKindCount> index{};
+        for (std::size_t k = 0; k < kKindCount; ++k) index[k] = PayloadOf(static_cast<Kind>(k)).index();
+        return index;
+    }();
+    return kIndex.at(static_cast<std::size_t>(kind));
+}
+
+void Finding::WrongPayload() const {
+    throw std::logic_error("a finding of kind " + std::to_string(static_cast<int>(kind)) +
+                           " read with the payload of another kind");
+}
 
 std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t offset) {
     // The last caption that ends its timing line at or before the offset.

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "check/Encoding.h"
@@ -145,52 +146,126 @@ struct Edit {
     std::vector<std::string> lines;
 };
 
-struct Finding {
-    Kind kind = Kind::NoCaptions;
-    Severity severity = Severity::Note;
-    std::size_t line = 0;      // 1-based; 0 for the file as a whole
-    std::size_t lastLine = 0;  // the last line concerned (== line when one)
-    std::size_t caption = 0;   // 1-based position of the caption concerned, 0 none
-    std::size_t other = 0;     // a second caption (previous, overlapping, next)
-    std::string excerpt;       // the line concerned, as written (no line end)
-    std::vector<Edit> edits;   // the repair, when one is certain; empty otherwise
+// What a finding holds beyond its common part depends on its kind: each
+// family's facts are a payload of their own, and the kind decides which one
+// a finding carries (PayloadIndex). Reading another payload than the kind's
+// throws std::logic_error, so no reader can take a field of another kind
+// for a fact.
 
-    // NearMissTiming: the block that was not recognised runs from blockLine
-    // (its index line, when it has one) to lastLine.
+// NearMissTiming: the block that was not recognised runs from blockLine
+// (its index line, when it has one) to the finding's lastLine.
+struct NearMiss {
     std::size_t blockLine = 0;
     std::vector<DeviationFound> deviations;
-    std::string suggestion;    // the timing line as the block rule wants it, if known
-    long meantStart = -1;      // milliseconds the line was meant to start at; -1 unknown
+    std::string suggestion;  // the timing line as the block rule wants it, if known
+    long meantStart = -1;    // milliseconds the line was meant to start at; -1 unknown
     Fate fate = Fate::NothingLoads;
+};
 
-    // Utf16, Utf32
+// Utf16, Utf32
+struct WideText {
     Encoding encoding = Encoding::None;
     bool byteOrderMark = false;
-    // InvalidUtf8, StatefulEncoding: the encodings the file may be in.
-    EncodingGuess guess;
+};
 
-    // InvalidUtf8, NulBytes, CtrlZ, NearMissTiming: every line concerned and
-    // the captions they fall in; occurrences counts the bytes or sequences.
-    std::vector<std::size_t> lines;
-    std::vector<std::size_t> captions;
+// NulBytes: how many there are.
+struct ByteCount {
     std::size_t occurrences = 0;
+};
 
-    // DigitsTakenAsIndex, MissingBlankLine: the digits taken as the index.
+// InvalidUtf8, StatefulEncoding: the sequences that are no UTF-8 text
+// (counted for InvalidUtf8) and the encodings the file may be in.
+struct Undecoded {
+    std::size_t occurrences = 0;
+    EncodingGuess guess;
+};
+
+// CtrlZ
+struct CtrlZStop {
+    bool textFollows = false;  // text follows the byte
+};
+
+// DigitsTakenAsIndex, MissingBlankLine: the digits taken as the index.
+struct IndexDigits {
     std::string digits;
+};
 
-    // Overlap: a run of captions that overlap one another, in `captions`
-    // (by position); [from, to) is where two or more of them share time and
-    // [spanFrom, spanTo) the time the run covers. EndNotAfterStart: the
-    // caption's start and end in from and to.
+// EndNotAfterStart: the caption's start and end.
+struct CaptionTimes {
+    long start = 0;
+    long end = 0;
+};
+
+// StartBeforePrevious: how many captions right after it start earlier (0:
+// it is the one out of place, starting before the caption above it).
+struct OutOfOrder {
+    std::size_t earlierAfter = 0;
+};
+
+// Overlap: a run of captions that overlap one another (the finding's
+// captions, by position); [from, to) is where two or more of them share
+// time and [spanFrom, spanTo) the time the run covers.
+struct OverlapRun {
     long from = 0;
     long to = 0;
     long spanFrom = 0;
     long spanTo = 0;
-    bool sameTimes = false;    // Overlap: every caption of the run has the same start and end
-    // EmptyCaption, NulInCaption, BraceCode, CharacterReference, TagShown,
-    // LineBreakCode: the text the caption shows (lines: the lines concerned).
-    // TextOnTimingLine: the text after the end stamp.
+    bool sameTimes = false;  // every caption of the run has the same start and end
+};
+
+// NulInCaption, BraceCode, CharacterReference, TagShown, LineBreakCode,
+// WhitespaceLine, TextAfterBlankLine: the text the caption shows.
+// TextOnTimingLine: the text after the end stamp.
+struct ShownText {
     std::string shown;
+};
+
+struct Finding {
+    using Payload = std::variant<std::monostate, NearMiss, WideText, ByteCount, Undecoded, CtrlZStop, IndexDigits,
+                                 CaptionTimes, OutOfOrder, OverlapRun, ShownText>;
+
+    // The payload is the kind's, empty.
+    explicit Finding(Kind k = Kind::NoCaptions, Severity s = Severity::Note);
+
+    // Given to the constructor: a kind changed later to one of another
+    // payload makes every read of the payload throw.
+    Kind kind;
+    Severity severity;
+    std::size_t line = 0;      // 1-based; 0 for the file as a whole
+    std::size_t lastLine = 0;  // the last line concerned (== line when one)
+    std::size_t caption = 0;   // 1-based position of the caption concerned, 0 none
+    std::size_t other = 0;     // a second caption (previous, overlapping, next)
+    // Every line concerned, when they are not one range, and every caption
+    // concerned beyond `caption` and `other` (an overlapping run, the
+    // captions that bytes fall in).
+    std::vector<std::size_t> lines;
+    std::vector<std::size_t> captions;
+    std::string excerpt;       // the line concerned, as written (no line end)
+    std::vector<Edit> edits;   // the repair, when one is certain; empty otherwise
+
+    // The kind's payload; std::logic_error when P is not the kind's.
+    template <class P>
+    P& as() {
+        mustHold<P>();
+        return *std::get_if<P>(&mPayload);
+    }
+    template <class P>
+    const P& as() const {
+        mustHold<P>();
+        return *std::get_if<P>(&mPayload);
+    }
+
+    // The index in Payload of the kind's payload.
+    static std::size_t PayloadIndex(Kind kind);
+
+private:
+    template <class P>
+    void mustHold() const {
+        if (!std::holds_alternative<P>(mPayload) || mPayload.index() != PayloadIndex(kind)) WrongPayload();
+    }
+    [[noreturn]] void WrongPayload() const;
+
+    Payload mPayload;
 };
 
 struct DiagnosisInput {

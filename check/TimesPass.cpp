@@ -26,8 +26,7 @@ private:
             Finding f = MakeFinding(Kind::EndNotAfterStart, Severity::Error);
             f.line = c.timingLine;
             f.caption = c.position;
-            f.from = c.start;
-            f.to = c.end;
+            f.as<CaptionTimes>() = CaptionTimes{c.start, c.end};
             f.excerpt = std::string(mLines.lineText(c.timingLine));
             add(std::move(f));
         }
@@ -80,8 +79,9 @@ private:
             Finding f = MakeFinding(Kind::StartBeforePrevious, Severity::Warning);
             f.line = cs[k].timingLine;
             f.caption = cs[k].position;
-            f.occurrences = nextNotEarlier[k] - k - 1;
-            if (f.occurrences > 0) {
+            const std::size_t earlierAfter = nextNotEarlier[k] - k - 1;
+            f.as<OutOfOrder>().earlierAfter = earlierAfter;
+            if (earlierAfter > 0) {
                 f.other = nextNotEarlier[k] < n ? cs[nextNotEarlier[k]].position : 0;
                 ++explained[k + 1];
                 --explained[nextNotEarlier[k]];
@@ -139,11 +139,7 @@ private:
                 f.other = f.captions.back();
                 f.line = cs[f.caption - 1].timingLine;
                 f.lastLine = cs[f.other - 1].timingLine;
-                f.from = sharedFrom;
-                f.to = sharedTo;
-                f.spanFrom = head.start;
-                f.spanTo = runEnd;
-                f.sameTimes = same;
+                f.as<OverlapRun>() = OverlapRun{sharedFrom, sharedTo, head.start, runEnd, same};
                 f.excerpt = std::string(mLines.lineText(f.line));
                 add(std::move(f));
             }

@@ -71,9 +71,10 @@ public:
 
     // Where the lines of a block that was not recognised end up.
     std::string fate(const Finding& f) const {
-        const std::string lines = Lines(f.blockLine, f.lastLine);
-        std::string meant = f.meantStart >= 0 ? Stamp(f.meantStart) : std::string();
-        switch (f.fate) {
+        const subrip::NearMiss& miss = f.as<subrip::NearMiss>();
+        const std::string lines = Lines(miss.blockLine, f.lastLine);
+        std::string meant = miss.meantStart >= 0 ? Stamp(miss.meantStart) : std::string();
+        switch (miss.fate) {
             case subrip::Fate::ShownInCaption:
                 return "the block is not recognised: " + lines + ", this timing line included, are shown inside " +
                        name(f.caption) + ", after its own lines" +
@@ -111,7 +112,8 @@ public:
     }
 
     std::string overlapPass(const PlaybackPass& pass, const std::string& direction, const Finding& f) const {
-        const ShownDuring during = Shown(pass, f.from, f.to);
+        const subrip::OverlapRun& run = f.as<subrip::OverlapRun>();
+        const ShownDuring during = Shown(pass, run.from, run.to);
         if (during.captions.empty()) return direction + ", nothing is shown there";
         if (during.captions.size() == 1) {
             const size_t x = during.captions.front();

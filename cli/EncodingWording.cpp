@@ -16,13 +16,14 @@ public:
     // The candidates, each with a line read in it, and the repair: fix
     // converts by itself only when one candidate is clearly right.
     static void EncodingFix(ReportItem& item, const Finding& f) {
-        for (const std::string& choice : EncodingChoices(f.guess)) item.details.push_back(choice);
-        if (f.guess.sure) {
-            const subrip::EncodingCandidate& best = f.guess.candidates.front();
+        const subrip::EncodingGuess& guess = f.as<subrip::Undecoded>().guess;
+        for (const std::string& choice : EncodingChoices(guess)) item.details.push_back(choice);
+        if (guess.sure) {
+            const subrip::EncodingCandidate& best = guess.candidates.front();
             item.fix = "convert it to UTF-8 (cuewright fix does this, from " + best.name + ", which " +
-                       EncodingLead(f.guess) + ")";
+                       EncodingLead(guess) + ")";
         } else {
-            item.fix = EncodingUncertain(f.guess) + "; convert it with cuewright fix --encoding NAME, of the one "
+            item.fix = EncodingUncertain(guess) + "; convert it with cuewright fix --encoding NAME, of the one "
                        "whose line reads right";
         }
     }
@@ -31,10 +32,11 @@ public:
         switch (f.kind) {
             case Kind::Utf16:
             case Kind::Utf32: {
-                const bool le = f.encoding == subrip::Encoding::Utf16LE || f.encoding == subrip::Encoding::Utf32LE;
+                const subrip::WideText& wide = f.as<subrip::WideText>();
+                const bool le = wide.encoding == subrip::Encoding::Utf16LE || wide.encoding == subrip::Encoding::Utf32LE;
                 const std::string encoding = std::string(f.kind == Kind::Utf16 ? "UTF-16" : "UTF-32") +
                                              (le ? " little-endian" : " big-endian");
-                item.message = f.byteOrderMark ? "the file is " + encoding + " (it starts with that byte-order mark)"
+                item.message = wide.byteOrderMark ? "the file is " + encoding + " (it starts with that byte-order mark)"
                                                : "the file looks like " + encoding + " (NUL bytes between the letters)";
                 item.effect = "the actor reads bytes, not characters: with a NUL byte after or before every letter no "
                               "index or timing line matches, so " +
@@ -47,7 +49,7 @@ public:
                 break;
             }
             case Kind::InvalidUtf8:
-                item.message = Plural(f.occurrences, "byte sequence that is", "byte sequences that are") + " not valid UTF-8, on " +
+                item.message = Plural(f.as<subrip::Undecoded>().occurrences, "byte sequence that is", "byte sequences that are") + " not valid UTF-8, on " +
                                LineList(f.lines);
                 item.effect = "the actor publishes these bytes as they are, so the show's text display gets text "
                               "that is not UTF-8 (wrong or missing letters)";
@@ -69,23 +71,24 @@ public:
                 item.fix = "nothing to do";
                 break;
             case Kind::NulBytes:
-                item.message = Plural(f.occurrences, "NUL byte", "NUL bytes") + " on " +
+                item.message = Plural(f.as<subrip::ByteCount>().occurrences, "NUL byte", "NUL bytes") + " on " +
                                LineList(f.lines);
                 item.effect = "a caption shows only its text before the first NUL byte, and a NUL byte in an index "
                               "or timing line keeps that block from being recognised";
                 item.fix = "remove the NUL bytes";
                 break;
-            case Kind::CtrlZ:
+            case Kind::CtrlZ: {
+                const bool textFollows = f.as<subrip::CtrlZStop>().textFollows;
                 item.message = "a byte 0x1A (Ctrl-Z) on line " + std::to_string(f.line);
                 if (subrip::ReadingRules::native().endsAtCtrlZ) {
-                    item.effect = f.occurrences != 0 ? "the actor reads text the way the C runtime's text mode does and "
+                    item.effect = textFollows ? "the actor reads text the way the C runtime's text mode does and "
                                                        "ends the file here: " + Lines(f.line, f.lastLine) + " are not read"
                                                      : "harmless: the file ends here and only blank text follows";
                 } else if (!f.captions.empty()) {
                     item.effect = "read as an ordinary byte here, but the Windows build of the actor stops reading "
                                   "the file at it and would not load " +
                                   std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
-                } else if (f.occurrences != 0) {
+                } else if (textFollows) {
                     item.effect = "read as an ordinary byte here; the Windows build of the actor stops reading the "
                                   "file at it, but no caption comes after it";
                 } else {
@@ -93,6 +96,7 @@ public:
                 }
                 item.fix = "remove the byte";
                 break;
+            }
             default:
                 return false;
         }

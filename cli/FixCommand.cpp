@@ -163,7 +163,7 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, int pass, Document& d
     for (; next <= lineCount; ++next) lines.push_back(std::move(doc.lines[next - 1]));
     doc.lines = std::move(lines);
     for (const auto& [finding, edits] : appliedOf) {
-        if (finding->kind == subrip::Kind::NearMissTiming && finding->fate != subrip::Fate::LoadsAsRead &&
+        if (finding->kind == subrip::Kind::NearMissTiming && finding->as<subrip::NearMiss>().fate != subrip::Fate::LoadsAsRead &&
             edits == finding->edits.size()) {
             ++promised;
         }
@@ -186,7 +186,7 @@ std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const subrip::
     // The text of a block the loader does not recognise is caption text as
     // its author meant it, wherever the loader puts it.
     for (const subrip::Finding& f : d.findings) {
-        if (f.kind == subrip::Kind::NearMissTiming && f.fate != subrip::Fate::LoadsAsRead) keep(f.line + 1, f.lastLine);
+        if (f.kind == subrip::Kind::NearMissTiming && f.as<subrip::NearMiss>().fate != subrip::Fate::LoadsAsRead) keep(f.line + 1, f.lastLine);
     }
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());

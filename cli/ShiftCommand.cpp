@@ -136,7 +136,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         // A timing line the module does not read belongs to no caption: it
         // would keep its old time. Repair first.
         for (const subrip::Finding& f : d.findings) {
-            if (f.kind == subrip::Kind::NearMissTiming && f.fate != subrip::Fate::LoadsAsRead) {
+            if (f.kind == subrip::Kind::NearMissTiming && f.as<subrip::NearMiss>().fate != subrip::Fate::LoadsAsRead) {
                 return Refuse("line " + std::to_string(f.line) +
                               " is a timing line the actor does not read, so it would not move; run cuewright fix "
                               "on the file first");

@@ -28,7 +28,10 @@ public:
             case Kind::NulInCaption:
                 item.message = "a NUL byte in " + name(f.caption) + ", on line " + std::to_string(f.line);
                 item.effect = "the caption shows only the text before it: " +
-                              (f.shown.empty() ? std::string("nothing") : Quote(f.shown));
+                              [&] {
+                                  const std::string& shown = f.as<subrip::ShownText>().shown;
+                                  return shown.empty() ? std::string("nothing") : Quote(shown);
+                              }();
                 item.fix = "remove the NUL byte";
                 break;
             case Kind::BraceCode:
@@ -40,7 +43,7 @@ public:
                     "a tag the actor does not remove", "a line-break code the actor does not turn into a line break"};
                 const size_t which = static_cast<size_t>(f.kind) - static_cast<size_t>(Kind::BraceCode);
                 item.message = std::string(kWhat[which]) + " in " + name(f.caption) + ", on " + LineList(f.lines);
-                item.effect = "shown literally on stage: " + Quote(f.shown);
+                item.effect = "shown literally on stage: " + Quote(f.as<subrip::ShownText>().shown);
                 item.fix = "edit the caption's text";
                 if (f.kind == Kind::TagShown && f.edits.empty()) {
                     item.fix = "nothing to do if it is meant as text; cuewright fix removes only the formatting "

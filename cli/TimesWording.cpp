@@ -13,17 +13,20 @@ public:
 
     bool word(const Finding& f, ReportItem& item) const {
         switch (f.kind) {
-            case Kind::EndNotAfterStart:
-                item.message = name(f.caption) + (f.to == f.from ? " ends at its start, " : " ends at ") +
+            case Kind::EndNotAfterStart: {
+                const subrip::CaptionTimes& times = f.as<subrip::CaptionTimes>();
+                item.message = name(f.caption) + (times.end == times.start ? " ends at its start, " : " ends at ") +
                                std::string(caption(f.caption).endStamp) +
-                               (f.to == f.from ? std::string() : ", before its start");
+                               (times.end == times.start ? std::string() : ", before its start");
                 item.effect = "never shown: a caption shows from its start up to, not including, its end";
                 item.fix = "correct the end stamp; it must be later than " + std::string(caption(f.caption).startStamp);
                 break;
+            }
             case Kind::StartBeforePrevious: {
                 item.effect = "the actor searches the captions in file order from the one it showed last, so "
                               "what shows depends on the direction of play";
-                if (f.occurrences == 0) {
+                const size_t earlierAfter = f.as<subrip::OutOfOrder>().earlierAfter;
+                if (earlierAfter == 0) {
                     item.message = name(f.caption) + " starts before the caption above it" +
                                    (f.other != 0 ? ", " + name(f.other) : std::string());
                     if (mPlayback) item.effect += ": " + visibility(f.caption) + (f.other ? "; " + visibility(f.other) : "");
@@ -32,9 +35,9 @@ public:
                 }
                 // One start too late: the captions after it that start earlier.
                 const size_t first = f.caption + 1;
-                const size_t last = f.caption + f.occurrences;
+                const size_t last = f.caption + earlierAfter;
                 item.message = "the start stamp of " + name(f.caption) + " breaks the time order: the " +
-                               Plural(f.occurrences, "caption", "captions") + " after it (" +
+                               Plural(earlierAfter, "caption", "captions") + " after it (" +
                                (first == last ? shortName(first) : "captions " + std::to_string(first) + " to " +
                                                                        std::to_string(last)) +
                                ") start earlier";
@@ -54,20 +57,21 @@ public:
                 break;
             }
             case Kind::Overlap: {
+                const subrip::OverlapRun& run = f.as<subrip::OverlapRun>();
                 if (f.captions.size() == 2) {
-                    item.message = name(f.caption) + " and " + name(f.other) + " overlap from " + Stamp(f.from) +
-                                   " to " + Stamp(f.to);
+                    item.message = name(f.caption) + " and " + name(f.other) + " overlap from " + Stamp(run.from) +
+                                   " to " + Stamp(run.to);
                 } else {
                     item.message = Plural(f.captions.size(), "caption", "captions") + " overlap between " +
-                                   Stamp(f.from) + " and " + Stamp(f.to) + ": captions " + NumberList(f.captions);
+                                   Stamp(run.from) + " and " + Stamp(run.to) + ": captions " + NumberList(f.captions);
                 }
-                if (f.sameTimes) item.message += ", all with the same times";
+                if (run.sameTimes) item.message += ", all with the same times";
                 item.effect = "only one caption shows at a time";
                 if (mPlayback) {
                     item.effect += ": " + overlapPass(mPlayback->forward, "playing forward", f) + "; " +
                                    overlapPass(mPlayback->backward, "playing backward", f);
                 }
-                if (f.sameTimes) {
+                if (run.sameTimes) {
                     item.fix = "merge the captions into one, their texts one below the other";
                 } else {
                     item.fix = "let each caption end at or before the start of the next one, or merge the captions "

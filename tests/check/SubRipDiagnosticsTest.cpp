@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "subtitles/TextCleanup.h"
@@ -76,7 +78,7 @@ std::vector<const Finding*> Of(const Diagnosis& d, Kind kind) {
 
 std::vector<Deviation> Deviations(const Finding& f) {
     std::vector<Deviation> kinds;
-    for (const auto& d : f.deviations) kinds.push_back(d.what);
+    for (const auto& d : f.as<subrip::NearMiss>().deviations) kinds.push_back(d.what);
     return kinds;
 }
 
@@ -118,14 +120,14 @@ TEST_P(NearMissTest, NamesTheDeviationAndTheCaptionThatAbsorbsTheBlock) {
     const Finding& f = *misses[0];
     EXPECT_EQ(f.severity, Severity::Error);
     EXPECT_EQ(f.line, 6u);
-    EXPECT_EQ(f.blockLine, 5u);
+    EXPECT_EQ(f.as<subrip::NearMiss>().blockLine, 5u);
     EXPECT_EQ(f.lastLine, 7u);
     EXPECT_EQ(f.excerpt, c.timing);
     EXPECT_EQ(Deviations(f), c.deviations);
-    EXPECT_EQ(f.suggestion, c.suggestion);
-    EXPECT_EQ(f.fate, Fate::ShownInCaption);
+    EXPECT_EQ(f.as<subrip::NearMiss>().suggestion, c.suggestion);
+    EXPECT_EQ(f.as<subrip::NearMiss>().fate, Fate::ShownInCaption);
     EXPECT_EQ(f.caption, 1u);
-    EXPECT_EQ(f.meantStart, c.meantStart);
+    EXPECT_EQ(f.as<subrip::NearMiss>().meantStart, c.meantStart);
     // The loader agrees: caption 1 holds the whole block.
     const std::string_view absorbed = checked.diagnosis.captions[0].text;
     EXPECT_NE(absorbed.find("\n2\n" + c.timing + "\nSecond.\n"), std::string::npos) << absorbed;
@@ -181,12 +183,12 @@ TEST(NearMiss, ExtraMillisecondDigitsAreANearMissThatLoads) {
     ASSERT_EQ(misses.size(), 1u);
     EXPECT_EQ(misses[0]->line, 6u);
     EXPECT_EQ(misses[0]->severity, Severity::Warning);
-    EXPECT_EQ(misses[0]->fate, Fate::LoadsAsRead);
+    EXPECT_EQ(misses[0]->as<subrip::NearMiss>().fate, Fate::LoadsAsRead);
     EXPECT_EQ(misses[0]->caption, 2u);
-    ASSERT_EQ(misses[0]->deviations.size(), 1u);
-    EXPECT_EQ(misses[0]->deviations[0].what, Deviation::ExtraMillisDigits);
-    EXPECT_EQ(misses[0]->deviations[0].found, "4560");
-    EXPECT_EQ(misses[0]->suggestion, "00:00:03,000 --> 00:00:04,456");
+    ASSERT_EQ(misses[0]->as<subrip::NearMiss>().deviations.size(), 1u);
+    EXPECT_EQ(misses[0]->as<subrip::NearMiss>().deviations[0].what, Deviation::ExtraMillisDigits);
+    EXPECT_EQ(misses[0]->as<subrip::NearMiss>().deviations[0].found, "4560");
+    EXPECT_EQ(misses[0]->as<subrip::NearMiss>().suggestion, "00:00:03,000 --> 00:00:04,456");
 }
 
 // The index line the block rule needs: missing, or with more than digits.
@@ -209,9 +211,9 @@ TEST(NearMiss, IndexLineProblems) {
         ASSERT_EQ(misses.size(), 1u);
         EXPECT_EQ(Deviations(*misses[0]), std::vector<Deviation>{c.expected});
         EXPECT_EQ(misses[0]->line, c.timingLine);
-        EXPECT_EQ(misses[0]->blockLine, c.blockLine);
+        EXPECT_EQ(misses[0]->as<subrip::NearMiss>().blockLine, c.blockLine);
         EXPECT_EQ(misses[0]->caption, 1u);
-        EXPECT_TRUE(misses[0]->suggestion.empty());
+        EXPECT_TRUE(misses[0]->as<subrip::NearMiss>().suggestion.empty());
     }
 }
 
@@ -220,7 +222,7 @@ TEST(NearMiss, BeforeTheFirstCaptionIsDroppedAndWithoutAnyCaptionNothingLoads) {
         const Checked checked = Check("1\n00:00:00.500 --> 00:00:00,900\nEarly.\n\n2\n00:00:01,000 --> 00:00:02,000\nOn time.\n");
         const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
         ASSERT_EQ(misses.size(), 1u);
-        EXPECT_EQ(misses[0]->fate, Fate::DroppedBeforeFirst);
+        EXPECT_EQ(misses[0]->as<subrip::NearMiss>().fate, Fate::DroppedBeforeFirst);
         EXPECT_EQ(misses[0]->caption, 0u);
         EXPECT_EQ(misses[0]->line, 2u);
         // Reported as the near miss it is, not again as stray text.
@@ -231,7 +233,7 @@ TEST(NearMiss, BeforeTheFirstCaptionIsDroppedAndWithoutAnyCaptionNothingLoads) {
         EXPECT_TRUE(checked.diagnosis.captions.empty());
         const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
         ASSERT_EQ(misses.size(), 2u);
-        for (const Finding* f : misses) EXPECT_EQ(f->fate, Fate::NothingLoads);
+        for (const Finding* f : misses) EXPECT_EQ(f->as<subrip::NearMiss>().fate, Fate::NothingLoads);
         EXPECT_EQ(Of(checked.diagnosis, Kind::NoCaptions).size(), 1u);
     }
 }
@@ -267,7 +269,7 @@ TEST(NearMiss, ByteOrderMarkBeforeATimingLineOnLineOne) {
     EXPECT_EQ(misses[0]->line, 1u);
     EXPECT_EQ(misses[0]->excerpt, "00:00:01,000 --> 00:00:02,000");
     EXPECT_EQ(Deviations(*misses[0]), std::vector<Deviation>{Deviation::IndexMissing});
-    EXPECT_EQ(misses[0]->fate, Fate::DroppedBeforeFirst);
+    EXPECT_EQ(misses[0]->as<subrip::NearMiss>().fate, Fate::DroppedBeforeFirst);
 }
 
 // Files built from random blocks, some of them spoilt in ways the rule
@@ -327,7 +329,7 @@ TEST(NearMiss, RandomFilesAgreeWithTheLoader) {
         std::vector<size_t> reported;
         for (const Finding* f : Of(d, Kind::NearMissTiming)) {
             reported.push_back(f->line);
-            switch (f->fate) {
+            switch (f->as<subrip::NearMiss>().fate) {
                 case Fate::ShownInCaption:
                     ASSERT_GE(f->caption, 1u);
                     EXPECT_NE(d.captions[f->caption - 1].text.find("\n" + f->excerpt + "\n"), std::string::npos);
@@ -464,8 +466,8 @@ TEST(Encoding, WideEncodingsLoadNothing) {
         const auto wide = Of(checked.diagnosis, c.kind);
         ASSERT_EQ(wide.size(), 1u);
         EXPECT_EQ(wide[0]->severity, Severity::Error);
-        EXPECT_EQ(wide[0]->encoding, c.encoding);
-        EXPECT_EQ(wide[0]->byteOrderMark, c.mark);
+        EXPECT_EQ(wide[0]->as<subrip::WideText>().encoding, c.encoding);
+        EXPECT_EQ(wide[0]->as<subrip::WideText>().byteOrderMark, c.mark);
         // Neither NUL bytes nor the bytes of the mark are reported on top.
         EXPECT_TRUE(Of(checked.diagnosis, Kind::NulBytes).empty());
         EXPECT_TRUE(Of(checked.diagnosis, Kind::InvalidUtf8).empty());
@@ -488,7 +490,7 @@ TEST(Encoding, InvalidUtf8IsFoundByLine) {
     EXPECT_EQ(bad[0]->line, 4u);
     EXPECT_EQ(bad[0]->captions, (std::vector<size_t>{1, 2}));
     // C0, 80 | ED, A0, 80 count by pieces; E9 and the cut E2 82 once each.
-    EXPECT_EQ(bad[0]->occurrences, 7u);
+    EXPECT_EQ(bad[0]->as<subrip::Undecoded>().occurrences, 7u);
 }
 
 // The scan over plain ASCII stops at the first NUL or byte above 127
@@ -521,7 +523,7 @@ TEST(Encoding, NulBytesAndWhatTheCaptionShows) {
     EXPECT_EQ(inCaption[0]->caption, 1u);
     EXPECT_EQ(inCaption[0]->line, 4u);
     // The text ends at the NUL, and the part after the last LF goes too.
-    EXPECT_EQ(inCaption[0]->shown, "Before");
+    EXPECT_EQ(inCaption[0]->as<subrip::ShownText>().shown, "Before");
 }
 
 TEST(Encoding, CtrlZStopsTheWindowsReader) {
@@ -594,12 +596,12 @@ TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
     const auto taken = Of(checked.diagnosis, Kind::DigitsTakenAsIndex);
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[0]->line, 4u);
-    EXPECT_EQ(taken[0]->digits, "4711");
+    EXPECT_EQ(taken[0]->as<subrip::IndexDigits>().digits, "4711");
     EXPECT_EQ(taken[0]->excerpt, "4711");
     EXPECT_EQ(taken[0]->caption, 1u);
     EXPECT_EQ(taken[0]->other, 2u);
     EXPECT_EQ(taken[1]->line, 10u);
-    EXPECT_EQ(taken[1]->digits, "911");
+    EXPECT_EQ(taken[1]->as<subrip::IndexDigits>().digits, "911");
     EXPECT_EQ(taken[1]->excerpt, "Call 911");
     EXPECT_EQ(taken[1]->caption, 3u);
     // The loader agrees: caption 1 shows only its first line, caption 3
@@ -635,11 +637,11 @@ TEST(Times, OrderEndAndOverlaps) {
     const auto runs = Of(d, Kind::Overlap);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0]->captions, (std::vector<size_t>{1, 2, 4}));
-    EXPECT_EQ(runs[0]->from, 2000);
-    EXPECT_EQ(runs[0]->to, 8500);
-    EXPECT_EQ(runs[0]->spanFrom, 1000);
-    EXPECT_EQ(runs[0]->spanTo, 9000);
-    EXPECT_FALSE(runs[0]->sameTimes);
+    EXPECT_EQ(runs[0]->as<subrip::OverlapRun>().from, 2000);
+    EXPECT_EQ(runs[0]->as<subrip::OverlapRun>().to, 8500);
+    EXPECT_EQ(runs[0]->as<subrip::OverlapRun>().spanFrom, 1000);
+    EXPECT_EQ(runs[0]->as<subrip::OverlapRun>().spanTo, 9000);
+    EXPECT_FALSE(runs[0]->as<subrip::OverlapRun>().sameTimes);
 }
 
 // Captions as "start end" pairs in seconds, one block each.
@@ -682,9 +684,9 @@ TEST(Times, OverlapsAreReportedAsRuns) {
         ASSERT_EQ(runs.size(), c.runs.size());
         for (size_t k = 0; k < runs.size(); ++k) {
             EXPECT_EQ(runs[k]->captions, c.runs[k].captions);
-            EXPECT_EQ(runs[k]->from, c.runs[k].from);
-            EXPECT_EQ(runs[k]->to, c.runs[k].to);
-            EXPECT_EQ(runs[k]->sameTimes, c.runs[k].sameTimes);
+            EXPECT_EQ(runs[k]->as<subrip::OverlapRun>().from, c.runs[k].from);
+            EXPECT_EQ(runs[k]->as<subrip::OverlapRun>().to, c.runs[k].to);
+            EXPECT_EQ(runs[k]->as<subrip::OverlapRun>().sameTimes, c.runs[k].sameTimes);
             EXPECT_EQ(runs[k]->caption, c.runs[k].captions.front());
         }
     }
@@ -698,7 +700,7 @@ TEST(Times, ThousandsOfOverlappingCaptionsAreOneRun) {
     const auto runs = Of(identical.diagnosis, Kind::Overlap);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0]->captions.size(), 3000u);
-    EXPECT_TRUE(runs[0]->sameTimes);
+    EXPECT_TRUE(runs[0]->as<subrip::OverlapRun>().sameTimes);
     EXPECT_EQ(identical.diagnosis.findings.size(), 1u);
 
     std::vector<std::pair<int, int>> chain;
@@ -707,8 +709,8 @@ TEST(Times, ThousandsOfOverlappingCaptionsAreOneRun) {
     const auto chainRuns = Of(chained.diagnosis, Kind::Overlap);
     ASSERT_EQ(chainRuns.size(), 1u);
     EXPECT_EQ(chainRuns[0]->captions.size(), 3000u);
-    EXPECT_EQ(chainRuns[0]->from, 1000);
-    EXPECT_EQ(chainRuns[0]->to, 3000 * 1000);
+    EXPECT_EQ(chainRuns[0]->as<subrip::OverlapRun>().from, 1000);
+    EXPECT_EQ(chainRuns[0]->as<subrip::OverlapRun>().to, 3000 * 1000);
 }
 
 // Beyond the findings kept of a kind, the rest are counted, with their
@@ -732,7 +734,7 @@ TEST(Times, AStampThatBreaksTheOrderIsNamedOnce) {
         SCOPED_TRACE(c.name);
         const Checked checked = Check(Timed(c.times));
         std::vector<std::pair<size_t, size_t>> roots;
-        for (const Finding* f : Of(checked.diagnosis, Kind::StartBeforePrevious)) roots.emplace_back(f->caption, f->occurrences);
+        for (const Finding* f : Of(checked.diagnosis, Kind::StartBeforePrevious)) roots.emplace_back(f->caption, f->as<subrip::OutOfOrder>().earlierAfter);
         EXPECT_EQ(roots, c.roots);
     }
     // The captions a late stamp hides are accounted for by it.
@@ -740,7 +742,7 @@ TEST(Times, AStampThatBreaksTheOrderIsNamedOnce) {
     for (int k = 0; k < 40; ++k) times.emplace_back(21 + 2 * k, 22 + 2 * k);
     const Checked late = Check(Timed(times));
     ASSERT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious).size(), 1u);
-    EXPECT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious)[0]->occurrences, 40u);
+    EXPECT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious)[0]->as<subrip::OutOfOrder>().earlierAfter, 40u);
     for (size_t k = 0; k < 41; ++k) EXPECT_TRUE(late.diagnosis.accountedFor[k]) << k;
 }
 
@@ -849,7 +851,7 @@ TEST(Text, WhatNeverReachesTheOutput) {
     const auto onTiming = Of(d, Kind::TextOnTimingLine);
     ASSERT_EQ(onTiming.size(), 1u);  // position data is not text
     EXPECT_EQ(onTiming[0]->caption, 2u);
-    EXPECT_EQ(onTiming[0]->shown, "Spoken here");
+    EXPECT_EQ(onTiming[0]->as<subrip::ShownText>().shown, "Spoken here");
     const auto after = Of(d, Kind::TextAfterBlankLine);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0]->caption, 3u);
@@ -958,7 +960,7 @@ TEST(Stage, FindingsPerCaptionWithTheirEdits) {
     ASSERT_EQ(braces[0]->edits.size(), 2u);
     EXPECT_EQ(braces[0]->edits[1].firstLine, 5u);
     EXPECT_EQ(braces[0]->edits[1].lines, std::vector<std::string>{"Low"});
-    EXPECT_EQ(braces[0]->shown, "{\\an8}Top");
+    EXPECT_EQ(braces[0]->as<subrip::ShownText>().shown, "{\\an8}Top");
     const auto blank = Of(d, Kind::WhitespaceLine);
     ASSERT_EQ(blank.size(), 1u);
     EXPECT_EQ(blank[0]->line, 6u);
@@ -969,6 +971,25 @@ TEST(Stage, FindingsPerCaptionWithTheirEdits) {
     for (Kind kind : {Kind::BraceCode, Kind::CharacterReference, Kind::TagShown, Kind::LineBreakCode, Kind::WhitespaceLine}) {
         EXPECT_TRUE(Of(plain.diagnosis, kind).empty());
     }
+}
+
+// A finding carries its kind's payload only: another family's is no fact of
+// it, and reading one is an error, also when the kind was set afterwards.
+TEST(Findings, OnlyTheKindsPayloadCanBeRead) {
+    Finding overlap(Kind::Overlap, Severity::Warning);
+    overlap.as<subrip::OverlapRun>().from = 2000;
+    EXPECT_EQ(std::as_const(overlap).as<subrip::OverlapRun>().from, 2000);
+    EXPECT_THROW(overlap.as<subrip::NearMiss>(), std::logic_error);
+    EXPECT_THROW(std::as_const(overlap).as<subrip::CaptionTimes>(), std::logic_error);
+
+    Finding stage(Kind::WhitespaceLine, Severity::Note);
+    stage.kind = Kind::NearMissTiming;  // the payload stays a ShownText
+    EXPECT_THROW(stage.as<subrip::ShownText>(), std::logic_error);
+    EXPECT_THROW(stage.as<subrip::NearMiss>(), std::logic_error);
+
+    // A kind with nothing beyond the common part has no payload to read.
+    EXPECT_THROW(Finding(Kind::TextBeforeFirstCaption).as<subrip::ShownText>(), std::logic_error);
+    EXPECT_EQ(Finding(Kind::TagShown).as<subrip::ShownText>().shown, "");
 }
 
 }  // namespace
