@@ -6,6 +6,8 @@
 
 #include "subtitles/SubRipParser.h"
 #include "subtitles/TextCleanup.h"
+#include "subtitles/WebVttParser.h"
+#include "subtitles/WebVttText.h"
 
 namespace subtitles {
 
@@ -15,9 +17,16 @@ SubtitleParser* MakeSubRipParser(std::string fileName, platform::OpenedFile& ope
     return new SubRipParser(std::move(fileName), opened, numbers);
 }
 
+// Cuewright shows no identifier; the cue actor's 'number' takes them from
+// `numbers`, as the SubRip row gives it the index lines.
+SubtitleParser* MakeWebVttParser(std::string fileName, platform::OpenedFile& opened, CaptionNumbers* numbers) {
+    return new WebVttParser(std::move(fileName), opened, false, numbers);
+}
+
 // One row a format that has a parser.
 constexpr FormatRow kFormats[] = {
     {".srt", FormatSrt, MakeSubRipParser, SubRipShownText},
+    {".vtt", FormatVtt, MakeWebVttParser, WebVttShownText},
 };
 
 // Names whose format has a code but no row yet; a row for one of them
@@ -28,7 +37,6 @@ struct KnownName {
 };
 constexpr KnownName kNamesWithoutRow[] = {
     {".sub", FormatSub},
-    {".vtt", FormatVtt},
 };
 
 // Whether `name` is long enough to be a file of a format and ends with

@@ -13,7 +13,7 @@
 class SubtitleParser;
 
 // Format codes, as SubtitleParserFactory::checkSubtitleFormat gives them.
-// FormatSub and FormatVtt name formats that have no row yet: their names are
+// FormatSub names a format that has no row yet: its name is
 // known, and refused as every name without a row is.
 enum SubtitleFormat : int32_t {
     FormatUndefined = -1,
@@ -46,7 +46,7 @@ struct FormatRow {
 const FormatRow* FindFormat(std::string_view fileName);
 
 // The code of `fileName`: its row's, or for the names of formats that have
-// no row yet (".sub", ".vtt") their own code, or FormatUndefined.
+// no row yet (".sub") their own code, or FormatUndefined.
 SubtitleFormat FormatCodeOf(std::string_view fileName);
 
 // Tells the user on standard output that a file's name has no row: "Error:

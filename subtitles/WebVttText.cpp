@@ -218,3 +218,5 @@ std::string ShownText(std::string_view cueText) {
 }
 
 }  // namespace webvtt
+
+std::string WebVttShownText(std::string raw) { return webvtt::ShownText(raw); }

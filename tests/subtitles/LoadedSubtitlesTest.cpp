@@ -165,7 +165,8 @@ const char kBlock[] = "1\n00:00:01,000 --> 00:00:02,000\nA\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadFailureTest,
     testing::Values(FailureCase{"Missing", "none.srt", nullptr, LoadFailure::Unopenable, ""},
-                    FailureCase{"WebVtt", "a.vtt", kBlock, LoadFailure::NoFormat, "Error: Undefined subtitle format!"},
+                    // SubRip text under a WebVTT name lacks the signature.
+                    FailureCase{"SubRipTextInWebVttName", "a.vtt", kBlock, LoadFailure::NoCaptions, ""},
                     FailureCase{"MicroDvd", "a.sub", kBlock, LoadFailure::NoFormat,
                                 "Error: Undefined subtitle format!"},
                     FailureCase{"CapitalExtension", "a.SRT", kBlock, LoadFailure::NoFormat,
