@@ -74,6 +74,13 @@ class WebVttTest(unittest.TestCase):
         self.assertIn("error 3", out)
         self.assertIn("[no-signature]", out)
 
+    def test_fix_refuses_webvtt_and_writes_nothing(self):
+        out_path = os.path.join(self.tmp.name, "out.vtt")
+        code, _, err = run("fix", os.path.join(self.tmp.name, "broken.vtt"), "-o", out_path)
+        self.assertEqual(code, 2, err)
+        self.assertIn("does not repair WebVTT files yet", err)
+        self.assertFalse(os.path.exists(out_path))
+
     def test_check_of_the_example_is_clean(self):
         code, out, err = run("check", self.example())
         self.assertEqual(code, 0, out + err)
