@@ -217,7 +217,11 @@ public:
                             Stamp(cue.start),
                         "never shown: a cue shows from its start up to its end", "correct one of the two times");
                 }
-                if (previousWasCue && mostNumbered && !cue.identifier.empty() && !IsWholeNumber(cue.identifier)) {
+                // Words with a space between them, where the other cues have numbers,
+                // read as a line of text rather than as an identifier.
+                if (previousWasCue && mostNumbered && !IsWholeNumber(cue.identifier) &&
+                    cue.identifier.find(' ') != std::string::npos &&
+                    cue.identifier.find_first_not_of(' ') != std::string::npos) {
                     add("text-after-blank", Severity::Note, block.idBegin, block.idBegin, position,
                         "cue " + std::to_string(position) + " is identified by \"" + cue.identifier +
                             "\", where the other cues have numbers: likely a line of cue " +

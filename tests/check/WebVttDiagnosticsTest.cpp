@@ -62,6 +62,7 @@ TEST(WebVttDiagnosis, NamesEachFamilyAtItsLine) {
         {"reference without its semicolon", H + C + "wait&hellip R&D\n", {{"reference-not-decoded", 4, 1}},
          "lacks its ';'"},
         {"legacy prefix", H + C + "&notit;\n", {{"reference-not-decoded", 4, 1}}, "decodes as"},
+        {"one-word identifier", H + "1\n" + C + "A\n\nintro\n00:03.000 --> 00:04.000\nB\n", {}, ""},
         {"word identifier among numbers",
          H + "1\n" + C + "A\n\n2\n00:03.000 --> 00:04.000\nB\n\nand more\n00:05.000 --> 00:06.000\nC\n",
          {{"text-after-blank", 11, 3}}, "and more"},
