@@ -309,13 +309,7 @@ std::size_t ReadBlock(std::string_view text, std::size_t at, Block& block) {
     bool arrow = false;
     bool plain = false;
     std::size_t firstEnd;
-    // A short run of digits and its LF (a numbered cue's identifier) holds
-    // no arrow: its end is found without scanning.
-    std::size_t digitsEnd = at;
-    while (digitsEnd < size && digitsEnd - at < 16 && IsDigit(data[digitsEnd])) ++digitsEnd;
-    if (digitsEnd > at && digitsEnd < size && data[digitsEnd] == '\n') {
-        firstEnd = digitsEnd;
-    } else if (PlainTiming(data, size, at, block.timing)) {
+    if (PlainTiming(data, size, at, block.timing)) {
         arrow = plain = true;
         firstEnd = at + kPlainTimingLength;
     } else {
