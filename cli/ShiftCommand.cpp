@@ -222,8 +222,6 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         return Refuse("the shifted file fails verification: " + problem);
     }
 
-    std::size_t moved = 0;
-    for (const Change& c : changes) moved += c.removal ? 0 : 1;
     if (options.json) {
         std::string out;
         JsonWriter json(out);
