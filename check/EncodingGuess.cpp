@@ -135,12 +135,12 @@ constexpr Page kPages[] = {
     {"EUC-KR", Script::Cjk},
 };
 
+#if defined(CUEWRIGHT_HAVE_UCHARDET)
 std::string Upper(std::string name) {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
 
-#if defined(CUEWRIGHT_HAVE_UCHARDET)
 // The name the pages go by, for a name the detector gives.
 std::string PageName(std::string name) {
     name = Upper(name);
