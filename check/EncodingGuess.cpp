@@ -135,12 +135,12 @@ constexpr Page kPages[] = {
     {"EUC-KR", Script::Cjk},
 };
 
+#if defined(CUEWRIGHT_HAVE_UCHARDET)
 std::string Upper(std::string name) {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
 
-#if defined(CUEWRIGHT_HAVE_UCHARDET)
 // The name the pages go by, for a name the detector gives.
 std::string PageName(std::string name) {
     name = Upper(name);
@@ -267,6 +267,21 @@ const std::vector<std::set<char32_t>>& LatinAlphabets() {
     return kAlphabets;
 }
 
+// The commonest Han characters of Chinese, simplified and traditional: a
+// page that reads the right one gives many of them, a wrong one few.
+bool IsCommonHan(char32_t c) {
+    static const std::set<char32_t> kCommon = [] {
+        const std::vector<char32_t> points = Points("的一是不了人我在有他这中大来上个国到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同三已老从动两长知民样现分将外但身些与高意进把法此实回二理美点月明其种声全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被走电四第门相次东政海口使教西再平真听世气信北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比住员九笑性通目华报立马命张活难神数件安表原车白应路期叫死常提感金何更反合放做系计或司利受光王果亲界及今京务制解各任至清物台象记边共风战干接它许八特觉望直服毛林题建南度统色字请交爱让认算论百吃义科怎元社术结六功指思非流每青管夫连远资队跟带花快条院变联言权往展该领传近留红治决周保达办运武半候七必城父强步完革深区即求品士转量空甚众技轻程告江语英基派满式李息写呢识极令黄德收脸钱党倒未持取设始版双历越史商千片容研像找友孩站广改议形委早房音火际则首单据导影失拿网香似斯专石若兵弟谁校志飞观争究包组造落视济喜离虽坐集编宝谈府拉黑且随格尽剑讲布杀微怕母调局根曾准团段终乐切级克精哪官示冷域這個們來說為國時會對學過發後麼還經頭見現實動長樣點兩問題當開關與將話應該沒裡員電車東認讓親愛錢請謝嗎吧啊");
+        return std::set<char32_t>(points.begin(), points.end());
+    }();
+    return kCommon.count(c) != 0;
+}
+
+// Symbols an ordinary text holds: a degree, a pound, a half.
+bool IsUsualSymbol(char32_t c) {
+    return c == 0xA9 || c == 0xB0 || c == 0xBD || c == 0xBC || c == 0xBE || c == 0xA3 || c == 0xB7;
+}
+
 bool IsTypographic(char32_t c) {
     switch (c) {
         case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x201E: case 0x201A:
@@ -299,6 +314,10 @@ bool IsRare(char32_t c) {
     return false;
 }
 
+// What the detector's pick gains: enough to break a tie, never enough to
+// make a candidate sure by itself.
+constexpr long kDetectorBonus = 2;
+
 struct Score {
     long score = 0;
     std::size_t controls = 0;
@@ -324,6 +343,9 @@ Score ScoreText(const std::vector<char32_t>& text) {
             if (high) {
                 ++scripts[script];
                 if (script == Script::Latin) ++latin[Lower(c)];
+                // Kana and Hangul are letters of one language each; of Han,
+                // the common ones count.
+                if ((c >= 0x3040 && c < 0x3100) || (c >= 0xAC00 && c < 0xD7B0) || IsCommonHan(c)) ++good;
             }
             // Within a word: one script, and no capital after a small letter.
             if (wordHasLetter && script != wordScript && (high || wordScript != Script::Latin)) ++bad;
@@ -339,6 +361,7 @@ Score ScoreText(const std::vector<char32_t>& text) {
         previousCase = 0;
         previousHigh = false;
         if (IsTypographic(c)) good += 2;
+        else if (IsUsualSymbol(c)) ++good;
         else if (IsRare(c)) ++bad;
     }
     // The script most letters beyond ASCII are in counts for; the others against.
@@ -368,9 +391,30 @@ Score ScoreText(const std::vector<char32_t>& text) {
     return Score{good - 3 * bad - 10 * static_cast<long>(controls), controls};
 }
 
-// The first line of the decoded texts where they differ, with its number.
+// The first line of the decoded texts where they differ, with its number:
+// where the first two differ, if they do.
 void PickSamples(std::vector<EncodingCandidate>& candidates, const std::vector<std::string>& texts) {
     if (candidates.empty()) return;
+    if (texts.size() > 2) {
+        PickSamples(candidates, {texts[0], texts[1]});
+        const std::size_t chosen = candidates.front().sampleLine;
+        std::vector<std::string> lines;
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            std::size_t s = 0;
+            for (std::size_t n = 1; n < chosen && s != std::string::npos; ++n) {
+                s = texts[k].find('\n', s);
+                if (s != std::string::npos) ++s;
+            }
+            if (s == std::string::npos) continue;
+            std::size_t e = texts[k].find('\n', s);
+            if (e == std::string::npos) e = texts[k].size();
+            std::string sample = texts[k].substr(s, e - s);
+            if (!sample.empty() && sample.back() == '\r') sample.pop_back();
+            candidates[k].sampleLine = chosen;
+            candidates[k].sample = sample;
+        }
+        return;
+    }
     std::size_t line = 1;
     std::size_t start = 0;
     const std::string& first = texts.front();
@@ -403,7 +447,7 @@ void PickSamples(std::vector<EncodingCandidate>& candidates, const std::vector<s
         ++line;
     }
     if (chosenLine == 0) chosenLine = 1;
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
+    for (std::size_t k = 0; k < candidates.size() && k < texts.size(); ++k) {
         std::size_t s = 0;
         for (std::size_t n = 1; n < chosenLine && s != std::string::npos; ++n) {
             s = texts[k].find('\n', s);
@@ -513,7 +557,7 @@ EncodingGuess GuessEncoding(std::string_view bytes, bool detector) {
     }
     // The detector's pick: a bonus that breaks a tie, no more.
     for (EncodingCandidate& c : candidates) {
-        if (c.detector) c.score += std::max<long>(2, c.score / 8);
+        if (c.detector) c.score += kDetectorBonus;
     }
     std::vector<std::size_t> order(candidates.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -533,12 +577,15 @@ EncodingGuess GuessEncoding(std::string_view bytes, bool detector) {
     guess.candidates = std::move(ranked);
     if (!guess.candidates.empty()) {
         const EncodingCandidate& best = guess.candidates.front();
-        const long second = guess.candidates.size() > 1 ? std::max<long>(0, guess.candidates[1].score) : 0;
+        // With no second, the best is measured against a reading that
+        // finds nothing for or against.
+        const long second = guess.candidates.size() > 1 ? guess.candidates[1].score : 0;
         if (best.score > 0) {
-            guess.confidence = static_cast<int>(100 * (best.score - second) / best.score);
-            // Clearly ahead: by a fifth of its score, and by more than a
-            // letter or two.
-            guess.sure = best.controls == 0 && best.score - second >= 4 && guess.confidence >= 20;
+            // The share of the evidence between the two that is the lead.
+            const long spread = best.score - std::min<long>(second, 0);
+            guess.confidence = static_cast<int>(std::min<long>(100, 100 * (best.score - second) / spread));
+            // Clearly ahead: by more than the detector's word alone.
+            guess.sure = best.controls == 0 && best.score - second > kDetectorBonus;
         }
     }
     return guess;

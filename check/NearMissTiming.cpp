@@ -14,6 +14,7 @@ bool ParseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
     // A minus sign, as tools that shift times write before zero.
     const bool negative = p + 1 < s.size() && s[p] == '-' && IsDigit(s[p + 1]);
     if (negative) ++p;
+    bool spaced = false;
     for (;;) {
         const std::size_t n = DigitRun(s, p);
         if (n == 0) break;
@@ -22,6 +23,13 @@ bool ParseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
         if (count == 3) break;
         if (p + 1 < s.size() && s[p] == ':' && IsDigit(s[p + 1])) {
             ++p;
+        } else if (p + 1 < s.size() && s[p] == ':' && IsBlank(s[p + 1])) {
+            // Spaces after the colon, as machine translation writes them.
+            std::size_t q = p + 1;
+            while (q < s.size() && IsBlank(s[q])) ++q;
+            if (q == s.size() || !IsDigit(s[q])) break;
+            spaced = true;
+            p = q;
         } else {
             break;
         }
@@ -30,6 +38,7 @@ bool ParseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
     stamp = LooseStamp{};
     stamp.begin = pos;
     stamp.negative = negative;
+    stamp.spacedColons = spaced;
     stamp.hasHours = count == 3;
     stamp.hours = count == 3 ? groups[0] : std::string_view();
     stamp.minutes = groups[count - 2];
@@ -136,6 +145,15 @@ bool ParseLooseTiming(std::string_view line, LooseTiming& timing) {
 // caption text.
 void StampDeviations(const LooseStamp& stamp, int which, std::vector<DeviationFound>& out) {
     if (stamp.negative) out.push_back({Deviation::Negative, which, ""});
+    if (stamp.spacedColons) out.push_back({Deviation::ColonSpacing, which, ""});
+    if (!stamp.negative) {
+        for (const std::string_view field : {stamp.minutes, stamp.seconds}) {
+            if (DecimalValue(field) >= 60) {
+                const long ms = LooseMSec(stamp);
+                out.push_back({Deviation::FieldAbove59, which, std::string(field), ms < 0 ? "" : FormatStamp(ms)});
+            }
+        }
+    }
     if (!stamp.hasHours) {
         out.push_back({Deviation::HoursMissing, which, ""});
     } else if (stamp.hours.size() != 2) {
@@ -159,6 +177,12 @@ bool ExactStamp(const LooseStamp& stamp, std::string& out) {
         return true;
     }
     std::string s;
+    if (DecimalValue(stamp.minutes) >= 60 || DecimalValue(stamp.seconds) >= 60) {
+        const long ms = LooseMSec(stamp);
+        if (ms < 0 || ms >= 100L * 3600000) return false;
+        out = FormatStamp(ms);
+        return true;
+    }
     if (stamp.hasHours) {
         if (!TwoDigits(stamp.hours, s)) return false;
     } else {

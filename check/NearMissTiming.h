@@ -20,6 +20,7 @@ struct LooseStamp {
     std::string_view hours, minutes, seconds, fraction;
     char separator = 0;  // 0 when there is no fraction
     bool negative = false;
+    bool spacedColons = false;  // white space after a colon ("00: 00: 01,000")
 };
 
 struct LooseTiming {
@@ -42,7 +43,8 @@ bool ParseLooseTiming(std::string_view line, LooseTiming& timing);
 void StampDeviations(const LooseStamp& stamp, int which, std::vector<DeviationFound>& out);
 
 // The stamp in the strict form; false when a field is above 99. A negative
-// stamp becomes 00:00:00,000.
+// stamp becomes 00:00:00,000; minutes or seconds of 60 or more are carried
+// over as the actor adds them up, so that the time stays what it reads.
 bool ExactStamp(const LooseStamp& stamp, std::string& out);
 
 // hh:mm:ss,mmm for a time in milliseconds (hours may have more digits; a

@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/Encoding.h"
@@ -35,6 +36,10 @@
 namespace subrip {
 
 enum class Severity { Note, Warning, Error };
+
+// A frame at 25 fps: captions that share less time than this never show
+// together in a frame.
+inline constexpr long kFrameMs = 40;
 
 // One caption as the loader holds it, with its place in the file.
 struct Caption {
@@ -104,15 +109,21 @@ enum class Deviation {
     ArrowMissing,      // two stamps with only white space between them
     EndStampMissing,
     ExtraMillisDigits, // the end stamp has more than three millisecond digits; found: them all
+    ColonSpacing,      // spaces after a colon of the stamp ("00: 00: 01,000")
+    FieldAbove59,      // minutes or seconds of 60 or more, which the actor adds up; found: the field
+    TwoTimingLines,    // a caption's timing line right before (stamp 1) or after (stamp 2) it
     IndexMissing,      // the line before does not end in digits
     IndexNotDigitsOnly,// found: the line before, digits followed by more
     Unrecognised,      // none of the above; found: the line
 };
 
 struct DeviationFound {
+    DeviationFound(Deviation w, int s, std::string f, std::string r = {})
+        : what(w), stamp(s), found(std::move(f)), reads(std::move(r)) {}
     Deviation what;
     int stamp = 0;  // 1 start stamp, 2 end stamp, 0 the line
     std::string found;
+    std::string reads;  // FieldAbove59: the stamp as the actor reads it
 };
 
 // Where the lines of a block that was not recognised end up.

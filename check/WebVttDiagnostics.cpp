@@ -189,13 +189,15 @@ public:
         });
         const bool mostNumbered = numbered * 2 > cues;
         const Signature signature = ForEachBlock(text, [&](const Block& block) {
+            const std::size_t blockLines =
+                1 + static_cast<std::size_t>(std::count(text.begin() + block.begin, text.begin() + block.end, '\n'));
             const std::string_view first = text.substr(block.begin, LineEnd(text, block.begin) - block.begin);
             if (block.isCue) {
                 ++position;
                 anyCue = true;
                 CheckedCue cue;
                 cue.position = position;
-                cue.identifier = std::string(text.substr(block.idBegin, block.idEnd - block.idBegin));
+                AppendRepairedUtf8(text.substr(block.idBegin, block.idEnd - block.idBegin), cue.identifier);
                 cue.start = block.timing.start;
                 cue.end = block.timing.end;
                 cue.timingLine = lines.line(block.timingBegin);
@@ -233,7 +235,7 @@ public:
                 // No timing line at line 1 or 2.
                 std::size_t lineAt = block.begin;
                 bool timeLike = false;
-                for (std::size_t k = 0; k < std::min<std::size_t>(block.lines, 2); ++k) {
+                for (std::size_t k = 0; k < std::min<std::size_t>(blockLines, 2); ++k) {
                     const std::size_t end = LineEnd(text, lineAt);
                     if (StartsWithTime(text.substr(lineAt, end - lineAt))) {
                         timeLike = true;
@@ -248,7 +250,7 @@ public:
                 const bool keyword = IsBlockKeyword(first, "STYLE") || IsBlockKeyword(first, "REGION");
                 const bool note = first.substr(0, 4) == "NOTE" &&
                                   (first.size() == 4 || first[4] == ' ' || first[4] == '\t');
-                if (keyword && anyCue && block.lines >= 2) {
+                if (keyword && anyCue && blockLines >= 2) {
                     add("style-after-cue", Severity::Warning, block.begin, block.end, 0,
                         "a " + std::string(first.substr(0, first[0] == 'S' ? 5 : 6)) + " block after the first cue",
                         "ignored: STYLE and REGION blocks count only before the first cue",
@@ -256,7 +258,7 @@ public:
                 } else if (!timeLike && !keyword && !note && previousWasCue) {
                     if (block.endedByArrow) {
                         add("lines-before-timing", Severity::Warning, block.begin, block.end, 0,
-                            std::to_string(block.lines) + " lines stand before a timing line",
+                            std::to_string(blockLines) + " lines stand before a timing line",
                             "lost: only one line (the cue's identifier) may stand before the timing line",
                             "remove the extra line, or put a blank line after the text it belongs to");
                     } else {
@@ -265,9 +267,9 @@ public:
                             "lost: a blank line ends a cue's text, and these lines form no cue",
                             "remove the blank line");
                     }
-                } else if (!timeLike && !keyword && !note && block.endedByArrow && block.lines >= 2) {
+                } else if (!timeLike && !keyword && !note && block.endedByArrow && blockLines >= 2) {
                     add("lines-before-timing", Severity::Warning, block.begin, block.end, 0,
-                        std::to_string(block.lines) + " lines stand before a timing line",
+                        std::to_string(blockLines) + " lines stand before a timing line",
                         "lost: only one line (the cue's identifier) may stand before the timing line",
                         "remove the extra line, or put a blank line before the timing line's identifier");
                 }

@@ -7,68 +7,13 @@
 
 #include "actor/Properties.h"
 #include "check/NearMissTiming.h"
+#include "cli/CheckWording.h"
 #include "cli/Commands.h"
-#include "cli/RepairSteps.h"
-#include "cli/TextEncoding.h"
 
 namespace cli {
-namespace {
 
-using subrip::Caption;
-using subrip::Deviation;
-using subrip::Diagnosis;
-using subrip::Finding;
-using subrip::Kind;
-using subrip::Severity;
-
-constexpr size_t kExcerptBytes = 100;
-
-// At most `limit` bytes, cut before a UTF-8 continuation byte, with "..."
-// after a cut.
-std::string Clip(const std::string& text, size_t limit = kExcerptBytes) {
-    if (text.size() <= limit) return text;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut) + "...";
-}
-
-std::string Quote(const std::string& text) { return "\"" + Clip(text) + "\""; }
-
-// A long path keeps its end, where the file's name is.
-std::string QuotePath(const std::string& path) {
-    if (path.size() <= kExcerptBytes) return "\"" + path + "\"";
-    size_t cut = path.size() - kExcerptBytes;
-    while (cut < path.size() && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) ++cut;
-    return "\"..." + path.substr(cut) + "\"";
-}
-
-std::string Lines(size_t first, size_t last) {
-    if (last <= first) return "line " + std::to_string(first);
-    return "lines " + std::to_string(first) + "-" + std::to_string(last);
-}
-
-std::string Plural(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// "5, 9 and 12", or "5, 9, 12, ... (40 in all)" for long lists.
-std::string NumberList(const std::vector<size_t>& numbers, size_t shown = 8) {
-    std::string out;
-    const size_t n = std::min(numbers.size(), shown);
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0) out += (i + 1 == numbers.size() ? " and " : ", ");
-        out += std::to_string(numbers[i]);
-    }
-    if (numbers.size() > shown) out += ", ... (" + std::to_string(numbers.size()) + " in all)";
-    return out;
-}
-
-// "line 5" or "lines 5, 9 and 12".
-std::string LineList(const std::vector<size_t>& lines) {
-    return (lines.size() == 1 ? "line " : "lines ") + NumberList(lines);
-}
-
-}  // namespace
+// The wording helpers, and the families' wording (cli/*Wording.cpp).
+using namespace wording;
 
 const char* KindName(Kind kind) {
     switch (kind) {
@@ -102,85 +47,10 @@ const char* KindName(Kind kind) {
 
 namespace {
 
-const char* StampName(int stamp) { return stamp == 1 ? "start stamp" : stamp == 2 ? "end stamp" : "timing line"; }
-
-std::string DigitCount(const std::string& digits) {
-    switch (digits.size()) {
-        case 1: return "a one-digit";
-        case 3: return "a three-digit";
-        default: return "a " + std::to_string(digits.size()) + "-digit";
-    }
-}
-
-std::string DeviationText(const subrip::DeviationFound& d) {
-    const std::string which = StampName(d.stamp);
-    switch (d.what) {
-        case Deviation::Indented:
-            return "white space before the start stamp (the timing line must begin with it)";
-        case Deviation::Negative:
-            return "the " + which + " is negative (a minus sign before it), a time before the show starts";
-        case Deviation::StartStampMissing:
-            return "there is no start stamp before the arrow";
-        case Deviation::ExtraMillisDigits:
-            return "the " + which + " has " + std::to_string(d.found.size()) + " millisecond digits (" + Quote(d.found) +
-                   "); the actor reads the first three, " + Quote(d.found.substr(0, 3)) +
-                   ", and ignores the rest, though the author may have meant another value";
-        case Deviation::HoursDigits:
-            return "the " + which + " has " + DigitCount(d.found) + " hour (" + Quote(d.found) + "); it needs two digits";
-        case Deviation::HoursMissing:
-            return "the " + which + " has no hours; it needs hh:mm:ss,mmm";
-        case Deviation::MinutesDigits:
-            return "the " + which + " has " + DigitCount(d.found) + " minute field (" + Quote(d.found) + "); it needs two digits";
-        case Deviation::SecondsDigits:
-            return "the " + which + " has " + DigitCount(d.found) + " seconds field (" + Quote(d.found) + "); it needs two digits";
-        case Deviation::MillisSeparator:
-            return Quote(d.found) + " instead of \",\" before the milliseconds of the " + which;
-        case Deviation::MillisDigits:
-            if (d.found.empty()) return "the " + which + " has no milliseconds (\",mmm\")";
-            return "the " + which + " has " + Plural(d.found.size(), "millisecond digit", "millisecond digits") +
-                   " (" + Quote(d.found) + "); it needs three";
-        case Deviation::ArrowSpacing:
-            return "the stamps are separated by " + Quote(d.found) + ", not \" --> \" (one space on each side)";
-        case Deviation::ArrowShape:
-            return "the arrow is " + Quote(d.found) + ", not \"-->\"";
-        case Deviation::ArrowMissing:
-            return "there is no \"-->\" between the stamps";
-        case Deviation::EndStampMissing:
-            return "there is no end stamp after the arrow";
-        case Deviation::IndexMissing:
-            return "there is no index line (a line of digits) right before it";
-        case Deviation::IndexNotDigitsOnly:
-            return "the index line before it, " + Quote(d.found) + ", holds more than digits";
-        case Deviation::Unrecognised:
-            return "it does not have the shape \"hh:mm:ss,mmm --> hh:mm:ss,mmm\"";
-    }
-    return "";
-}
-
-// An edit of the diagnosis in words: what `cuewright fix` does.
-std::string EditText(const subrip::Edit& e) {
-    auto quoted = [](const std::vector<std::string>& lines) {
-        std::string out;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            out += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ");
-            out += lines[i].empty() ? "a blank line" : "the line " + Quote(lines[i]);
-        }
-        return out;
-    };
-    if (e.lastLine + 1 == e.firstLine) return "insert " + quoted(e.lines) + " before line " + std::to_string(e.firstLine);
-    if (e.lines.empty()) return "delete " + Lines(e.firstLine, e.lastLine);
-    if (e.lines.size() == 1 && e.firstLine == e.lastLine) {
-        if (e.lines[0].empty()) return "empty line " + std::to_string(e.firstLine);
-        return "write line " + std::to_string(e.firstLine) + " as " + Quote(e.lines[0]);
-    }
-    return "replace " + Lines(e.firstLine, e.lastLine) + " by " + quoted(e.lines);
-}
-
-class Builder {
+class Builder : public wording::Words {
 public:
     Builder(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback, size_t keepPerKind)
-        : mLoad(load), mDiagnosis(diagnosis), mPlayback(playback && playback->ran ? playback : nullptr),
-          mProbe(playback), mKeepPerKind(keepPerKind) {}
+        : Words(load, diagnosis, playback), mKeepPerKind(keepPerKind) {}
 
     CheckReport build() {
         fileLevel();
@@ -230,27 +100,10 @@ private:
         mReport.beyond.push_back(BeyondCount{std::string(kind), severity, n});
     }
 
-    const Caption& caption(size_t position) const { return mDiagnosis->captions.at(position - 1); }
 
-    CaptionRef ref(size_t position) const {
-        const Caption& c = caption(position);
-        return CaptionRef{c.position, std::string(c.index), std::string(c.startStamp), std::string(c.endStamp),
-                          c.start, c.end, c.timingLine};
-    }
 
-    // "caption 3 (index 3, from 00:00:05,000)"
-    std::string name(size_t position) const {
-        const Caption& c = caption(position);
-        return "caption " + std::to_string(c.position) + " (index " + Clip(std::string(c.index), 20) + ", from " +
-               std::string(c.startStamp) + ")";
-    }
 
-    std::string shortName(size_t position) const { return "caption " + std::to_string(position); }
 
-    // The load as the actor published it, for effects that depend on it.
-    std::string nothingLoads() const {
-        return "the actor loads no captions (error " + std::to_string(mLoad.error) + ", \"" + mLoad.errorName + "\")";
-    }
 
     ReportItem& add(const std::string& kind, Severity severity, size_t line = 0, size_t lastLine = 0) {
         ReportItem item;
@@ -336,40 +189,7 @@ private:
         }
     }
 
-    // The candidates, each with a line read in it, and the repair: fix
-    // converts by itself only when one candidate is clearly right.
-    static void EncodingFix(ReportItem& item, const Finding& f) {
-        for (const std::string& choice : EncodingChoices(f.guess)) item.details.push_back(choice);
-        if (f.guess.sure) {
-            const subrip::EncodingCandidate& best = f.guess.candidates.front();
-            item.fix = "convert it to UTF-8 (cuewright fix does this, from " + best.name + ", confidence " +
-                       std::to_string(f.guess.confidence) + "%)";
-        } else {
-            item.fix = EncodingUncertain(f.guess) + "; convert it with cuewright fix --encoding NAME, of the one "
-                       "whose line reads right";
-        }
-    }
 
-    // Where the lines of a block that was not recognised end up.
-    std::string fate(const Finding& f) const {
-        const std::string lines = Lines(f.blockLine, f.lastLine);
-        std::string meant = f.meantStart >= 0 ? Stamp(f.meantStart) : std::string();
-        switch (f.fate) {
-            case subrip::Fate::ShownInCaption:
-                return "the block is not recognised: " + lines + ", this timing line included, are shown inside " +
-                       name(f.caption) + ", after its own lines" +
-                       (meant.empty() ? std::string() : ", and not at " + meant + " where the block was meant to start");
-            case subrip::Fate::DroppedBeforeFirst:
-                return "the block is not recognised and stands before the first caption: " + lines +
-                       " are dropped and never shown" +
-                       (meant.empty() ? std::string() : " (the block was meant to start at " + meant + ")");
-            case subrip::Fate::LoadsAsRead:
-                return name(f.caption) + " loads, ending at " + std::string(caption(f.caption).endStamp);
-            case subrip::Fate::NothingLoads:
-                return "the block is not recognised; no block of the file is, so " + nothingLoads();
-        }
-        return "";
-    }
 
     void word(const Finding& f) {
         ReportItem& item = add(KindName(f.kind), f.severity, f.line, f.lastLine);
@@ -382,265 +202,8 @@ private:
         for (size_t position : f.captions) {
             if (position != 0 && position <= mDiagnosis->captions.size()) item.captions.push_back(ref(position));
         }
-        const bool loaded = mLoad.count > 0;
-        switch (f.kind) {
-            case Kind::Utf16:
-            case Kind::Utf32: {
-                const bool le = f.encoding == subrip::Encoding::Utf16LE || f.encoding == subrip::Encoding::Utf32LE;
-                const std::string encoding = std::string(f.kind == Kind::Utf16 ? "UTF-16" : "UTF-32") +
-                                             (le ? " little-endian" : " big-endian");
-                item.message = f.byteOrderMark ? "the file is " + encoding + " (it starts with that byte-order mark)"
-                                               : "the file looks like " + encoding + " (NUL bytes between the letters)";
-                item.effect = "the actor reads bytes, not characters: with a NUL byte after or before every letter no "
-                              "index or timing line matches, so " +
-                              (mLoad.count == 0 ? nothingLoads()
-                                                : std::string("only the blocks written in plain bytes load"));
-                item.fix = "convert it to UTF-8 (cuewright fix does this)";
-                if (mDiagnosis->findings.size() > 1) {
-                    item.details.push_back("the findings below are of the text converted to UTF-8, in its line numbers");
-                }
-                break;
-            }
-            case Kind::InvalidUtf8:
-                item.message = Plural(f.occurrences, "byte sequence that is", "byte sequences that are") + " not valid UTF-8, on " +
-                               LineList(f.lines);
-                item.effect = "the actor publishes these bytes as they are, so the show's text display gets text "
-                              "that is not UTF-8 (wrong or missing letters)";
-                if (!f.captions.empty()) {
-                    item.effect += " in " + std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
-                }
-                EncodingFix(item, f);
-                break;
-            case Kind::StatefulEncoding:
-                item.message = "the file is in ISO-2022-JP: its escape sequences (ESC $ B and the like), on " +
-                               LineList(f.lines) + ", pass for UTF-8 but are no text";
-                item.effect = "the actor publishes the escape sequences and the bytes between them as they are: "
-                              "the show's text display gets \"^[$B\" and letters that are not the author's";
-                EncodingFix(item, f);
-                break;
-            case Kind::Utf8ByteOrderMark:
-                item.message = "the file starts with a UTF-8 byte-order mark";
-                item.effect = "harmless: the mark stands before the first block and is dropped with whatever precedes it";
-                item.fix = "nothing to do";
-                break;
-            case Kind::NulBytes:
-                item.message = Plural(f.occurrences, "NUL byte", "NUL bytes") + " on " +
-                               LineList(f.lines);
-                item.effect = "a caption shows only its text before the first NUL byte, and a NUL byte in an index "
-                              "or timing line keeps that block from being recognised";
-                item.fix = "remove the NUL bytes";
-                break;
-            case Kind::CtrlZ:
-                item.message = "a byte 0x1A (Ctrl-Z) on line " + std::to_string(f.line);
-                if (subrip::ReadingRules::native().endsAtCtrlZ) {
-                    item.effect = f.occurrences != 0 ? "the actor reads text the way the C runtime's text mode does and "
-                                                       "ends the file here: " + Lines(f.line, f.lastLine) + " are not read"
-                                                     : "harmless: the file ends here and only blank text follows";
-                } else if (!f.captions.empty()) {
-                    item.effect = "read as an ordinary byte here, but the Windows build of the actor stops reading "
-                                  "the file at it and would not load " +
-                                  std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
-                } else if (f.occurrences != 0) {
-                    item.effect = "read as an ordinary byte here; the Windows build of the actor stops reading the "
-                                  "file at it, but no caption comes after it";
-                } else {
-                    item.effect = "harmless: only blank text follows it";
-                }
-                item.fix = "remove the byte";
-                break;
-            case Kind::NoCaptions:
-                item.message = !mLoad.contentProblem.empty()
-                                   ? mLoad.contentProblem
-                                   : std::string(kNoCaptionBlock);
-                item.effect = loaded ? std::string("the actor loaded captions nonetheless") : nothingLoads();
-                item.fix = mDiagnosis->findings.size() > 1 ? "see the other findings" : "check that the file is a SubRip file";
-                break;
-            case Kind::NearMissTiming: {
-                item.message = "timing line not recognised: " + Quote(f.excerpt);
-                for (const subrip::DeviationFound& d : f.deviations) item.details.push_back(DeviationText(d));
-                item.effect = fate(f);
-                // A repair the diagnosis can make is worded from its edits,
-                // below; otherwise the advice for each deviation.
-                if (!f.edits.empty()) break;
-                std::vector<std::string> fixes;
-                for (const subrip::DeviationFound& d : f.deviations) {
-                    if (d.what == Deviation::IndexMissing) {
-                        fixes.push_back("put a line with the caption's index number right before line " +
-                                        std::to_string(f.line) + ", after a blank line");
-                    } else if (d.what == Deviation::IndexNotDigitsOnly) {
-                        fixes.push_back("leave only the digits on line " + std::to_string(f.line - 1));
-                    } else if (d.what == Deviation::EndStampMissing) {
-                        fixes.push_back("add the end stamp after \"-->\"");
-                    } else if (d.what == Deviation::StartStampMissing) {
-                        fixes.push_back("add the start stamp before \"-->\"");
-                    } else if (d.what == Deviation::Negative) {
-                        fixes.push_back("the time before zero becomes 00:00:00,000: the caption then starts with the show");
-                    } else if (d.what == Deviation::HoursDigits && d.found.size() > 2) {
-                        fixes.push_back("hours above 99 cannot be written; the block rule takes exactly two digits");
-                    }
-                }
-                // Both stamps may give the same advice: say it once.
-                for (size_t i = 1; i < fixes.size(); ++i) {
-                    if (std::find(fixes.begin(), fixes.begin() + static_cast<std::ptrdiff_t>(i), fixes[i]) !=
-                        fixes.begin() + static_cast<std::ptrdiff_t>(i)) {
-                        fixes.erase(fixes.begin() + static_cast<std::ptrdiff_t>(i--));
-                    }
-                }
-                if (fixes.empty()) fixes.push_back("write the timing line as \"hh:mm:ss,mmm --> hh:mm:ss,mmm\"");
-                for (size_t i = 0; i < fixes.size(); ++i) item.fix += (i ? "; " : "") + fixes[i];
-                break;
-            }
-            case Kind::TextBeforeFirstCaption:
-                item.message = "text before the first caption, on " + LineList(f.lines);
-                item.effect = "never shown: the actor drops everything before the first block";
-                item.fix = "delete it, or make it a caption with an index line and a timing line";
-                break;
-            case Kind::DigitsTakenAsIndex:
-                if (f.excerpt != f.digits) {
-                    item.message = "the digits " + Quote(f.digits) + " at the end of line " + std::to_string(f.line) + " (" +
-                                   Quote(f.excerpt) + ") are taken as the index of " + shortName(f.other) +
-                                   ", since its timing line follows directly";
-                    item.effect = "the whole line " + Quote(f.excerpt) + " disappears from " + name(f.caption) +
-                                  ": text after a caption's last line break is not shown";
-                    item.fix = "put a blank line and the index line of the next caption between line " +
-                               std::to_string(f.line) + " and line " + std::to_string(f.line + 1);
-                } else {
-                    item.message = "caption line " + Quote(f.excerpt) + " stands right before a timing line and is "
-                                   "taken as the index of " + shortName(f.other);
-                    item.effect = "it disappears from " + name(f.caption) + ", which shows only the lines before it";
-                    item.fix = "put a blank line and the index line of the next caption between line " +
-                               std::to_string(f.line) + " and the timing line";
-                }
-                break;
-            case Kind::MissingBlankLine:
-                item.message = "no blank line between " + shortName(f.caption) + " and the index line of " +
-                               shortName(f.other);
-                item.effect = "harmless to the actor: " + Quote(f.digits) + " is read as the index of " + name(f.other);
-                item.fix = "insert a blank line before line " + std::to_string(f.line);
-                break;
-            case Kind::TextOnTimingLine:
-                item.message = "text after the end stamp on line " + std::to_string(f.line) + ": " + Quote(f.shown);
-                item.effect = "never shown: " + name(f.caption) + " shows only the lines below its timing line";
-                item.fix = "move the text to a line of its own below the timing line";
-                break;
-            case Kind::TextAfterBlankLine:
-                item.message = name(f.caption) + " goes on after a blank line, on " +
-                               LineList(f.lines);
-                item.effect = "the actor drops the blank line and shows the lines as one caption: " + Quote(f.shown);
-                if (f.severity == Severity::Note) {
-                    item.fix = "nothing to do, unless the lines after the blank line were meant as a caption of "
-                               "their own: then give them a timing line";
-                } else {
-                    item.effect += "; the digits after the blank line look like the index of a block with no "
-                                   "timing line";
-                    item.fix = "give that block its timing line, or delete the digits";
-                }
-                break;
-            case Kind::EndNotAfterStart:
-                item.message = name(f.caption) + (f.to == f.from ? " ends at its start, " : " ends at ") +
-                               std::string(caption(f.caption).endStamp) +
-                               (f.to == f.from ? std::string() : ", before its start");
-                item.effect = "never shown: a caption shows from its start up to, not including, its end";
-                item.fix = "correct the end stamp; it must be later than " + std::string(caption(f.caption).startStamp);
-                break;
-            case Kind::StartBeforePrevious: {
-                item.effect = "the actor searches the captions in file order from the one it showed last, so "
-                              "what shows depends on the direction of play";
-                if (f.occurrences == 0) {
-                    item.message = name(f.caption) + " starts before the caption above it" +
-                                   (f.other != 0 ? ", " + name(f.other) : std::string());
-                    if (mPlayback) item.effect += ": " + visibility(f.caption) + (f.other ? "; " + visibility(f.other) : "");
-                    item.fix = "put the blocks in order of their start times (the index numbers play no part)";
-                    break;
-                }
-                // One start too late: the captions after it that start earlier.
-                const size_t first = f.caption + 1;
-                const size_t last = f.caption + f.occurrences;
-                item.message = "the start stamp of " + name(f.caption) + " breaks the time order: the " +
-                               Plural(f.occurrences, "caption", "captions") + " after it (" +
-                               (first == last ? shortName(first) : "captions " + std::to_string(first) + " to " +
-                                                                       std::to_string(last)) +
-                               ") start earlier";
-                if (mPlayback) {
-                    size_t forward = 0, backward = 0;
-                    for (size_t position = first; position <= last; ++position) {
-                        forward += mPlayback->forward.shown[position - 1] ? 0 : 1;
-                        backward += mPlayback->backward.shown[position - 1] ? 0 : 1;
-                    }
-                    item.effect += ": " + visibility(f.caption) + "; of the captions after it, " +
-                                   std::to_string(forward) + " are never shown playing forward and " +
-                                   std::to_string(backward) + " never playing backward";
-                }
-                item.fix = "correct the start stamp on line " + std::to_string(f.line) + " (" +
-                           std::string(caption(f.caption).startStamp) +
-                           "), or move the block to its place in time order";
-                break;
-            }
-            case Kind::Overlap: {
-                if (f.captions.size() == 2) {
-                    item.message = name(f.caption) + " and " + name(f.other) + " overlap from " + Stamp(f.from) +
-                                   " to " + Stamp(f.to);
-                } else {
-                    item.message = Plural(f.captions.size(), "caption", "captions") + " overlap between " +
-                                   Stamp(f.from) + " and " + Stamp(f.to) + ": captions " + NumberList(f.captions);
-                }
-                if (f.sameTimes) item.message += ", all with the same times";
-                item.effect = "only one caption shows at a time";
-                if (mPlayback) {
-                    item.effect += ": " + overlapPass(mPlayback->forward, "playing forward", f) + "; " +
-                                   overlapPass(mPlayback->backward, "playing backward", f);
-                }
-                if (f.sameTimes) {
-                    item.fix = "merge the captions into one, their texts one below the other";
-                } else {
-                    item.fix = "let each caption end at or before the start of the next one, or merge the captions "
-                               "that share their times";
-                }
-                break;
-            }
-            case Kind::EmptyCaption: {
-                item.message = name(f.caption) + " shows nothing";
-                const Caption& c = caption(f.caption);
-                const size_t lineBreak = c.text.find('\n');
-                const bool onTimingLine = lineBreak != std::string::npos && lineBreak > 0 &&
-                                          c.text.find_first_not_of(" \t\r", 0) < lineBreak;
-                item.effect = "its text is empty once tags and line breaks are cleaned up: while it is current, "
-                              "from " + std::string(c.startStamp) + " to " + std::string(c.endStamp) +
-                              ", the text output is empty";
-                if (onTimingLine) item.effect += " (its only text stands on the timing line)";
-                item.fix = "put the caption's text on the lines below its timing line, or delete the block";
-                break;
-            }
-            case Kind::NulInCaption:
-                item.message = "a NUL byte in " + name(f.caption) + ", on line " + std::to_string(f.line);
-                item.effect = "the caption shows only the text before it: " +
-                              (f.shown.empty() ? std::string("nothing") : Quote(f.shown));
-                item.fix = "remove the NUL byte";
-                break;
-            case Kind::BraceCode:
-            case Kind::CharacterReference:
-            case Kind::TagShown:
-            case Kind::LineBreakCode: {
-                static const char* const kWhat[] = {
-                    "a code of another subtitle format (\"{\\...}\")", "an HTML character reference",
-                    "a tag the actor does not remove", "a line-break code the actor does not turn into a line break"};
-                const size_t which = static_cast<size_t>(f.kind) - static_cast<size_t>(Kind::BraceCode);
-                item.message = std::string(kWhat[which]) + " in " + name(f.caption) + ", on " + LineList(f.lines);
-                item.effect = "shown literally on stage: " + Quote(f.shown);
-                item.fix = "edit the caption's text";
-                if (f.kind == Kind::TagShown && f.edits.empty()) {
-                    item.fix = "nothing to do if it is meant as text; cuewright fix removes only the formatting "
-                               "tags players know (b, i, u, s, font) and leaves it as it stands";
-                }
-                break;
-            }
-            case Kind::WhitespaceLine:
-                item.message = "a line of only spaces or tabs in " + name(f.caption) + ", on " + LineList(f.lines);
-                item.effect = "the actor shows it as a line of the caption (it drops only empty lines), so the "
-                              "caption has a blank line on stage";
-                item.fix = "empty the line";
-                break;
-        }
+        WordEncoding(*this, f, item) || WordBlocks(*this, f, item) || WordTimes(*this, f, item) ||
+            WordStage(*this, f, item);
         if (!f.edits.empty()) {
             // The repair itself, as `cuewright fix` makes it.
             std::string fix;
@@ -650,45 +213,8 @@ private:
         }
     }
 
-    std::string visibility(size_t position) const {
-        const bool forward = mPlayback->forward.shown[position - 1];
-        const bool backward = mPlayback->backward.shown[position - 1];
-        const std::string who = shortName(position);
-        if (forward && backward) return who + " is shown playing forward and backward";
-        if (forward) return who + " is shown only when playing forward (from " + Stamp(mPlayback->forward.firstSeen[position - 1]) + ")";
-        if (backward) return who + " is shown only when playing backward (from " + Stamp(mPlayback->backward.firstSeen[position - 1]) + " down)";
-        return who + " is never shown";
-    }
 
-    // Where a pass showed the caption. Playing forward it shows from the
-    // first time seen; playing backward from the first time seen down to
-    // the last (the lowest time is a start or an end, which is played).
-    std::string seenDuring(const PlaybackPass& pass, size_t position) const {
-        const long first = pass.firstSeen[position - 1];
-        const long last = pass.lastSeen[position - 1];
-        if (!pass.downward || first == last) return "only from " + Stamp(first);
-        return "only from " + Stamp(first) + " down to " + Stamp(last);
-    }
 
-    std::string overlapPass(const PlaybackPass& pass, const std::string& direction, const Finding& f) const {
-        const ShownDuring during = Shown(pass, f.from, f.to);
-        if (during.captions.empty()) return direction + ", nothing is shown there";
-        if (during.captions.size() == 1) {
-            const size_t x = during.captions.front();
-            std::string text = direction + ", " + shortName(x) + " is shown there" + (during.nothing ? " (with gaps)" : "");
-            if (f.captions.size() == 2 && (x == f.caption || x == f.other)) {
-                const size_t y = x == f.caption ? f.other : f.caption;
-                text += " and " + shortName(y) +
-                        (pass.shown[y - 1] ? " shows " + seenDuring(pass, y) : std::string(" is never shown"));
-            } else if (f.captions.size() > 2) {
-                size_t never = 0;
-                for (size_t position : f.captions) never += pass.shown[position - 1] ? 0 : 1;
-                if (never > 0) text += "; " + Plural(never, "caption of the run is", "captions of the run are") + " never shown";
-            }
-            return text;
-        }
-        return direction + ", captions " + NumberList(during.captions) + " are shown there in turn";
-    }
 
     // Captions the playback never showed that no finding explains.
     void hiddenCaptions() {
@@ -741,10 +267,6 @@ private:
         item.fix = "run the check again";
     }
 
-    const LoadFacts& mLoad;
-    const Diagnosis* mDiagnosis;
-    const Playback* mPlayback;  // null unless the playback ran
-    const Playback* mProbe;     // as given
     size_t mKeepPerKind;
     CheckReport mReport;
 };

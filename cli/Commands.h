@@ -21,6 +21,9 @@ enum ExitStatus : int {
     // `fix` only:
     kExitFixRemaining = 1,     // written, but findings remain that fix cannot repair
     kExitFixRefused = 2,       // nothing written: refused, or the repair failed its verification
+    // `convert` and `shift`:
+    kExitConvertRefused = 2,   // nothing written: what it cannot read or do for certain, or failed verification
+    kExitShiftRefused = 2,
     // `report` only:
     kExitCannotWrite = 73,     // a page could not be written
 };
@@ -59,6 +62,30 @@ struct FixOptions {
     bool mergeSameTimes = false;          // captions with the same times become one
 };
 
+struct ConvertOptions {
+    std::string input;
+    std::string output;                   // -o OUT, a .srt name
+    std::optional<std::string> from;      // --from NAME: the format, when its content does not settle it
+    std::optional<std::string> fps;       // of a frame-numbered file
+    std::optional<std::string> encoding;  // of an 8-bit file
+    bool dryRun = false;                  // verify, write nothing
+    bool json = false;
+};
+
+struct ShiftOptions {
+    std::string file;
+    std::optional<std::string> by;        // --by TIME
+    std::optional<std::string> fps;       // --fps FROM:TO
+    std::vector<std::string> sync;        // --sync A=TIME [B=TIME]
+    std::optional<std::string> captions;  // --captions N-M
+    bool clip = false;
+    std::optional<std::string> output;
+    bool inPlace = false;
+    bool dryRun = false;
+    bool json = false;
+    std::optional<std::string> encoding;
+};
+
 struct Invocation;
 
 // Runs a command; when memory runs out, says so and gives kExitNoMemory
@@ -74,6 +101,8 @@ int DescribeCommand(const Invocation& invocation);
 int CueCommand(const Invocation& invocation);
 int CuesCommand(const Invocation& invocation);
 int FixCommand(const Invocation& invocation);
+int ConvertCommand(const Invocation& invocation);
+int ShiftCommand(const Invocation& invocation);
 int ReportCommand(const Invocation& invocation);
 
 int PrintDeclaration(const CommonOptions& common);
@@ -84,6 +113,11 @@ int Play(const CommonOptions& common, const PlayOptions& options);
 // Repairs a SubRip file with the edits of its diagnosis, verified through
 // the module before anything is written.
 int Fix(const CommonOptions& common, const FixOptions& options);
+// A file of another format as SubRip, verified through the module before
+// it is written.
+int Convert(const CommonOptions& common, const ConvertOptions& options);
+// A SubRip file's captions moved in time, verified likewise.
+int Shift(const CommonOptions& common, const ShiftOptions& options);
 int At(const CommonOptions& common, const std::string& file, const std::vector<double>& times);
 // The cue actor: the outputs for each cue number in turn, and the cue sheet.
 int Cue(const CommonOptions& common, const std::string& file, const std::vector<int64_t>& cues);

@@ -97,6 +97,7 @@ int RunCues(const CommonOptions& common, const std::string& file, const std::vec
                   << "  next  " << OneLine(session->outputText(cue::kOutputNextText)) << "\n";
     }
     if (watchSeconds) Watch(*session, *watchSeconds);
+    LeaveForExit(std::move(session));
     return kExitOk;
 }
 
@@ -146,6 +147,7 @@ int Cues(const CommonOptions& common, const std::string& file, bool json) {
         writer.endObject();
         std::cout << out;
     }
+    LeaveForExit(std::move(session));
     return kExitOk;
 }
 

@@ -582,7 +582,14 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     std::cerr << "cuewright fix: " << repair.applied.size() << (repair.applied.size() == 1 ? " repair" : " repairs");
     if (!decoded.from.empty()) {
         std::cerr << " (the whole file re-encoded from " << decoded.from << " to UTF-8";
-        if (decoded.confidence != 0) std::cerr << ", found with confidence " << decoded.confidence << "%";
+        if (decoded.confidence != 0) {
+            std::cerr << "; it ";
+            if (decoded.runnerUp.empty()) {
+                std::cerr << "is the only candidate that reads the file";
+            } else {
+                std::cerr << "scores " << decoded.confidence << "% above " << decoded.runnerUp << ", the next candidate";
+            }
+        }
         std::cerr << ")";
     }
     if (!written.empty()) std::cerr << ", written to " << written;

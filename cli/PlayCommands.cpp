@@ -113,6 +113,7 @@ int Play(const CommonOptions& common, const PlayOptions& options) {
         }
         std::cout.flush();
     }
+    LeaveForExit(std::move(session));
     return kExitOk;
 }
 
@@ -131,6 +132,7 @@ int At(const CommonOptions& common, const std::string& file, const std::vector<d
         std::cout << stamp << "  ";
         PrintCaption(session->text(), stamp.size() + 2);
     }
+    LeaveForExit(std::move(session));
     return kExitOk;
 }
 

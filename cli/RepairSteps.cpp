@@ -129,6 +129,12 @@ std::vector<std::string> EncodingChoices(const subrip::EncodingGuess& guess) {
     return out;
 }
 
+std::string EncodingLead(const subrip::EncodingGuess& guess) {
+    if (guess.candidates.size() < 2) return "the only candidate that reads the file";
+    return "scores " + std::to_string(guess.confidence) + "% above " + guess.candidates[1].name +
+           ", the next candidate";
+}
+
 std::string EncodingUncertain(const subrip::EncodingGuess& guess) {
     if (guess.candidates.empty()) {
         return "the file is not UTF-8, and no encoding reads it; name its encoding with --encoding "
@@ -171,6 +177,7 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
         }
         from = guess.candidates.front().name;
         out.confidence = guess.confidence;
+        if (guess.candidates.size() > 1) out.runnerUp = guess.candidates[1].name;
     }
     if (*from == "UTF-8") {
         std::size_t bad = 1;

@@ -54,14 +54,20 @@ struct Decoded {
     // ...); "" when they were UTF-8 already.
     std::string from;
     bool wide = false;  // UTF-16 or UTF-32
-    // Percent, from the comparison of the candidates, when `from` was found
-    // rather than named; 0 otherwise.
+    // When `from` was found rather than named: how far it scores above the
+    // next candidate (percent, subrip::EncodingGuess::confidence), and that
+    // candidate ("" when there was none).
     int confidence = 0;
+    std::string runnerUp;
 };
 
 // The candidates of a guess the user may choose from, one line each, as
 // `check` and `fix` both print them: "WINDOWS-1252: line 3 reads \"...\"".
 std::vector<std::string> EncodingChoices(const subrip::EncodingGuess& guess);
+
+// How the encoding found compares, as `check` and `fix` both say it:
+// "scores 13% above MAC-CYRILLIC, the next candidate".
+std::string EncodingLead(const subrip::EncodingGuess& guess);
 
 // Why the encoding of bytes that are not UTF-8 is not certain, with what to
 // do: the refusal of `fix`, and the fix `check` gives.

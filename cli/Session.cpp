@@ -80,6 +80,15 @@ std::unique_ptr<Session> OpenSession(const std::string& modulePath, const std::o
     }
 }
 
+void LeaveForExit(std::unique_ptr<Session> session) {
+#if defined(CUEWRIGHT_FREES_AT_EXIT)
+    session.reset();
+#else
+    // Deliberately never destroyed: the process ends next.
+    static_cast<void>(session.release());
+#endif
+}
+
 void PrintLoad(Session& session, const std::string& file, const std::string& printed) {
     std::cout << "file " << file;
     std::string resolved = session.resolve(file);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actor/Properties.h"
@@ -66,6 +67,13 @@ private:
 // A session on the module, or null after telling the user on standard error
 // why the module cannot be loaded.
 std::unique_ptr<Session> OpenSession(const std::string& modulePath, const std::optional<std::string>& folder);
+
+// For a command whose process ends once it returns: the session is left to
+// the system, which takes back the whole process at once, instead of being
+// torn down piece by piece (the instance deactivated, the module's items
+// freed one by one, the module unloaded). A build with the sanitizers
+// (CUEWRIGHT_FREES_AT_EXIT) tears it down, so that a leak stays visible.
+void LeaveForExit(std::unique_ptr<Session> session);
 
 // Prints the file loaded (and where it resolved to) and what the module
 // printed while loading it.

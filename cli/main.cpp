@@ -80,6 +80,51 @@ const std::vector<Command>& CommandTable() {
           {kExitFixRefused, "nothing written: refused, or the result failed its check through the module"}},
          "fix examples/rehearsal.srt --dry-run",
          FixCommand},
+        {"convert",
+         "convert IN -o OUT.srt [--from NAME] [--fps RATE] [--encoding NAME] [--dry-run] [--json]",
+         "write a file of another subtitle format as SubRip",
+         "Reads SubStation Alpha (.ssa, .ass), MicroDVD (.sub, frame numbers), SubViewer 2 (.sub), the "
+         ".sbv caption export or WebVTT (.vtt), chosen by the content (the extension decides where it is "
+         "ambiguous), and writes SubRip; a SubRip input is repaired as fix repairs it. Before anything is written, the "
+         "result is loaded through the module and every caption must show its source's text at its times; "
+         "otherwise nothing is written.",
+         {{"-o", "OUT.srt", "the SubRip file to write (never the input itself)"},
+          {"--from", "NAME", "the input's format: ass, microdvd, subviewer, sbv, vtt, srt"},
+          {"--fps", "RATE", "the frame rate of a MicroDVD file without a rate line: 25, 23.976, 24000/1001"},
+          {"--encoding", "NAME", "the encoding of an 8-bit file, such as WINDOWS-1252"},
+          {"--dry-run", nullptr, "convert and verify, but write nothing"},
+          {"--json", nullptr, "print what was converted as one JSON document"}},
+         {{kExitOk, "converted (or, with --dry-run, would be)"},
+          {kExitConvertRefused, "nothing written: a format, a line or a time it cannot read for certain, or "
+                                "a result that fails its check through the module"}},
+         "convert examples/rehearsal.ass -o rehearsal.srt --dry-run",
+         ConvertCommand},
+        {"shift",
+         "shift FILE.srt (--by TIME | --fps FROM:TO | --sync A=TIME [B=TIME]) [--captions N-M] [--clip] "
+         "[-o OUT | --in-place] [--dry-run] [--encoding NAME] [--json]",
+         "move a file's captions in time",
+         "Moves every start and end by an offset (--by -1.5, --by +00:00:02,250), scales them by FROM/TO "
+         "for a file timed against another frame rate (--fps 25:23.976), or puts caption A at one time and "
+         "caption B at another, the times between on the straight line through the two (--sync). Times are "
+         "exact, rounded to the nearest millisecond. Only the timing lines change. A time before zero is "
+         "refused, with the captions named. Before anything is written, the result is loaded through the "
+         "module and every caption must show its text at its new times; it is written as fix writes.",
+         {{"--by", "TIME", "add TIME (seconds or HH:MM:SS,mmm, with a sign) to every time"},
+          {"--fps", "FROM:TO", "scale every time by FROM/TO: 25, 23.976 (24000/1001), 29.97, 24000/1001"},
+          {"--sync", "A=TIME", "caption A (its number in the file) starts at TIME; a second point B=TIME "
+                               "follows it"},
+          {"--captions", "N-M", "move only captions N to M; overlaps this makes are reported"},
+          {"--clip", nullptr, "remove captions moved wholly before zero, and cut the others at zero"},
+          {"-o", "OUT", "write the result to OUT (never the input itself)"},
+          {"--in-place", nullptr, "write over FILE, keeping the original as FILE.orig"},
+          {"--dry-run", nullptr, "print the changes as a diff; write nothing"},
+          {"--encoding", "NAME", "the encoding of an 8-bit file, such as WINDOWS-1252"},
+          {"--json", nullptr, "print what was moved as one JSON document"}},
+         {{kExitOk, "shifted (to standard output unless -o or --in-place)"},
+          {kExitShiftRefused, "nothing written: a time before zero, points it cannot use, or a result that "
+                              "fails its check through the module"}},
+         "shift examples/rehearsal.srt --by +2 --dry-run",
+         ShiftCommand},
         {"describe",
          "describe",
          "print the actor's declaration",

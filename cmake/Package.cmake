@@ -8,8 +8,9 @@
 #
 # The archive is reproducible: two builds of one commit, in any two folders,
 # give the same bytes. The objects carry no folder (cmake/Release.cmake),
-# and the archive is made again from CPack's staged files, sorted, with one
-# fixed time (cmake/ReproducibleArchive.cmake). scripts/check-reproducible.sh
+# every time CPack writes is the commit's (cmake/PackageTime.cmake), and the
+# archive is made again from CPack's staged files, sorted, with that time
+# (cmake/ReproducibleArchive.cmake). scripts/check-reproducible.sh
 # builds a commit twice and compares.
 if(WIN32)
   set(CUEWRIGHT_PACKAGE_SYSTEM windows-x86_64)
@@ -33,7 +34,9 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   ${PROJECT_BINARY_DIR}/INSTALL.txt
   DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/rehearsal.srt DESTINATION examples)
+# The examples, without their README (written for the source tree; the
+# archive's INSTALL.txt says how to play them).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples PATTERN README.md EXCLUDE)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR ${PROJECT_NAME})
@@ -48,6 +51,7 @@ if(NOT APPLE)
   set(CPACK_STRIP_FILES ON)
 endif()
 set(CPACK_SOURCE_GENERATOR "")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageTime.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproducibleArchive.cmake)
 set(CPACK_CUEWRIGHT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 find_program(CUEWRIGHT_ZIP zip)

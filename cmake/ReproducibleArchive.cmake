@@ -1,23 +1,15 @@
 # Run by CPack after it made the archive, before it copies it out: makes it
 # again from the same staged files so that it depends on the commit alone,
 # whoever built it where and when. Every file gets one time,
-# SOURCE_DATE_EPOCH when set, else the time of the commit built; the
+# SOURCE_DATE_EPOCH (cmake/PackageTime.cmake); the
 # entries go in sorted order, without folders of their own (unpacking makes
 # them); the gzip header carries no time, and the zip no owner or access
 # times (CPack's own zip carries the staged files' access and change times).
 #
 # Reads CPACK_PACKAGE_FILES, CPACK_TOPLEVEL_DIRECTORY, CPACK_GENERATOR and
-# the project's CPACK_CUEWRIGHT_SOURCE_DIR and CPACK_CUEWRIGHT_ZIP.
+# the project's CPACK_CUEWRIGHT_ZIP.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(
-    COMMAND git -C ${CPACK_CUEWRIGHT_SOURCE_DIR} log -1 --format=%ct
-    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE status ERROR_QUIET)
-  if(NOT status EQUAL 0 OR commit_time STREQUAL "")
-    message(FATAL_ERROR "the source folder is no git checkout: set SOURCE_DATE_EPOCH to the time the archive's files get")
-  endif()
-  # Also read by cmake -E tar below: its gzip header then holds no time.
-  set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is not set (cmake/PackageTime.cmake sets it)")
 endif()
 # string(TIMESTAMP) reads SOURCE_DATE_EPOCH.
 string(TIMESTAMP touch_time "%Y%m%d%H%M.%S" UTC)

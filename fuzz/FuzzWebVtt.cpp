@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "subtitles/SubtitleItem.h"
 #include "subtitles/WebVttParser.h"
+#include "subtitles/WebVttScanner.h"
 #include "subtitles/WebVttText.h"
 #include "testing/WebVttModel.h"
 
@@ -53,16 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                std::to_string(items.size()) + " cues, the model finds " + std::to_string(model.cues.size()));
     for (size_t k = 0; k < items.size(); ++k) {
         const webvttmodel::Cue& want = model.cues[k];
-        const std::string text = items[k]->getText();
+        // The loader keeps the bytes; the rules' cue text is them decoded.
+        const std::string raw = items[k]->getText();
+        std::string text;
+        webvtt::AppendRepairedUtf8(raw, text);
+        std::string identifier;
+        webvtt::AppendRepairedUtf8(parser.getIdentifier(k), identifier);
         const std::string cue = "cue " + std::to_string(k) + ": ";
         FUZZ_CHECK(items[k]->getStartTime() == want.start && items[k]->getEndTime() == want.end,
                    cue + std::to_string(items[k]->getStartTime()) + " --> " + std::to_string(items[k]->getEndTime()) +
                        ", the model has " + std::to_string(want.start) + " --> " + std::to_string(want.end));
-        FUZZ_CHECK(parser.getIdentifier(k) == want.identifier,
-                   cue + "identifier " + Shown(std::string(parser.getIdentifier(k))) + ", the model has " +
-                       Shown(want.identifier));
+        FUZZ_CHECK(identifier == want.identifier,
+                   cue + "identifier " + Shown(identifier) + ", the model has " + Shown(want.identifier));
         FUZZ_CHECK(text == want.text, cue + "text " + Shown(text) + ", the model has " + Shown(want.text));
-        const std::string display = webvtt::DisplayText(text);
+        const std::string display = webvtt::DisplayText(raw);
         const std::string wantDisplay = webvttmodel::DisplayText(want.text);
         FUZZ_CHECK(display == wantDisplay,
                    cue + "display text " + Shown(display) + ", the model has " + Shown(wantDisplay));

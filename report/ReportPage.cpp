@@ -49,6 +49,8 @@ T Get(const json& object, const char* key) {
 std::string EncodingOf(const json& check) {
     const auto given = check.find("encoding");
     if (given != check.end() && given->is_string()) return given->get<std::string>();
+    // No captions at all, not even an empty list: check could not read the file.
+    if (Member(check, "captions").is_null()) return "unknown (the file was not read)";
     static const std::pair<const char*, const char*> kByKind[] = {
         {"utf-16", "UTF-16"},
         {"utf-32", "UTF-32"},

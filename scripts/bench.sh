@@ -8,7 +8,8 @@
 # against the module's load of the same file, and each actor's load through
 # its module against the modules of the commit before the loader made one
 # value of a file (BASELINE_COMMIT, built once into build/bench-baseline
-# when the clone has that commit). The program generates its
+# when the clone has that commit); then the cue actor following its file (a
+# message with nothing changed, a reload of 1 MB). The program generates its
 # files in a temporary folder and ends with a summary of the figures and of
 # the targets met or missed.
 #
@@ -42,4 +43,8 @@ else
   echo "bench.sh: commit $BASELINE_COMMIT is not in this clone; the loads are not compared with it"
 fi
 echo "bench.sh: $(nproc) cores"
-exec build/bench/bench/cuewright_bench "$@"
+build/bench/bench/cuewright_bench "$@"
+# The cue actor following its file; CUEWRIGHT_CUE_BASELINE names a
+# CuewrightCue module built before it watched its file, to compare with.
+echo
+exec build/bench/bench/cuewright_cue_watch_bench ${CUEWRIGHT_CUE_BASELINE:+--baseline-module "$CUEWRIGHT_CUE_BASELINE"}

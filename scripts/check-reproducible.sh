@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release archive of the commit checked out (HEAD, without
-# uncommitted changes) twice, from two copies of it in folders of different
+# uncommitted changes) twice, from two clones of it in folders of different
 # names, and compares the two archives byte for byte. Exits non-zero when
 # they differ, after listing the entries that differ.
 #
@@ -16,17 +16,17 @@ presets=("$@")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/cuewright-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# The copies are no git checkouts: the archive's files get the commit's time.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
+commit=$(git rev-parse HEAD)
 
 status=0
 for preset in "${presets[@]}"; do
     archives=()
     for copy in a "second copy, elsewhere"; do
         source="$work/$preset/$copy"
-        mkdir -p "$source"
-        git archive HEAD | tar -x -C "$source"
+        mkdir -p "$(dirname "$source")"
+        # A clone, as a user's is: the archive takes the commit's time from git.
+        git clone --quiet --no-checkout "$PWD" "$source"
+        git -C "$source" -c advice.detachedHead=false checkout --quiet "$commit"
         (cd "$source" &&
             cmake --preset "$preset" -DCUEWRIGHT_BUILD_TESTS=OFF >/dev/null &&
             cmake --build --preset "$preset" --target package >/dev/null)

@@ -7,8 +7,14 @@
 #   3. the same suite under address and undefined-behaviour sanitizers
 #   4. Windows (Cuewright.dll, cross-built, the suite run under wine)
 #   5. each fuzz target for a bounded time (FUZZ_SECONDS, default 60)
+#   6. the release archives, Linux and Windows, each built twice from two
+#      copies of the commit and compared byte for byte
+# Every flavour builds with warnings as errors (CUEWRIGHT_WERROR, which the
+# scripts pass on as CMAKE_COMPILE_WARNING_AS_ERROR; a user's own build
+# keeps warnings as warnings).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CUEWRIGHT_WERROR=ON
 
 step() { printf '\n== %s ==\n' "$*"; }
 started=$SECONDS
@@ -35,5 +41,8 @@ bash scripts/test-windows.sh
 step "fuzzing, ${FUZZ_SECONDS:-60} s a target"
 rm -rf build/fuzz
 bash scripts/fuzz-smoke.sh
+
+step "reproducible archives (two builds of the commit compared)"
+bash scripts/check-reproducible.sh native windows
 
 step "all passed in $((SECONDS - started)) s"

@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh libc++-dev libc++abi-dev
 rm -rf build/libcxx
-cmake --preset libcxx
+cmake --preset libcxx -DCMAKE_COMPILE_WARNING_AS_ERROR="${CUEWRIGHT_WERROR:-OFF}"
 cmake --build --preset libcxx
 ctest --preset libcxx "$@"

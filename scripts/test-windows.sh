@@ -31,6 +31,8 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w
 [ -n "$(find_wine)" ] || missing+=(wine64)
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
 command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
+# The package test makes the release zip.
+command -v zip >/dev/null 2>&1 || missing+=(zip)
 # GoogleTest is built from its sources with the cross compiler.
 dpkg -s googletest >/dev/null 2>&1 || [ -d /usr/src/googletest ] || missing+=(googletest)
 if [ ${#missing[@]} -gt 0 ]; then
@@ -68,7 +70,7 @@ if ! "$WINE" wineboot --init </dev/null >"$WINEPREFIX/wineboot.log" 2>&1; then
     exit 1
 fi
 
-cmake --preset windows
+cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR="${CUEWRIGHT_WERROR:-OFF}"
 cmake --build --preset windows
 # Now and then wine fails to start a test program, which then fails at once
 # with no output at all; a test runs a second time before it counts as

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "subtitles/FileText.h"
 #include "subtitles/SubtitleParser.h"
 #include "subtitles/WebVttScanner.h"
 
@@ -19,29 +21,42 @@ public:
     // mode is read as bytes: in WebVTT every CR ends a line and 0x1A is a
     // character.
     WebVttParser(std::string fileName, platform::OpenedFile& opened);
+    // The same, keeping the cues' identifiers only when asked: Cuewright
+    // shows none, and its load stays as lean as the SubRip load.
+    WebVttParser(std::string fileName, platform::OpenedFile& opened, bool keepIdentifiers);
     ~WebVttParser() override;
 
     void parse(std::string fileName) override;
 
     // Turns a text whose line ends are already single LFs into items (the
-    // cues, in file order, their texts valid UTF-8 with lines joined by LF)
-    // and their identifiers, replacing what the parser held.
+    // cues, in file order, each with its cue text, lines joined by LF) and
+    // their identifiers, replacing what the parser held. Texts and
+    // identifiers are the file's bytes: decoding them (NULs and malformed
+    // UTF-8 made U+FFFD) changes no line and no cue, so it is left to the
+    // display text, which is made for one cue at a time.
     void parseText(std::string_view text);
 
     // Whether the file had the signature; a file without it has no items.
     bool hasSignature() const { return signature == webvtt::Signature::Valid; }
-    // Item i's identifier (empty when it has none), valid UTF-8.
+    // Whether the identifiers were kept.
+    bool hasIdentifiers() const { return keepIdentifiers; }
+    // Item i's identifier (empty when it has none, or when they were not
+    // kept), as the file has it.
     std::string_view getIdentifier(std::size_t i) const {
+        if (!keepIdentifiers) return std::string_view();
         return std::string_view(identifiers).substr(identifierEnds[i], identifierEnds[i + 1] - identifierEnds[i]);
     }
 
 private:
-    WebVttParser(std::string fileName, platform::OpenedFile* opened);
+    WebVttParser(std::string fileName, platform::OpenedFile* opened, bool keepIdentifiers);
     void release();
+    void load(filetext::TextBuffer text);
+    void readCues(std::string_view text);
 
+    bool keepIdentifiers = true;
     webvtt::Signature signature = webvtt::Signature::Missing;
     // The identifiers one after another; item i's is
     // [identifierEnds[i], identifierEnds[i + 1]).
     std::string identifiers;
-    std::vector<std::size_t> identifierEnds{0};
+    std::vector<std::uint32_t> identifierEnds{0};  // a file holds at most 1 GiB
 };

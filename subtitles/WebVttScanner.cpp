@@ -3,6 +3,11 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define CUEWRIGHT_VTT_SSE2 1
+#endif
+
 namespace webvtt {
 namespace {
 
@@ -11,24 +16,44 @@ inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 // SPACE, TAB or FF: the blanks of a timing line.
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
-// Whether line [p, p + n) holds "-->". Its '>' is looked for first: caption
-// text has far fewer of them than of '-'.
-inline bool LineHasArrow(const char* p, std::size_t n) {
-    if (n < 3) return false;
-    std::size_t from = 2;
-    while (from < n) {
-        const void* hit = std::memchr(p + from, '>', n - from);
-        if (hit == nullptr) return false;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
-        if (p[at - 1] == '-' && p[at - 2] == '-') return true;
-        from = at + 1;
-    }
-    return false;
-}
-
 inline std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t size) {
     const void* hit = std::memchr(data + from, '\n', size - from);
     return hit == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+}
+
+// The first LF or '>' at or after `from`, or `size`.
+inline std::size_t FindLineEndOrCloser(const char* data, std::size_t from, std::size_t size) {
+    std::size_t p = from;
+#if defined(CUEWRIGHT_VTT_SSE2)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i closer = _mm_set1_epi8('>');
+    while (p + 16 <= size) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed), _mm_cmpeq_epi8(chunk, closer))));
+        if (mask != 0) return p + static_cast<std::size_t>(__builtin_ctz(mask));
+        p += 16;
+    }
+#endif
+    while (p < size && data[p] != '\n' && data[p] != '>') ++p;
+    return p;
+}
+
+// The end of the line that starts at `from` (its LF, or `size`), and
+// whether the line holds "-->": one pass over its bytes, stopping at each
+// '>' (caption text has far fewer of them than of '-').
+inline std::size_t ScanLine(const char* data, std::size_t from, std::size_t size, bool& arrow) {
+    arrow = false;
+    std::size_t p = from;
+    for (;;) {
+        p = FindLineEndOrCloser(data, p, size);
+        if (p == size || data[p] == '\n') return p;
+        if (p - from >= 2 && data[p - 1] == '-' && data[p - 2] == '-') {
+            arrow = true;
+            return FindLineEnd(data, p, size);
+        }
+        ++p;
+    }
 }
 
 // A run of digits from `at`: its end, and its value saturated at `cap`.
@@ -46,8 +71,41 @@ constexpr std::uint64_t kMaxMSec = static_cast<std::uint64_t>(std::numeric_limit
 
 }  // namespace
 
+namespace {
+
+inline std::uint32_t Two(const char* p) { return static_cast<std::uint32_t>((p[0] - '0') * 10 + (p[1] - '0')); }
+inline std::uint32_t Three(const char* p) {
+    return static_cast<std::uint32_t>((p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0'));
+}
+
+// Whether p[0, 12) is "dd:dd:dd.ddd", the stamp nearly every file writes.
+inline bool IsFullStamp(const char* p) {
+    return p[2] == ':' && p[5] == ':' && p[8] == '.' && IsDigit(p[0]) && IsDigit(p[1]) && IsDigit(p[3]) &&
+           IsDigit(p[4]) && IsDigit(p[6]) && IsDigit(p[7]) && IsDigit(p[9]) && IsDigit(p[10]) && IsDigit(p[11]);
+}
+
+// The value of a full stamp whose minutes and seconds are at most 59, or -1.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline long FullStampValue(const char* p) {
+    const std::uint32_t m = Two(p + 3), s = Two(p + 6);
+    if (m > 59 || s > 59) return -1;
+    return static_cast<long>(Two(p) * 3600000u + m * 60000u + s * 1000u + Three(p + 9));
+}
+
+// "dd:dd:dd.ddd --> dd:dd:dd.ddd", then the line's end.
+constexpr std::size_t kPlainTimingLength = 29;
+
+}  // namespace
+
 Timestamp ReadTimestamp(std::string_view text, std::size_t at) {
     const std::size_t size = text.size();
+    // The common shape, not followed by a digit, reads the same as below.
+    if (size - at >= 12 && at < size && IsFullStamp(text.data() + at) && (size - at == 12 || !IsDigit(text[at + 12]))) {
+        const long value = FullStampValue(text.data() + at);
+        if (value >= 0) return Timestamp{TimingFault::None, at + 12, static_cast<platform::MSec>(value)};
+    }
     const auto fail = [](TimingFault fault, std::size_t where) { return Timestamp{fault, where, 0}; };
     if (at >= size || !IsDigit(text[at])) return fail(TimingFault::NoDigits, at);
     std::uint64_t first = 0;
@@ -136,9 +194,10 @@ std::size_t SkipHeader(std::string_view text, std::size_t at, std::size_t* heade
     std::size_t pos = FindLineEnd(data, at, size);
     if (pos < size) ++pos;
     while (pos < size && data[pos] != '\n') {
-        const std::size_t end = FindLineEnd(data, pos, size);
+        bool arrow = false;
+        const std::size_t end = ScanLine(data, pos, size, arrow);
         // A cue written straight after the signature line ends the header.
-        if (LineHasArrow(data + pos, end - pos)) break;
+        if (arrow) break;
         ++lines;
         pos = end < size ? end + 1 : size;
     }
@@ -146,56 +205,159 @@ std::size_t SkipHeader(std::string_view text, std::size_t at, std::size_t* heade
     return pos;
 }
 
+namespace {
+
+// From `from`, the LF that ends a line already read (or the end of the
+// text), the rest of a block: lines up to a blank line, which is consumed,
+// up to a line holding "-->", which is not, or up to the end of the text.
+// Returns where the next block may start; [*restBegin, *restEnd) are the
+// lines of the rest (empty when there are none). The rest is searched as a
+// whole, sixteen bytes at a time, for an LF followed by an LF (a blank line)
+// or for "-->", rather than line by line.
+std::size_t ReadRest(const char* data, std::size_t from, std::size_t size, std::size_t* restBegin,
+                     std::size_t* restEnd, bool* endedByArrow) {
+    *endedByArrow = false;
+    if (from + 1 >= size) {
+        *restBegin = *restEnd = size;
+        return size;
+    }
+    const std::size_t begin = from + 1;
+    *restBegin = begin;
+    std::size_t q = from;
+    for (;;) {
+#if defined(CUEWRIGHT_VTT_SSE2)
+        // A blank line is an LF followed by an LF; an arrow ends in '>',
+        // which caption text rarely holds, so each '>' is looked at alone.
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        const __m128i closer = _mm_set1_epi8('>');
+        bool hit = false;
+        while (q + 17 <= size) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + q));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + q + 1));
+            const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(a, lineFeed), _mm_cmpeq_epi8(b, lineFeed));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi8(a, closer))));
+            if (mask != 0) {
+                q += static_cast<std::size_t>(__builtin_ctz(mask));
+                hit = true;
+                break;
+            }
+            q += 16;
+        }
+        if (!hit) {
+            while (q < size && !(data[q] == '>' || (data[q] == '\n' && q + 1 < size && data[q + 1] == '\n'))) ++q;
+        }
+#else
+        while (q < size && !(data[q] == '>' || (data[q] == '\n' && q + 1 < size && data[q + 1] == '\n'))) ++q;
+#endif
+        if (q >= size) break;
+        if (data[q] == '\n') goto found;
+        // A '>': the end of an arrow when two '-' come before it. data[from]
+        // is an LF, so the test never reads before it.
+        if (data[q - 1] == '-' && data[q - 2] == '-') {
+            q -= 2;
+            goto found;
+        }
+        ++q;
+    }
+    // The end of the text: a last LF ends the last line.
+    *restEnd = data[size - 1] == '\n' && size - 1 >= begin ? size - 1 : size;
+    return size;
+found:
+    if (data[q] == '\n') {
+        // The line ending at q is followed by a blank line.
+        *restEnd = q > begin ? q : begin;
+        return q + 2;
+    }
+    // The line holding the arrow opens the next block.
+    std::size_t lineStart = q;
+    while (data[lineStart - 1] != '\n') --lineStart;  // data[from] is an LF
+    *restEnd = lineStart - 1 > begin ? lineStart - 1 : begin;
+    *endedByArrow = true;
+    return lineStart;
+}
+
+// Whether the line at `line` is the timing line nearly every file writes,
+// "dd:dd:dd.ddd --> dd:dd:dd.ddd" with nothing after it and fields in range:
+// then `timing` is what ReadTimingLine makes of it, read at once.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool PlainTiming(const char* data, std::size_t size, std::size_t line, TimingLine& timing) {
+    if (size - line < kPlainTimingLength + 1 || data[line + kPlainTimingLength] != '\n') return false;
+    const char* p = data + line;
+    if (p[12] != ' ' || p[13] != '-' || p[14] != '-' || p[15] != '>' || p[16] != ' ' || !IsFullStamp(p) ||
+        !IsFullStamp(p + 17)) {
+        return false;
+    }
+    const long start = FullStampValue(p), end = FullStampValue(p + 17);
+    if (start < 0 || end < 0) return false;
+    timing = TimingLine{TimingFault::None, false, kPlainTimingLength, start, end};
+    return true;
+}
+
+}  // namespace
+
 std::size_t ReadBlock(std::string_view text, std::size_t at, Block& block) {
     const char* data = text.data();
     const std::size_t size = text.size();
-    block = Block{};
+    // Only what every block has is set here: the rest is set where it is
+    // known, and read only where its flag says it was.
     block.begin = at;
-    block.end = at;
-    bool arrowSeen = false;
-    bool bufferEmpty = true;
-    std::size_t pos = at;
-    std::size_t n = 0;
-    for (;;) {
-        const std::size_t lineBegin = pos;
-        const std::size_t lineEnd = FindLineEnd(data, pos, size);
-        pos = lineEnd < size ? lineEnd + 1 : size;
-        ++n;
-        if (LineHasArrow(data + lineBegin, lineEnd - lineBegin)) {
-            if (n == 1 || (n == 2 && !arrowSeen)) {
-                arrowSeen = true;
-                block.hasTimingLine = true;
-                block.timingBegin = lineBegin;
-                block.timingEnd = lineEnd;
-                block.timing = ReadTimingLine(std::string_view(data + lineBegin, lineEnd - lineBegin));
-                if (block.timing.fault == TimingFault::None) {
-                    block.isCue = true;
-                    // The identifier is the buffer: line 1, or nothing.
-                    block.idBegin = n == 2 ? block.begin : lineBegin;
-                    block.idEnd = n == 2 ? lineBegin - 1 : lineBegin;
-                    block.textBegin = block.textEnd = lineEnd;
-                    bufferEmpty = true;
-                }
-                block.end = lineEnd;
-                block.lines = n;
-            } else {
-                // The line opens the next block.
-                block.endedByArrow = true;
-                return lineBegin;
-            }
-        } else if (lineBegin == lineEnd) {
-            return pos;  // the blank line is consumed
-        } else {
-            if (block.isCue) {
-                if (bufferEmpty) block.textBegin = lineBegin;
-                block.textEnd = lineEnd;
-            }
-            bufferEmpty = false;
-            block.end = lineEnd;
-            block.lines = n;
-        }
-        if (pos >= size) return pos;
+    block.endedByArrow = false;
+    block.hasTimingLine = false;
+    block.isCue = false;
+    bool arrow = false;
+    bool plain = false;
+    std::size_t firstEnd;
+    if (PlainTiming(data, size, at, block.timing)) {
+        arrow = plain = true;
+        firstEnd = at + kPlainTimingLength;
+    } else {
+        firstEnd = ScanLine(data, at, size, arrow);
     }
+    block.end = firstEnd;
+    std::size_t timingBegin = at, timingEnd = firstEnd;
+    if (!arrow) {
+        if (firstEnd >= size) return size;
+        if (firstEnd == at) return firstEnd + 1;  // a blank line: consumed, no block
+        const std::size_t second = firstEnd + 1;
+        std::size_t secondEnd;
+        if (PlainTiming(data, size, second, block.timing)) {
+            arrow = plain = true;
+            secondEnd = second + kPlainTimingLength;
+        } else {
+            secondEnd = ScanLine(data, second, size, arrow);
+        }
+        if (!arrow) {
+            if (second == secondEnd) return secondEnd < size ? secondEnd + 1 : size;  // line 2 is blank
+            block.end = secondEnd;
+            // No timing line: what follows is read and dropped, up to a
+            // blank line or a line holding "-->".
+            std::size_t restBegin, restEnd;
+            const std::size_t next = ReadRest(data, secondEnd, size, &restBegin, &restEnd, &block.endedByArrow);
+            if (restEnd > restBegin) block.end = restEnd;
+            return next;
+        }
+        timingBegin = second;
+        timingEnd = secondEnd;
+    }
+    block.hasTimingLine = true;
+    block.timingBegin = timingBegin;
+    block.timingEnd = timingEnd;
+    block.end = timingEnd;
+    if (!plain) block.timing = ReadTimingLine(std::string_view(data + timingBegin, timingEnd - timingBegin));
+    std::size_t restBegin, restEnd;
+    const std::size_t next = ReadRest(data, timingEnd, size, &restBegin, &restEnd, &block.endedByArrow);
+    if (restEnd > restBegin) block.end = restEnd;
+    if (block.timing.fault == TimingFault::None) {
+        block.isCue = true;
+        // The identifier: line 1 when the timing line is line 2, else nothing.
+        block.idBegin = at;
+        block.idEnd = timingBegin == at ? at : timingBegin - 1;
+        block.textBegin = restBegin;
+        block.textEnd = restEnd;
+    }
+    return next;
 }
 
 namespace {

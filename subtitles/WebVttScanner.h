@@ -5,7 +5,7 @@
 // loader's uniform text). Every rule of the block walk compares ASCII bytes
 // only, and a malformed UTF-8 sequence never takes an ASCII byte with it, so
 // the walk runs on the bytes as they are; the cue texts and identifiers it
-// hands over are made valid UTF-8 afterwards (RepairUtf8).
+// hands over are decoded when they are shown (AppendRepairedUtf8).
 //
 // A block is read line by line. A line holding "-->" is the block's timing
 // line when it is line 1, or line 2 after a line 1 without "-->"; any other
@@ -84,7 +84,6 @@ Signature ReadSignature(std::string_view text, std::size_t& bodyAt);
 struct Block {
     std::size_t begin;        // start of its first line
     std::size_t end;          // end of its last line read
-    std::size_t lines;        // lines read into it (not the blank line that ended it)
     bool endedByArrow;        // it ended before a line holding "-->", which opens the next block
     bool hasTimingLine;       // line 1, or line 2, held "-->"
     std::size_t timingBegin;  // the timing line, when hasTimingLine

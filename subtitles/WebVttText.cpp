@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "subtitles/WebVttScanner.h"
 
 namespace webvtt {
 namespace {
@@ -129,7 +130,10 @@ inline bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c 
 
 }  // namespace
 
-std::string DisplayText(std::string_view text) {
+std::string DisplayText(std::string_view cueText) {
+    std::string repaired;
+    if (!IsCleanUtf8(cueText)) AppendRepairedUtf8(cueText, repaired);
+    const std::string_view text = repaired.empty() ? cueText : std::string_view(repaired);
     std::string out;
     out.reserve(text.size());
     // The open nodes, the root first. Only whether an rt is open changes the

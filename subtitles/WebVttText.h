@@ -18,8 +18,9 @@
 
 namespace webvtt {
 
-// The display text, as UTF-8, its lines still joined by LF. `cueText` must
-// be valid UTF-8 already (a loaded cue's text is).
+// The display text, as UTF-8, its lines still joined by LF. The cue text is
+// decoded first (RepairUtf8 in WebVttScanner.h): a NUL or a malformed piece
+// shows as U+FFFD.
 std::string DisplayText(std::string_view cueText);
 
 // What the actors publish for a cue: the display text with its lines joined

@@ -9,6 +9,7 @@
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
+const { pathToFileURL } = require("node:url");
 
 function findBrowser() {
   const named = process.env.CUEWRIGHT_CHROMIUM;
@@ -56,7 +57,7 @@ async function launch(executablePath) {
 // exceptions and every request other than the file itself.
 async function open(browser, file, waitUntil = "load") {
   const page = await browser.newPage();
-  const url = "file://" + path.resolve(file);
+  const url = pathToFileURL(path.resolve(file)).href;
   const seen = { errors: [], requests: [] };
   page.on("console", (m) => { if (m.type() === "error") seen.errors.push(m.text()); });
   page.on("pageerror", (e) => seen.errors.push(String(e)));

@@ -47,7 +47,7 @@ struct CueActorData {
     platform::FileStamp mLoadedStamp;        // the file as last loaded (or found missing or broken)
     platform::FileStamp mPendingStamp;       // a change seen at the last check, waiting to be confirmed
     bool mChangePending;                     // mPendingStamp holds a change
-    uint32_t mClockCountdown;                // messages until the clock is read again; 0: not watching
+    uint32_t mClockCountdown;                // messages until the clock is read again; the most while not watching
     uint32_t mClockStride;                   // messages between two readings of the clock
     int64_t mLastClockReading;               // monotonic ms of the last reading
     int64_t mLastCheck;                      // monotonic ms of the last look at the file

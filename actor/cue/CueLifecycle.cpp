@@ -62,6 +62,7 @@ void ActivateActor(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t 
         ReleaseLoadedFile(data);
         data->mReloads = 0;
         data->mLastReloads = -1;
+        PublishReloadsOnNextMessage(data);
         data->mLastCount = -1;
         data->mCue = kNoCue;
         data->mLastCue = kNoCue;

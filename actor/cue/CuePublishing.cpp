@@ -54,6 +54,21 @@ bool EvaluateCue(HostCallbacks* host, ActorInfo* info, CueActorData* data) {
     return true;
 }
 
+// What every message publishes, once the file has been followed.
+int32_t Receive(TolvaneParameters* ioParams, CueActorData* data) {
+    return ReceiveMessageFor<CueActorData>(
+        ioParams, data, kOutputCount, kOutputError,
+        [](const CueActorData& record) { return record.mCue != record.mLastCue; }, EvaluateCue);
+}
+
+// A message on which the clock is read (and the file looked at when it is
+// due) before the rest, apart from the messages that only count down.
+[[gnu::noinline]] int32_t ReceiveWithWatch(TolvaneParameters* ioParams, CueActorData* data) {
+    int32_t error = 0;
+    if (!ReadClockAndLook(Host(ioParams), data, error)) return error;
+    return Receive(ioParams, data);
+}
+
 }  // namespace
 
 void EmptyOutputs(HostCallbacks* host, ActorInfo* actorInfo) {
@@ -81,24 +96,9 @@ void EmptyOutputs(HostCallbacks* host, ActorInfo* actorInfo) {
 int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint16_t /*inSubMessage*/,
                        uint8_t* /*inData*/, uint32_t /*inDataSize*/, void* inRefCon) {
     auto* data = static_cast<CueActorData*>(inRefCon);
-    if (data == nullptr) return 0;
-    // A reload happens here, before the outputs are compared with the record.
-    WatchOnMessage(data);
-    ActorInfo* const info = data->mActorInfo;
-    const bool reloadsChanged = data->mReloads != data->mLastReloads;
-    const int32_t error = ReceiveMessageFor<CueActorData>(
-        ioParams, inRefCon, kOutputCount, kOutputError,
-        [](const CueActorData& record) { return record.mCue != record.mLastCue; }, EvaluateCue);
-    if (reloadsChanged) {
-        // The host may have deactivated or disposed of the instance inside
-        // the services that published the other outputs.
-        const CueActorData* now = CueData(info);
-        if (now != nullptr && now->mMessageReceiver != nullptr) {
-            PublishInteger(Host(ioParams), info->mActorRef, kOutputReloads, now->mReloads, now,
-                           [info] { return CueData(info); }, &CueActorData::mLastReloads);
-        }
-    }
-    return error;
+    // The file is followed first, so that a reload shows on this message.
+    if (data != nullptr && ClockIsDue(data)) [[unlikely]] return ReceiveWithWatch(ioParams, data);
+    return Receive(ioParams, data);
 }
 
 }  // namespace cuewright::cue

@@ -1,14 +1,22 @@
 #include "actor/cue/CueWatch.h"
 
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "actor/common/Codes.h"
+#include "actor/common/Outputs.h"
+#include "actor/cue/CueProperties.h"
 #include "platform/MonotonicClock.h"
 
 namespace cuewright::cue {
 
 namespace {
+
+// The count of messages while nothing is watched: the longest there is.
+// Should it ever run out, the next reading finds nothing watched and starts
+// it again.
+constexpr uint32_t kNotWatching = std::numeric_limits<uint32_t>::max();
 
 // Readings of the clock closer than this make the count between them grow.
 constexpr int64_t kReadingSpacing = 8;  // ms
@@ -46,7 +54,7 @@ void Reload(CueActorData* data, const platform::FileStamp& stamp) {
     ++data->mReloads;
 }
 
-void Look(CueActorData* data, int64_t now) {
+void LookAtFile(CueActorData* data, int64_t now) {
     data->mLastCheck = now;
     const platform::FileStamp stamp = platform::StampOf(data->mWatchedPath);
     if (stamp == data->mLoadedStamp) {
@@ -58,6 +66,23 @@ void Look(CueActorData* data, int64_t now) {
         data->mPendingStamp = stamp;
         data->mChangePending = true;
     }
+}
+
+// Reads the clock, sets how many messages pass until the next reading, and
+// looks at the file when it is due.
+void ReadClock(CueActorData* data) {
+    const int64_t now = platform::MonotonicMilliseconds();
+    const int64_t since = now - data->mLastClockReading;
+    data->mLastClockReading = now;
+    if (since < kReadingSpacing) {
+        if (data->mClockStride < kLongestStride) data->mClockStride *= 2;
+    } else if (since >= kCheckInterval) {
+        data->mClockStride = 1;
+    } else if (since > 4 * kReadingSpacing && data->mClockStride > 1) {
+        data->mClockStride /= 2;
+    }
+    data->mClockCountdown = data->mClockStride;
+    if (now - data->mLastCheck >= kCheckInterval) LookAtFile(data, now);
 }
 
 }  // namespace
@@ -75,24 +100,24 @@ void StartWatching(CueActorData* data, const char* path, const platform::FileSta
 
 void StopWatching(CueActorData* data) {
     data->mWatchedPath[0] = '\0';
-    data->mClockCountdown = 0;
+    data->mClockCountdown = kNotWatching;
     data->mClockStride = 0;
     data->mChangePending = false;
 }
 
-void ReadClockAndLook(CueActorData* data) {
-    const int64_t now = platform::MonotonicMilliseconds();
-    const int64_t since = now - data->mLastClockReading;
-    data->mLastClockReading = now;
-    if (since < kReadingSpacing) {
-        if (data->mClockStride < kLongestStride) data->mClockStride *= 2;
-    } else if (since >= kCheckInterval) {
-        data->mClockStride = 1;
-    } else if (since > 4 * kReadingSpacing && data->mClockStride > 1) {
-        data->mClockStride /= 2;
+void PublishReloadsOnNextMessage(CueActorData* data) { data->mClockCountdown = 1; }
+
+bool ReadClockAndLook(HostCallbacks* host, CueActorData* data, int32_t& error) {
+    if (data->mWatchedPath[0] != '\0') {
+        ReadClock(data);
+    } else {
+        data->mClockCountdown = kNotWatching;  // only 'reloads' to publish
     }
-    data->mClockCountdown = data->mClockStride;
-    if (now - data->mLastCheck >= kCheckInterval) Look(data, now);
+    // A reload happens only in ReadClock: 'reloads' changes nowhere else.
+    error = data->mError;
+    ActorInfo* const info = data->mActorInfo;
+    return PublishInteger(host, info->mActorRef, kOutputReloads, data->mReloads, data,
+                          [info] { return CueData(info); }, &CueActorData::mLastReloads);
 }
 
 }  // namespace cuewright::cue

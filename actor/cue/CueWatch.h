@@ -36,13 +36,20 @@ void StartWatching(CueActorData* data, const char* path, const platform::FileSta
 // Forgets the watch: no more looks until the next path.
 void StopWatching(CueActorData* data);
 
-// Reads the clock and, when it is time, looks at the file and reloads it.
-void ReadClockAndLook(CueActorData* data);
+// Reads the clock and, when it is time, looks at the file and reloads it;
+// then publishes 'reloads' if it changed. Returns whether the instance is
+// still active: the host may deactivate or dispose of it inside the
+// services that publish. `error` receives the error code as it stands
+// after the look.
+bool ReadClockAndLook(HostCallbacks* host, CueActorData* data, int32_t& error);
 
 // What each message does first: counts down to the next reading of the
-// clock while the file is watched.
-inline void WatchOnMessage(CueActorData* data) {
-    if (data->mClockCountdown != 0 && --data->mClockCountdown == 0) ReadClockAndLook(data);
-}
+// clock. Returns true when the count has run out, and ReadClockAndLook is
+// due. While nothing is watched the count is as long as it can be.
+inline bool ClockIsDue(CueActorData* data) { return --data->mClockCountdown == 0; }
+
+// Makes the next message publish 'reloads' (and look at the file, if one is
+// watched).
+void PublishReloadsOnNextMessage(CueActorData* data);
 
 }  // namespace cuewright::cue

@@ -325,7 +325,7 @@ class WordingTest(FolderTest):
 
     def test_a_blank_line_inside_a_caption_is_a_note_unless_a_block_starts_after_it(self):
         for lines, severity in ((["First line", "", "Second line"], "note"),
-                                (["First line", "", "2", "No timing line"], "warning")):
+                                (["First line", "", "2", "No timing line"], "error")):
             with self.subTest(lines=lines):
                 _, document, _ = check_json(self.write("blank.srt", srt([(1000, 2000, lines)])))
                 [finding] = [f for f in document["findings"] if f["kind"] == "text-after-blank-line"]

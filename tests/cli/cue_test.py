@@ -79,7 +79,7 @@ class CueTest(unittest.TestCase):
                 watch.communicate()
         self.assertEqual(watch.returncode, 0, err)
         changes = [line.split("  ", 1)[1] for line in out.splitlines()]
-        self.assertEqual(changes, ["text     Who is there? / Friend.", "reloads  1"])
+        self.assertEqual(sorted(changes), ["reloads  1", "text     Who is there? / Friend."])
 
     def test_watch_needs_a_number_of_seconds(self):
         for bad in ("0", "-1", "soon", "90000"):

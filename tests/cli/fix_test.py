@@ -96,6 +96,42 @@ class FamilyTest(unittest.TestCase):
         ])
 
 
+class PromiseTest(FolderTest):
+    """What check says fix does, fix does; what neither can know is named
+    and left alone."""
+
+    TWO = "00:00:03,000 --> 00:00:04,000\nWorld\n"
+    CASES = [
+        # name, input, (kind, severity, line) check finds, fix's exit status, the bytes fix gives (None: the input)
+        ("mark-no-index", b"\xef\xbb\xbf00:00:01,000 --> 00:00:02,000\nHello\n\n2\n" + TWO.encode(),
+         ("near-miss-timing", "error", 1), 0, b"\xef\xbb\xbf1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n" + TWO.encode()),
+        ("spaced-colons", b"1\n00: 00: 01,000 -> 00: 00: 02,000\nHello\n\n2\n00: 00: 03,000 -> 00: 00: 04,000\nWorld\n",
+         ("near-miss-timing", "error", 2), 0, b"1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n" + TWO.encode()),
+        ("timing-after-timing", b"1\n00:00:01,000 --> 00:00:02,000\n00:00:05,000 --> 00:00:06,000\nHello\n\n2\n" +
+         TWO.replace("03", "07").replace("04", "08").encode(), ("near-miss-timing", "error", 3), 1, None),
+        ("timing-before-timing", b"00:00:01,000 --> 00:00:02,000\n00:00:05,000 --> 00:00:06,000\nHello\n\n2\n" +
+         TWO.replace("03", "07").replace("04", "08").encode(), ("near-miss-timing", "error", 1), 1, None),
+        ("sixty-seconds", b"1\n00:00:99,000 --> 00:01:70,000\nHello\n", ("near-miss-timing", "warning", 2), 1, None),
+        ("overlap-3ms", srt([(1000, 2003, ["A"]), (2000, 3000, ["B"])]).encode(), ("overlap", "note", 2), 0, None),
+        ("overlap-100ms", srt([(1000, 2100, ["A"]), (2000, 3000, ["B"])]).encode(), ("overlap", "warning", 2), 1, None),
+    ]
+
+    def test_each_case(self):
+        for name, data, finding, status, fixed in self.CASES:
+            with self.subTest(name):
+                path = self.write(name + ".srt", data)
+                _, document, _ = check_json(path)
+                found = [f for f in document["findings"] if (f["kind"], f["severity"], f["line"]) == finding]
+                self.assertEqual(len(found), 1, document["findings"])
+                promised = "cuewright fix does this" in found[0]["fix"]
+                self.assertEqual(promised, fixed is not None and status == 0, found[0])
+                code, out, err = run("fix", path)
+                self.assertEqual((code, out), (status, data if fixed is None else fixed), err)
+        # The time the actor reads is named.
+        _, document, _ = check_json(self.write("sixty.srt", self.CASES[4][1]))
+        self.assertIn("reads the stamp as 00:01:39,000", " ".join(document["findings"][0]["details"]))
+
+
 class OptInTest(FolderTest):
     """--sort, --renumber and --merge-same-times, each only when asked."""
 
@@ -480,6 +516,24 @@ class PropertyTest(FolderTest):
                 code, out, err = run("fix", path)
                 self.assertEqual(code, 0, err)
                 self.assertEqual(out, text.encode())
+
+    def test_no_character_goes_but_known_tags_codes_and_references(self):
+        # Each token and what fix may leave of it.
+        tokens = [("Press", "Press"), ("<Enter>", "<Enter>"), ("<Speaker 1>", "<Speaker 1>"),
+                  ("<john@example.com>", "<john@example.com>"), ("C:\\new\\notes", "C:\\new\\notes"),
+                  ("a < b > c", "a < b > c"), ("{\\an8}", ""), ("<s>", ""), ("</S>", ""), ("<U>", ""),
+                  ("&amp;", "&"), ("caf\u00e9", "caf\u00e9"), ("{not a code}", "{not a code}")]
+        rng = random.Random(11)
+        for round_ in range(30):
+            picked = [rng.choice(tokens) for _ in range(rng.randrange(1, 7))]
+            line = " ".join(t for t, _ in picked)
+            kept = "".join("".join(k for _, k in picked).split())
+            path = self.write("text%d.srt" % round_, srt([(1000, 2000, [line])]))
+            with self.subTest(line=line):
+                code, out, err = run("fix", path)
+                self.assertIn(code, (0, 1), err)
+                lines = out.decode().split("\n")[2:]
+                self.assertEqual("".join("".join(lines).split()), kept)
 
     def test_a_spoilt_file_repaired_checks_clean_with_the_original_captions(self):
         rng = random.Random(21)

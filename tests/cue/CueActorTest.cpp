@@ -297,10 +297,11 @@ TEST_F(CueTest, FirstMessagePublishesCountErrorAndReloadsAndACueWaitsForAFile) {
     actor().message();
     std::vector<OutputWrite> writes = actor().writes();
     ASSERT_EQ(writes.size(), 3u);
-    EXPECT_EQ(writes[0].index, cue::kOutputCount);
-    EXPECT_EQ(writes[1].index, cue::kOutputError);
-    EXPECT_EQ(writes[2].index, cue::kOutputReloads);
-    EXPECT_EQ(writes[2].integer, 0);
+    // 'reloads' first: the file is followed before the outputs are compared.
+    EXPECT_EQ(writes[0].index, cue::kOutputReloads);
+    EXPECT_EQ(writes[0].integer, 0);
+    EXPECT_EQ(writes[1].index, cue::kOutputCount);
+    EXPECT_EQ(writes[2].index, cue::kOutputError);
     // The cue set before the file shows once the file is loaded.
     actor().setFile(folder.write("scene.srt", kScene));
     actor().message();

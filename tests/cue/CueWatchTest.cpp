@@ -31,6 +31,8 @@ constexpr auto kSettle = std::chrono::milliseconds(300);
 // Messages a host sends after a pause: more than the actor ever lets pass
 // between two readings of its clock.
 constexpr int kMessagesAfterAPause = 100;
+// They take microseconds; well under the check interval in any case.
+constexpr auto kBurstLimit = std::chrono::milliseconds(100);
 
 const char kScene[] =
     "10\n00:00:09,000 --> 00:00:10,000\nPlaces.\n\n"
@@ -75,10 +77,15 @@ protected:
         ASSERT_EQ(reloads(), 0);
     }
 
-    // Waits past the check interval, then delivers messages: one look.
+    // Waits past the check interval, then delivers messages: one look. The
+    // messages stop early should the machine stall among them, so that the
+    // check interval never passes twice within one settle.
     void settle() {
         std::this_thread::sleep_for(kSettle);
-        for (int i = 0; i < kMessagesAfterAPause; ++i) actor().message();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kMessagesAfterAPause && std::chrono::steady_clock::now() - start < kBurstLimit; ++i) {
+            actor().message();
+        }
     }
 
     // An editor's save: a new file written beside the old one and renamed
@@ -323,6 +330,25 @@ TEST_F(CueWatchTest, DeactivationDuringAPendingChangeStopsTheWatch) {
     actor().setFile(path);
     rewrite(kScene);
     settle();
+}
+
+// A host that deactivates the instance from inside the write of 'reloads',
+// the first output a reload publishes: nothing more is written, nothing
+// freed is touched, nothing leaks (checked after the test).
+TEST_F(CueWatchTest, DeactivatedWhileTheReloadIsPublished) {
+    loadAndCue(1);
+    rewrite(kCorrected);
+    settle();
+    ASSERT_EQ(reloads(), 0) << "two looks within one settle";
+    host.clearLog();
+    std::this_thread::sleep_for(kSettle);
+    host.duringNextCall(simhost::Service::SetOutputPropertyValue, [this] { actor().deactivate(); });
+    for (int i = 0; i < kMessagesAfterAPause && actor().active(); ++i) actor().message();
+    EXPECT_FALSE(actor().active());
+    const std::vector<OutputWrite> writes = actor().writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].index, cue::kOutputReloads);
+    EXPECT_EQ(writes[0].integer, 1);
 }
 
 }  // namespace

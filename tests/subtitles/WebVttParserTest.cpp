@@ -37,6 +37,14 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 const std::string H = "WEBVTT\n\n";
 const std::string C = "00:01.000 --> 00:02.000";
 
+// The bytes as the rules decode them: the parser keeps the file's bytes and
+// the display text decodes them.
+std::string Decoded(std::string_view bytes) {
+    std::string out;
+    webvtt::AppendRepairedUtf8(bytes, out);
+    return out;
+}
+
 void ExpectCues(const WebVttParser& parser, std::vector<SubtitleItem*> items, const FileCase& c) {
     EXPECT_EQ(parser.hasSignature(), c.signature);
     ASSERT_EQ(items.size(), c.cues.size());
@@ -44,8 +52,8 @@ void ExpectCues(const WebVttParser& parser, std::vector<SubtitleItem*> items, co
         SCOPED_TRACE(testing::Message() << "cue " << i);
         EXPECT_EQ(items[i]->getStartTime(), c.cues[i].start);
         EXPECT_EQ(items[i]->getEndTime(), c.cues[i].end);
-        EXPECT_EQ(items[i]->getText(), c.cues[i].text);
-        EXPECT_EQ(parser.getIdentifier(i), c.cues[i].identifier);
+        EXPECT_EQ(Decoded(items[i]->getText()), c.cues[i].text);
+        EXPECT_EQ(Decoded(parser.getIdentifier(i)), c.cues[i].identifier);
     }
 }
 
@@ -277,6 +285,10 @@ TEST(WebVttDisplayText, ReducesCueTextAsTheRulesSay) {
         EXPECT_EQ(webvtt::DisplayText(c.cueText), c.display);
         EXPECT_EQ(webvttmodel::DisplayText(c.cueText), c.display) << "the model";
     }
+}
+
+TEST(WebVttDisplayText, DecodesTheBytesFirst) {
+    EXPECT_EQ(webvtt::DisplayText("A\0<i>B\xC3(</i>\xE2\x82"s), "A\xEF\xBF\xBD" "B\xEF\xBF\xBD(\xEF\xBF\xBD");
 }
 
 TEST(WebVttDisplayText, JoinsLinesWithThePlatformSeparator) {

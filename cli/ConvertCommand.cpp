@@ -1,0 +1,237 @@
+// `cuewright convert`: a file in another subtitle format becomes a SubRip
+// file the actor plays as its source means it. The reader is chosen by the
+// file's content (convert/Formats.h); the result is proven twice before it
+// is written: the module's reading of it must hold every caption at its
+// time with the text the source gave it, and the module itself must load
+// it and show those texts.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/ExpectedCaptions.h"
+#include "cli/JsonWriter.h"
+#include "cli/RepairSteps.h"
+#include "cli/Session.h"
+#include "convert/Formats.h"
+#include "convert/Readers.h"
+#include "convert/SubRipWriter.h"
+
+namespace cli {
+namespace {
+
+int Refuse(const std::string& reason) {
+    std::cerr << "cuewright convert: " << reason << "; nothing written\n";
+    return kExitConvertRefused;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string Candidates(const std::vector<convert::Format>& formats) {
+    std::string out;
+    for (convert::Format f : formats) out += std::string(out.empty() ? "" : " or ") + convert::FormatName(f);
+    return out;
+}
+
+}  // namespace
+
+int Convert(const CommonOptions& common, const ConvertOptions& given) {
+    ConvertOptions options = given;
+    try {
+        const Session probe(common.modulePath, common.folder);
+        options.input = probe.resolve(given.input);
+    } catch (const std::exception& e) {
+        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << e.what() << '\n';
+        return kExitModuleMissing;
+    }
+    if (EndsWith(options.output, ".vtt")) {
+        return Refuse("WebVTT is not written: the proof through the module is made for SubRip; name the output .srt");
+    }
+    // The module loads only such names: anything else would not play.
+    if (!EndsWith(options.output, ".srt") || options.output.size() < 5) {
+        return Refuse("the output " + options.output + " must be named .srt, the only files the actor loads");
+    }
+    if (SameFile(options.output, options.input)) return Refuse("-o names the input file");
+    std::optional<convert::Format> forced;
+    if (options.from) {
+        forced = convert::FormatNamed(*options.from);
+        if (!forced) return UsageError("--from names no format this tool reads (" + convert::FormatNames() + ")");
+    }
+
+    // Read and decode, as fix does, but for a name of any format.
+    std::string bytes;
+    int error = 0;
+    const subrip::ReadOutcome outcome = subrip::ReadFileBytes(options.input, bytes, &error);
+    if (outcome != subrip::ReadOutcome::Read) return Refuse(ReadProblem(options.input, outcome, error));
+    if (const std::string problem = ContentProblem(bytes); !problem.empty()) return Refuse(problem);
+    Decoded decoded;
+    std::string problem;
+    if (!DecodeInput(bytes, options.encoding, decoded, problem)) return Refuse(problem);
+    std::string().swap(bytes);
+
+    convert::Format format;
+    if (forced) {
+        format = *forced;
+    } else {
+        const convert::Detection detection = convert::DetectFormat(decoded.utf8, options.input);
+        if (!detection.format) {
+            if (detection.candidates.empty()) {
+                return Refuse("the format of " + options.input + " is not one this tool reads; if it is one of " +
+                              convert::FormatNames() + ", name it with --from");
+            }
+            return Refuse("the content of " + options.input + " could be " + Candidates(detection.candidates) +
+                          "; name the format with --from");
+        }
+        format = *detection.format;
+    }
+
+    if (format == convert::Format::SubRip) {
+        // SubRip needs no reader of its own: it is repaired as fix repairs it.
+        if (options.fps) return UsageError("--fps applies to frame-numbered (MicroDVD) files only");
+        FixOptions fix;
+        fix.file = options.input;
+        fix.output = options.output;
+        fix.encoding = options.encoding;
+        fix.json = options.json;
+        fix.dryRun = options.dryRun;
+        return Fix(common, fix);
+    }
+    std::optional<convert::Rational> rate;
+    if (options.fps) {
+        if (format != convert::Format::MicroDvd) {
+            return UsageError("--fps applies to frame-numbered (MicroDVD) files only");
+        }
+        rate = convert::ParseFrameRate(*options.fps, problem);
+        if (!rate) return UsageError(problem);
+    }
+
+    std::vector<convert::Caption> captions;
+    convert::Rational rateUsed;
+    try {
+        switch (format) {
+            case convert::Format::SubStation: captions = convert::ReadSubStation(decoded.utf8); break;
+            case convert::Format::MicroDvd: captions = convert::ReadMicroDvd(decoded.utf8, rate, rateUsed); break;
+            case convert::Format::SubViewer: captions = convert::ReadSubViewer(decoded.utf8); break;
+            case convert::Format::Sbv: captions = convert::ReadSbv(decoded.utf8); break;
+            case convert::Format::WebVtt: captions = convert::ReadWebVtt(decoded.utf8); break;
+            case convert::Format::SubRip: break;
+        }
+    } catch (const convert::ReadError& e) {
+        return Refuse((e.line != 0 ? "line " + std::to_string(e.line) + ": " : std::string()) + e.what());
+    }
+    std::string().swap(decoded.utf8);
+
+    // Captions that show nothing, in either format, are left out. What
+    // each of the others must show: its source's own display text where
+    // the format has one, else the actor's clean-up of its lines.
+    std::size_t empty = 0;
+    std::vector<convert::Caption> kept;
+    std::vector<ExpectedCaption> expected;
+    kept.reserve(captions.size());
+    expected.reserve(captions.size());
+    for (convert::Caption& c : captions) {
+        const std::string shown = c.shown ? *c.shown : ShownText(c.lines);
+        if (c.lines.empty() && shown.empty()) {
+            ++empty;
+            continue;
+        }
+        expected.push_back({c.start, c.end, ShownHash(shown), c.line});
+        kept.push_back(std::move(c));
+    }
+    std::vector<convert::Caption>().swap(captions);
+    if (kept.empty()) return Refuse("the file holds no caption with text");
+
+    const std::string unit = format == convert::Format::WebVtt ? "cue" : "line";
+    std::string written;
+    try {
+        written = convert::WriteSubRip(kept);
+    } catch (const convert::ReadError& e) {
+        return Refuse(unit + " " + std::to_string(e.line) + ": " + e.what());
+    }
+    std::vector<convert::Caption>().swap(kept);
+
+    const auto verify = [&](const std::string& path, std::string& why) {
+        DiagnosedText result = DiagnoseSubRip(written);
+        if (!MatchesExpected(result.diagnosis, expected, unit, why)) return false;
+        return VerifyThroughModule(common, path, result.diagnosis, expected.size(), why);
+    };
+    WriteRequest request;
+    request.target = options.output;
+    request.dryRun = options.dryRun;
+    std::string target;
+    if (!WriteVerified(request, written, verify, target, problem)) {
+        return Refuse("the converted file fails verification: " + problem);
+    }
+
+    const auto overlaps = OverlappingCaptions(expected);
+    if (options.json) {
+        std::string out;
+        JsonWriter json(out);
+        json.beginObject();
+        json.key("file"); json.value(options.input);
+        json.key("format"); json.value(convert::FormatName(format));
+        json.key("frameRate");
+        if (format == convert::Format::MicroDvd) json.value(convert::RateText(rateUsed)); else json.null();
+        json.key("encoding"); json.value(decoded.from.empty() ? "UTF-8" : decoded.from);
+        json.key("written");
+        if (target.empty()) json.null(); else json.value(target);
+        json.key("captions"); json.value(expected.size());
+        json.key("emptyLeftOut"); json.value(empty);
+        json.key("overlaps");
+        json.beginArray();
+        for (const auto& [a, b] : overlaps) {
+            json.beginObject();
+            json.key("caption"); json.value(a);
+            json.key("next"); json.value(b);
+            json.endObject();
+        }
+        json.endArray();
+        json.key("exitStatus"); json.value(static_cast<int>(kExitOk));
+        json.endObject();
+        std::cout << out;
+    } else {
+        std::cerr << "cuewright convert: " << Count(expected.size(), "caption") << " from " << convert::FormatName(format);
+        if (format == convert::Format::MicroDvd) std::cerr << " at " << convert::RateText(rateUsed) << " fps";
+        if (!decoded.from.empty()) std::cerr << " (" << decoded.from << ")";
+        std::cerr << (target.empty() ? ", verified; nothing written (--dry-run)" : ", written to " + target) << '\n';
+        if (empty > 0) std::cerr << "  " << Count(empty, "caption") << " without text left out\n";
+        for (std::size_t k = 0; k < overlaps.size() && k < 20; ++k) {
+            std::cerr << "  captions " << overlaps[k].first << " and " << overlaps[k].second
+                      << " overlap: the actor shows one at a time\n";
+        }
+        if (overlaps.size() > 20) std::cerr << "  " << overlaps.size() - 20 << " more overlaps\n";
+    }
+    return kExitOk;
+}
+
+int ConvertCommand(const Invocation& invocation) {
+    ConvertOptions convert;
+    std::vector<std::string> files;
+    std::optional<std::string> output;
+    for (std::size_t i = 0; i < invocation.positional.size(); ++i) {
+        if (invocation.positional[i] == "-o") {
+            if (i + 1 >= invocation.positional.size()) return UsageError("-o needs a value");
+            output = invocation.positional[++i];
+        } else {
+            files.push_back(invocation.positional[i]);
+        }
+    }
+    if (files.size() != 1) return UsageError("convert needs exactly one input file");
+    if (!output) return UsageError("convert needs -o OUT, the SubRip file to write");
+    convert.input = files[0];
+    convert.output = *output;
+    convert.json = invocation.has("--json");
+    convert.dryRun = invocation.has("--dry-run");
+    for (const auto& [name, value] : invocation.valued) {
+        if (name == "--fps") convert.fps = value;
+        if (name == "--encoding") convert.encoding = value;
+        if (name == "--from") convert.from = value;
+    }
+    return Convert(invocation.common, convert);
+}
+
+}  // namespace cli

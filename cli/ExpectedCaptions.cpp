@@ -1,0 +1,87 @@
+#include "cli/ExpectedCaptions.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/Session.h"
+#include "convert/SubRipWriter.h"
+
+namespace cli {
+
+DiagnosedText DiagnoseSubRip(const std::string& bytes) {
+    auto text = std::make_shared<const std::string>(subrip::LoaderText(bytes, subrip::ReadingRules::native()));
+    subrip::DiagnosisInput input;
+    input.text = *text;
+    input.bytes = bytes;
+    input.published = PublishedText;
+    return DiagnosedText{text, subrip::Diagnose(input)};
+}
+
+std::string ShownText(const std::vector<std::string>& lines) {
+    // As the module holds a caption: the lines after its timing line.
+    std::string raw = "\n";
+    for (const std::string& line : lines) raw += line + "\n";
+    return PublishedText(raw);
+}
+
+std::uint64_t ShownHash(std::string_view shown) {
+    // FNV-1a, 64 bits.
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : shown) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+bool MatchesExpected(const subrip::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
+                     const std::string& sourceName, std::string& problem) {
+    const std::size_t n = std::min(written.captions.size(), expected.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const subrip::Caption& c = written.captions[k];
+        const ExpectedCaption& e = expected[k];
+        const std::string which = "caption " + std::to_string(k + 1) + " (" + sourceName + " " +
+                                  std::to_string(e.source) + " of the input)";
+        if (c.start != e.start || c.end != e.end) {
+            problem = which + " would play from " + convert::SubRipStamp(c.start) + " to " +
+                      convert::SubRipStamp(c.end) + ", not " + convert::SubRipStamp(e.start) + " to " +
+                      convert::SubRipStamp(e.end);
+            return false;
+        }
+        if (ShownHash(c.shown) != e.shown) {
+            problem = which + " would show \"" + c.shown + "\", not its text in the input";
+            return false;
+        }
+    }
+    if (written.captions.size() != expected.size()) {
+        problem = "the module would load " + std::to_string(written.captions.size()) + " captions, not " +
+                  std::to_string(expected.size());
+        if (n < expected.size()) {
+            problem += "; the first one missing is " + sourceName + " " + std::to_string(expected[n].source) +
+                       " of the input";
+        }
+        return false;
+    }
+    return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(fs::path(a), fs::path(b), error)) return true;
+    return fs::absolute(fs::path(a), error).lexically_normal() == fs::absolute(fs::path(b), error).lexically_normal();
+}
+
+std::string Count(std::size_t n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> OverlappingCaptions(const std::vector<ExpectedCaption>& captions) {
+    std::vector<std::pair<std::size_t, std::size_t>> overlaps;
+    for (std::size_t k = 1; k < captions.size(); ++k) {
+        if (captions[k].start < captions[k - 1].end && captions[k - 1].start < captions[k].end) {
+            overlaps.emplace_back(k, k + 1);
+        }
+    }
+    return overlaps;
+}
+
+}  // namespace cli

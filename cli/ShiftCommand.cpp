@@ -1,0 +1,311 @@
+// `cuewright shift`: moves the captions of a SubRip file in time (an
+// offset, a change of frame rate, or the line through two captions whose
+// right times are known) and bakes that into the file. Only the stamps of
+// the timing lines change, and with --clip the blocks of captions moved
+// wholly before zero go; every other byte stays. The result is proven
+// before it is written: the module's reading of it must hold every caption
+// at its new times with its text unchanged, and the module itself must
+// load it and show those texts.
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/LineMap.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/ExpectedCaptions.h"
+#include "cli/JsonWriter.h"
+#include "cli/RepairSteps.h"
+#include "cli/Session.h"
+#include "convert/Retiming.h"
+#include "convert/SubRipWriter.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace cli {
+namespace {
+
+// "00:00:01,000 --> 00:00:02,000": the stamps the block rule reads.
+constexpr std::size_t kStampsLength = 29;
+
+int Refuse(const std::string& reason) {
+    std::cerr << "cuewright shift: " << reason << "; nothing written\n";
+    return kExitShiftRefused;
+}
+
+// One change to the file, for --dry-run: line `line` of the input (1-based)
+// replaced by `with`, or lines [line, last] removed.
+struct Change {
+    std::size_t line = 0;
+    std::size_t last = 0;
+    std::string with;  // the new timing line; unused for a removal
+    bool removal = false;
+};
+
+std::string Diff(const std::string& name, const subrip::LineMap& map, const std::vector<Change>& changes) {
+    std::string out = "--- " + name + "\n+++ " + name + " (shifted)\n";
+    std::size_t removedSoFar = 0;
+    for (const Change& c : changes) {
+        if (c.removal) {
+            const std::size_t count = c.last - c.line + 1;
+            out += "@@ -" + std::to_string(c.line) + "," + std::to_string(count) + " +" +
+                   std::to_string(c.line - 1 - removedSoFar) + ",0 @@\n";
+            for (std::size_t k = c.line; k <= c.last; ++k) out += "-" + std::string(map.lineText(k)) + "\n";
+            removedSoFar += count;
+        } else {
+            out += "@@ -" + std::to_string(c.line) + ",1 +" + std::to_string(c.line - removedSoFar) + ",1 @@\n";
+            out += "-" + std::string(map.lineText(c.line)) + "\n+" + c.with + "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int Shift(const CommonOptions& common, const ShiftOptions& given) {
+    if (given.output && given.inPlace) return UsageError("shift takes -o or --in-place, not both");
+    const int ways = (given.by ? 1 : 0) + (given.fps ? 1 : 0) + (given.sync.empty() ? 0 : 1);
+    if (ways != 1) return UsageError("shift needs one of --by TIME, --fps FROM:TO and --sync A=TIME [B=TIME]");
+    ShiftOptions options = given;
+    try {
+        const Session probe(common.modulePath, common.folder);
+        options.file = probe.resolve(given.file);
+    } catch (const std::exception& e) {
+        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << e.what() << '\n';
+        return kExitModuleMissing;
+    }
+
+    if (options.output && SameFile(*options.output, options.file)) {
+        return Refuse("-o names the input file; use --in-place to replace it");
+    }
+    // The move, read before the file is.
+    std::optional<convert::LinearMap> map;
+    if (options.by) {
+        const auto offset = convert::ParseOffset(*options.by);
+        if (!offset) return UsageError("cannot read the offset '" + *options.by + "' (use -1.5 or +00:00:02,250)");
+        map = convert::Offset(*offset);
+    } else if (options.fps) {
+        const std::size_t colon = options.fps->find(':');
+        if (colon == std::string::npos) return UsageError("--fps takes FROM:TO, such as 25:23.976");
+        std::string problem;
+        const auto from = convert::ParseFrameRate(options.fps->substr(0, colon), problem);
+        if (!from) return UsageError(problem);
+        const auto to = convert::ParseFrameRate(options.fps->substr(colon + 1), problem);
+        if (!to) return UsageError(problem);
+        map = convert::RateChange(*from, *to);
+    }
+    std::vector<convert::SyncPoint> points;
+    for (const std::string& point : options.sync) {
+        const std::size_t equals = point.find('=');
+        const std::string number = point.substr(0, equals);
+        const auto time = equals == std::string::npos ? std::nullopt : convert::ParseTimePoint(point.substr(equals + 1));
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 9 ||
+            !time) {
+            return UsageError("cannot read the --sync point '" + point + "' (use CAPTION=TIME, such as 12=00:01:03,400)");
+        }
+        points.push_back({static_cast<std::size_t>(std::stoul(number)), *time});
+    }
+    if (points.size() > 2) return UsageError("--sync takes one or two points");
+
+    // SubRip only: the other formats become SubRip first.
+    if (options.file.size() < 4 || options.file.compare(options.file.size() - 4, 4, ".srt") != 0) {
+        return Refuse("shift moves the captions of a SubRip file (.srt); make one with cuewright convert first");
+    }
+    // Read and decode as fix does.
+    std::string bytes;
+    std::string problem;
+    if (!ReadInput(options.file, bytes, problem)) return Refuse(problem);
+    Decoded decoded;
+    if (!DecodeInput(bytes, options.encoding, decoded, problem)) return Refuse(problem);
+    if (!options.inPlace) std::string().swap(bytes);
+    const std::string& text = decoded.utf8;
+
+    std::vector<ExpectedCaption> expected;
+    std::vector<Change> changes;
+    std::string shifted;
+    convert::RetimeResult result;
+    {
+        const DiagnosedText input = DiagnoseSubRip(text);
+        const subrip::Diagnosis& d = input.diagnosis;
+        // A timing line the module does not read belongs to no caption: it
+        // would keep its old time. Repair first.
+        for (const subrip::Finding& f : d.findings) {
+            if (f.kind == subrip::Kind::NearMissTiming && f.fate != subrip::Fate::LoadsAsRead) {
+                return Refuse("line " + std::to_string(f.line) +
+                              " is a timing line the actor does not read, so it would not move; run cuewright fix "
+                              "on the file first");
+            }
+        }
+        if (d.captions.empty()) return Refuse("the file holds no caption the actor loads");
+        std::vector<convert::Span> spans;
+        spans.reserve(d.captions.size());
+        for (const subrip::Caption& c : d.captions) spans.push_back({c.start, c.end});
+        std::optional<std::pair<std::size_t, std::size_t>> range;
+        try {
+            if (!points.empty()) map = convert::Sync(spans, points);
+            if (options.captions) range = convert::ParseCaptionRange(*options.captions, spans.size());
+            result = convert::Retime(spans, *map, range, options.clip);
+        } catch (const convert::RetimeError& e) {
+            return Refuse(e.what());
+        }
+
+        // The new file: the input's bytes, with new stamps on the timing
+        // lines and the removed blocks left out.
+        const subrip::LineMap lines = subrip::LineMap::ofBytes(text, subrip::ReadingRules::native());
+        shifted.reserve(text.size());
+        std::size_t copied = 0;  // bytes of the input copied so far
+        expected.reserve(d.captions.size());
+        for (std::size_t k = 0; k < d.captions.size(); ++k) {
+            const subrip::Caption& c = d.captions[k];
+            if (result.removed[k]) {
+                const std::size_t from = lines.lineStart(c.indexLine);
+                const std::size_t nextLine = k + 1 < d.captions.size() ? d.captions[k + 1].indexLine : lines.lineCount() + 1;
+                const std::size_t to = lines.lineStart(nextLine);
+                shifted.append(text, copied, from - copied);
+                copied = to;
+                changes.push_back({c.indexLine, nextLine - 1, "", true});
+                continue;
+            }
+            const convert::Span& s = result.spans[k];
+            expected.push_back({s.start, s.end, ShownHash(c.shown), c.position});
+            if (s.start == c.start && s.end == c.end) continue;
+            const std::size_t at = lines.lineStart(c.timingLine);
+            if (text.compare(at, c.startStamp.size(), c.startStamp) != 0 ||
+                text.compare(at + 17, c.endStamp.size(), c.endStamp) != 0) {
+                return Refuse("the timing line of caption " + std::to_string(c.position) + " (line " +
+                              std::to_string(c.timingLine) + ") is not where the module reads it");
+            }
+            const std::string stamps = convert::SubRipStamp(s.start) + " --> " + convert::SubRipStamp(s.end);
+            shifted.append(text, copied, at - copied);
+            shifted += stamps;
+            copied = at + kStampsLength;
+            if (options.dryRun) {
+                const std::string_view rest = lines.lineText(c.timingLine).substr(kStampsLength);
+                changes.push_back({c.timingLine, c.timingLine, stamps + std::string(rest), false});
+            }
+        }
+        shifted.append(text, copied, std::string::npos);
+        if (options.dryRun) {
+            if (!options.json) std::cout << Diff(options.file, lines, changes);
+        }
+    }
+    std::string().swap(decoded.utf8);
+
+#if defined(CUEWRIGHT_FIX_TEST_SEAM)
+    // The test build's seam: spoil the result before it is verified, as a
+    // faulty retiming would, to show that verification refuses it: the
+    // first timing line's start a millisecond later.
+    if (std::getenv("CUEWRIGHT_SHIFT_TEST_SPOIL") != nullptr) {
+        const std::size_t arrow = shifted.find(" --> ");
+        if (arrow != std::string::npos && arrow >= 1 && shifted[arrow - 1] < '9') ++shifted[arrow - 1];
+    }
+#endif
+
+    const auto verify = [&](const std::string& path, std::string& why) {
+        DiagnosedText written = DiagnoseSubRip(shifted);
+        if (!MatchesExpected(written.diagnosis, expected, "caption", why)) return false;
+        return VerifyThroughModule(common, path, written.diagnosis, expected.size(), why);
+    };
+    WriteRequest request;
+    request.target = options.inPlace ? options.file : options.output.value_or("");
+    request.inPlace = options.inPlace;
+    request.originalBytes = bytes;
+    request.dryRun = options.dryRun;
+    std::string target;
+    if (!WriteVerified(request, shifted, verify, target, problem)) {
+        return Refuse("the shifted file fails verification: " + problem);
+    }
+
+    if (options.json) {
+        std::string out;
+        JsonWriter json(out);
+        json.beginObject();
+        json.key("file"); json.value(options.file);
+        json.key("written");
+        if (target.empty()) json.null(); else json.value(target);
+        json.key("captions"); json.value(expected.size());
+        json.key("removed"); json.value(result.removedCount);
+        json.key("cutAtZero"); json.value(result.cutCount);
+        json.key("overlaps");
+        json.beginArray();
+        for (const auto& [a, b] : result.overlaps) {
+            json.beginObject();
+            json.key("caption"); json.value(a);
+            json.key("other"); json.value(b);
+            json.endObject();
+        }
+        json.endArray();
+        json.key("exitStatus"); json.value(static_cast<int>(kExitOk));
+        json.endObject();
+        std::cout << out;
+    } else if (!options.dryRun && request.target.empty()) {
+#if defined(_WIN32)
+        std::cout.flush();
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        std::cout << shifted;
+    }
+    std::cout.flush();
+    if (!options.json) {
+        std::cerr << "cuewright shift: " << Count(expected.size(), "caption");
+        if (!decoded.from.empty()) std::cerr << " (from " << decoded.from << " to UTF-8)";
+        if (!target.empty()) std::cerr << ", written to " << target;
+        std::cerr << '\n';
+        if (result.removedCount > 0) {
+            std::cerr << "  " << Count(result.removedCount, "caption") << " removed: they would end at or before zero\n";
+        }
+        if (result.cutCount > 0) std::cerr << "  " << Count(result.cutCount, "caption") << " cut to start at zero\n";
+        for (const auto& [a, b] : result.overlaps) {
+            std::cerr << "  captions " << a << " and " << b << " now overlap: the actor shows one at a time\n";
+        }
+    }
+    return kExitOk;
+}
+
+// A --sync point: CAPTION=TIME.
+bool IsSyncPoint(const std::string& word) {
+    const std::size_t equals = word.find('=');
+    return equals != std::string::npos && equals > 0 &&
+           word.find_first_not_of("0123456789") == equals;
+}
+
+int ShiftCommand(const Invocation& invocation) {
+    ShiftOptions shift;
+    std::vector<std::string> files;
+    std::vector<std::string> laterPoints;  // --sync A=TIME B=TIME: B stands on its own
+    for (std::size_t i = 0; i < invocation.positional.size(); ++i) {
+        const std::string& word = invocation.positional[i];
+        if (word == "-o") {
+            if (i + 1 >= invocation.positional.size()) return UsageError("-o needs a value");
+            shift.output = invocation.positional[++i];
+        } else if (IsSyncPoint(word)) {
+            laterPoints.push_back(word);
+        } else {
+            files.push_back(word);
+        }
+    }
+    for (const auto& [name, value] : invocation.valued) {
+        if (name == "--by") shift.by = value;
+        if (name == "--fps") shift.fps = value;
+        if (name == "--sync") shift.sync.push_back(value);
+        if (name == "--captions") shift.captions = value;
+        if (name == "--encoding") shift.encoding = value;
+    }
+    if (!laterPoints.empty() && shift.sync.empty()) return UsageError("a CAPTION=TIME point follows --sync");
+    shift.sync.insert(shift.sync.end(), laterPoints.begin(), laterPoints.end());
+    if (files.size() != 1) return UsageError("shift needs exactly one FILE");
+    shift.file = files[0];
+    shift.clip = invocation.has("--clip");
+    shift.inPlace = invocation.has("--in-place");
+    shift.dryRun = invocation.has("--dry-run");
+    shift.json = invocation.has("--json");
+    return Shift(invocation.common, shift);
+}
+
+}  // namespace cli

@@ -1,0 +1,91 @@
+// The wording of the findings of the times (check/TimesPass.cpp).
+#include "cli/CheckWording.h"
+
+#include <algorithm>
+#include <string>
+
+namespace cli::wording {
+namespace {
+
+class TimesWording : public Words {
+public:
+    explicit TimesWording(const Words& words) : Words(words) {}
+
+    bool word(const Finding& f, ReportItem& item) const {
+        switch (f.kind) {
+            case Kind::EndNotAfterStart:
+                item.message = name(f.caption) + (f.to == f.from ? " ends at its start, " : " ends at ") +
+                               std::string(caption(f.caption).endStamp) +
+                               (f.to == f.from ? std::string() : ", before its start");
+                item.effect = "never shown: a caption shows from its start up to, not including, its end";
+                item.fix = "correct the end stamp; it must be later than " + std::string(caption(f.caption).startStamp);
+                break;
+            case Kind::StartBeforePrevious: {
+                item.effect = "the actor searches the captions in file order from the one it showed last, so "
+                              "what shows depends on the direction of play";
+                if (f.occurrences == 0) {
+                    item.message = name(f.caption) + " starts before the caption above it" +
+                                   (f.other != 0 ? ", " + name(f.other) : std::string());
+                    if (mPlayback) item.effect += ": " + visibility(f.caption) + (f.other ? "; " + visibility(f.other) : "");
+                    item.fix = "put the blocks in order of their start times (the index numbers play no part)";
+                    break;
+                }
+                // One start too late: the captions after it that start earlier.
+                const size_t first = f.caption + 1;
+                const size_t last = f.caption + f.occurrences;
+                item.message = "the start stamp of " + name(f.caption) + " breaks the time order: the " +
+                               Plural(f.occurrences, "caption", "captions") + " after it (" +
+                               (first == last ? shortName(first) : "captions " + std::to_string(first) + " to " +
+                                                                       std::to_string(last)) +
+                               ") start earlier";
+                if (mPlayback) {
+                    size_t forward = 0, backward = 0;
+                    for (size_t position = first; position <= last; ++position) {
+                        forward += mPlayback->forward.shown[position - 1] ? 0 : 1;
+                        backward += mPlayback->backward.shown[position - 1] ? 0 : 1;
+                    }
+                    item.effect += ": " + visibility(f.caption) + "; of the captions after it, " +
+                                   std::to_string(forward) + " are never shown playing forward and " +
+                                   std::to_string(backward) + " never playing backward";
+                }
+                item.fix = "correct the start stamp on line " + std::to_string(f.line) + " (" +
+                           std::string(caption(f.caption).startStamp) +
+                           "), or move the block to its place in time order";
+                break;
+            }
+            case Kind::Overlap: {
+                if (f.captions.size() == 2) {
+                    item.message = name(f.caption) + " and " + name(f.other) + " overlap from " + Stamp(f.from) +
+                                   " to " + Stamp(f.to);
+                } else {
+                    item.message = Plural(f.captions.size(), "caption", "captions") + " overlap between " +
+                                   Stamp(f.from) + " and " + Stamp(f.to) + ": captions " + NumberList(f.captions);
+                }
+                if (f.sameTimes) item.message += ", all with the same times";
+                item.effect = "only one caption shows at a time";
+                if (mPlayback) {
+                    item.effect += ": " + overlapPass(mPlayback->forward, "playing forward", f) + "; " +
+                                   overlapPass(mPlayback->backward, "playing backward", f);
+                }
+                if (f.sameTimes) {
+                    item.fix = "merge the captions into one, their texts one below the other";
+                } else {
+                    item.fix = "let each caption end at or before the start of the next one, or merge the captions "
+                               "that share their times";
+                }
+                break;
+            }
+            default:
+                return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool WordTimes(const Words& words, const Finding& f, ReportItem& item) {
+    return TimesWording(words).word(f, item);
+}
+
+}  // namespace cli::wording

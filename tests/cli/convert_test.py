@@ -1,0 +1,276 @@
+"""End-to-end runs of `cuewright convert` and `cuewright shift` through the
+real module.
+
+usage: convert_test.py CUEWRIGHT DATA_DIR CUEWRIGHT_TEST_SEAMS
+
+DATA_DIR holds one small file per format, NAME.EXT, with the SubRip bytes
+it must convert to, NAME.converted.srt. The second tool is built with the
+test seams that spoil a result before it is verified.
+"""
+import json
+import os
+import stat
+import sys
+import unittest
+
+import toolcheck
+from toolcheck import FolderTest, check_json, run, srt
+
+DATA = None
+SEAMS = None
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def captions(path):
+    """(start ms, end ms, published text) of each caption, as check reads them."""
+    code, document, err = check_json(path)
+    assert code in (0, 1), err
+    return [(c["startMs"], c["endMs"], c["text"]) for c in document["captions"]]
+
+
+class ConvertTest(FolderTest):
+    FIXTURES = [
+        # input, options
+        ("comma.ass", []),     # commas in the text, a Comment: line, ties by start, every override kind
+        ("order.ssa", []),     # v4, End named before Start in the Format: line
+        ("rated.sub", []),     # MicroDVD with its {1}{1}23.976 rate line
+        ("plain.sub", ["--fps", "25"]),  # MicroDVD without one
+        ("viewer.sub", []),    # SubViewer 2, [br]
+        ("export.sbv", []),    # a caption without the blank line after it
+        ("cues.vtt", []),      # WebVTT: voices, classes and settings go, references are decoded
+    ]
+
+    def test_each_format_converts_to_the_file_it_means(self):
+        for name, options in self.FIXTURES:
+            with self.subTest(name):
+                out = os.path.join(self.dir, name + ".srt")
+                code, _, err = run("convert", os.path.join(DATA, name), "-o", out, *options)
+                self.assertEqual(code, 0, err)
+                expected = os.path.join(DATA, os.path.splitext(name)[0] + ".converted.srt")
+                self.assertEqual(read(out), read(expected))
+                # What it writes, the actor loads with nothing to fix.
+                code, document, _ = check_json(out)
+                self.assertEqual([f["kind"] for f in document["findings"] if f["severity"] != "note"],
+                                 ["overlap"] if name == "comma.ass" else [])
+
+    def test_the_content_decides_and_from_forces(self):
+        # An .ass file named .txt is still read as one.
+        path = self.write("show.txt", read(os.path.join(DATA, "order.ssa")))
+        out = os.path.join(self.dir, "show.srt")
+        code, _, err = run("convert", path, "-o", out)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out), read(os.path.join(DATA, "order.converted.srt")))
+        # Both .sub formats at once: refused, with the choices; --from settles it.
+        both = self.write("both.sub", "{0}{25}Frames\n\n00:00:03.00,00:00:04.00\nClock\n")
+        code, _, err = run("convert", both, "-o", out + "2.srt", "--fps", "25")
+        self.assertEqual(code, 2)
+        self.assertIn("could be microdvd or subviewer; name the format with --from", err)
+        self.assertFalse(os.path.exists(out + "2.srt"))
+        code, _, err = run("convert", both, "-o", out + "2.srt", "--from", "subviewer")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(captions(out + "2.srt"), [(3000, 4000, "Clock")])
+
+    def test_subrip_is_normalised_as_fix_does(self):
+        spoilt = self.write("spoilt.srt", "1\n00:00:01.000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n")
+        code, fixed, err = run("fix", spoilt)
+        self.assertEqual(code, 0, err)
+        out = os.path.join(self.dir, "out.srt")
+        code, _, err = run("convert", spoilt, "-o", out)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out), fixed)
+
+    def test_refusals_write_nothing(self):
+        micro = self.write("a.sub", "{25}{50}One\n")
+        text = self.write("notes.txt", "Just some text\nand more of it\n")
+        ass = os.path.join(DATA, "comma.ass")
+        out = os.path.join(self.dir, "out.srt")
+        cases = [
+            # arguments, exit status, what the message says
+            ((text, "-o", out), 2, "not one this tool reads"),
+            ((micro, "-o", out), 2, "give one with --fps"),
+            ((micro, "-o", out, "--fps", "0"), 64, "not above zero"),
+            ((micro, "-o", out, "--fps", "-25"), 64, "cannot read the frame rate"),
+            ((micro, "-o", out, "--fps", "25/0"), 64, "not above zero"),
+            ((ass, "-o", out, "--fps", "25"), 64, "(MicroDVD) files only"),
+            ((ass, "-o", os.path.join(self.dir, "out.vtt")), 2, "WebVTT is not written"),
+            ((ass, "-o", os.path.join(self.dir, "out.txt")), 2, "must be named .srt"),
+            ((ass, "-o", out, "--from", "doc"), 64, "--from names no format"),
+            ((ass,), 64, "needs -o"),
+            ((self.write("bad.ass", "[Events]\nFormat: Layer, Start, End, Text\nDialogue: 0,0:00:01.0,0:00:02.00,x\n"),
+              "-o", out), 2, "line 3: cannot read the time '0:00:01.0'"),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                code, _, err = run("convert", *args)
+                self.assertEqual(code, status, err)
+                self.assertIn(message, err)
+                self.assertFalse(os.path.exists(out))
+
+    def test_a_caption_the_module_would_read_otherwise_is_refused_by_name(self):
+        # Caption lines that spell a block of their own: the module would
+        # load three captions, not two, so nothing is written.
+        path = self.write("trap.ass", "[Events]\nFormat: Layer, Start, End, Text\n"
+                                      "Dialogue: 0,0:00:01.00,0:00:02.00,Fine\n"
+                                      "Dialogue: 0,0:00:03.00,0:00:09.00,Count:\\N12\\N00:00:05,000 --> 00:00:06,000\\Nboom\n")
+        out = os.path.join(self.dir, "trap.srt")
+        code, _, err = run("convert", path, "-o", out)
+        self.assertEqual(code, 2, err)
+        self.assertIn("caption 2 (line 4 of the input)", err)
+        self.assertFalse(os.path.exists(out))
+
+    def test_webvtt_text_subrip_would_show_otherwise_is_refused(self):
+        # "&lt;b&gt;" is the text "<b>" in WebVTT; in SubRip it would be a tag.
+        path = self.write("lt.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nFine\n\n00:03.000 --> 00:04.000\n&lt;b&gt; is shown\n")
+        out = os.path.join(self.dir, "lt.srt")
+        code, _, err = run("convert", path, "-o", out)
+        self.assertEqual(code, 2, err)
+        self.assertIn("caption 2 (cue 2 of the input) would show", err)
+        self.assertFalse(os.path.exists(out))
+
+    def test_json(self):
+        out = os.path.join(self.dir, "rated.srt")
+        code, text, err = run("convert", os.path.join(DATA, "rated.sub"), "-o", out, "--json")
+        self.assertEqual(code, 0, err)
+        document = json.loads(text.decode())
+        self.assertEqual((document["format"], document["frameRate"], document["captions"], document["written"]),
+                         ("microdvd", "24000/1001", 3, out))
+
+
+class ShiftTest(FolderTest):
+    BLOCKS = [(1000, 2000, ["One"]), (3000, 4000, ["Two"]), (5000, 6000, ["Three"]), (480, 960, ["Four"])]
+
+    def shifted(self, *options, blocks=None, text=None):
+        path = self.write("show.srt", text if text is not None else srt(blocks or self.BLOCKS))
+        code, out, err = run("shift", path, *options)
+        self.assertEqual(code, 0, err)
+        result = self.write("result.srt", out)
+        return [(s, e) for s, e, _ in captions(result)], out, err
+
+    def test_arithmetic_table(self):
+        cases = [
+            (("--by", "-0.4"), [(600, 1600), (2600, 3600), (4600, 5600), (80, 560)]),
+            (("--by", "+00:00:02,250"), [(3250, 4250), (5250, 6250), (7250, 8250), (2730, 3210)]),
+            (("--by", "0.0005"), [(1001, 2001), (3001, 4001), (5001, 6001), (481, 961)]),
+            # 25 to 23.976 fps: times 25025/24000, so 480 is 500.5 and goes up.
+            (("--fps", "25:23.976"), [(1043, 2085), (3128, 4171), (5214, 6256), (501, 1001)]),
+            (("--fps", "25:24000/1001"), [(1043, 2085), (3128, 4171), (5214, 6256), (501, 1001)]),
+            (("--fps", "23.976:25"), [(959, 1918), (2877, 3836), (4795, 5754), (460, 921)]),
+            # Caption 1 at 1,000 to 2,000 and caption 3 at 5,000 to 9,001:
+            # slope 7001/4000, so 3000 goes to 5500.5 and up, 2000 to 3750.25
+            # and down.
+            (("--sync", "1=2", "3=00:00:09,001"), [(2000, 3750), (5501, 7251), (9001, 10751), (1090, 1930)]),
+            (("--sync", "2=10"), [(8000, 9000), (10000, 11000), (12000, 13000), (7480, 7960)]),
+        ]
+        for options, expected in cases:
+            with self.subTest(options=options):
+                self.assertEqual(self.shifted(*options)[0], expected)
+
+    def test_only_the_stamps_change(self):
+        text = "\ufeff1\r\n00:00:01,000 --> 00:00:02,000 X1:10 X2:20\r\n<i>One</i>\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nTwo\r\n"
+        _, out, _ = self.shifted("--by", "1", text=text)
+        self.assertEqual(out.decode("utf-8"), text.replace("00:00:04,000", "00:00:05,000")
+                         .replace("00:00:03,000", "00:00:04,000").replace("00:00:02,000", "00:00:03,000")
+                         .replace("00:00:01,000", "00:00:02,000"))
+
+    def test_captions_range_moves_only_those_and_reports_overlaps(self):
+        times, _, err = self.shifted("--by", "1.5", "--captions", "1-2")
+        self.assertEqual(times, [(2500, 3500), (4500, 5500), (5000, 6000), (480, 960)])
+        self.assertIn("captions 2 and 3 now overlap", err)
+        path = self.write("show.srt", srt(self.BLOCKS))
+        code, out, err = run("shift", path, "--by", "1.5", "--captions", "1-2", "--json")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(json.loads(out.decode())["overlaps"], [{"caption": 2, "other": 3}])
+
+    def test_below_zero_is_refused_or_clipped(self):
+        path = self.write("show.srt", srt(self.BLOCKS))
+        code, out, err = run("shift", path, "--by", "-1.2")
+        self.assertEqual(code, 2)
+        self.assertIn("captions 1, 4 would begin before zero", err)
+        self.assertEqual(out, b"")
+        times, out, err = self.shifted("--by", "-1.2", "--clip", "--captions", "1-4")
+        self.assertEqual(times, [(0, 800), (1800, 2800), (3800, 4800)])
+        self.assertIn("1 caption removed", err)
+        self.assertIn("1 caption cut to start at zero", err)
+        self.assertNotIn(b"Four", out)
+
+    def test_bad_requests(self):
+        path = self.write("show.srt", srt(self.BLOCKS))
+        cases = [
+            (("--sync", "3=5", "1=2"), 2, "wrong order"),
+            (("--sync", "2=5", "2=9"), 2, "the same caption"),
+            (("--sync", "9=5"), 2, "names caption 9; the file has 4"),
+            (("--sync", "1=5", "4=9"), 2, "starts before caption 1"),
+            (("--sync", "1=9", "2=5"), 2, "times are in the wrong order"),
+            (("--sync", "x=5"), 64, "cannot read the --sync point"),
+            (("--by", "1", "--captions", "3-9"), 2, "past the last caption, 4"),
+            (("--by", "1", "--captions", "3-2"), 2, "no range of captions"),
+            (("--by", "soon"), 64, "cannot read the offset"),
+            (("--fps", "25"), 64, "FROM:TO"),
+            (("--fps", "25:0"), 64, "not above zero"),
+            ((), 64, "needs one of"),
+            (("--by", "1", "--fps", "25:24"), 64, "needs one of"),
+            (("--by", "1", "-o", path), 2, "use --in-place"),
+            (("--by", "1", "-o", path + ".out", "--in-place"), 64, "not both"),
+        ]
+        vtt = self.write("show.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n")
+        code, _, err = run("shift", vtt, "--by", "1")
+        self.assertEqual(code, 2)
+        self.assertIn("make one with cuewright convert first", err)
+        for options, status, message in cases:
+            with self.subTest(options=options):
+                code, _, err = run("shift", path, *options)
+                self.assertEqual(code, status, err)
+                self.assertIn(message, err)
+        self.assertEqual(read(path), srt(self.BLOCKS).encode())
+
+    def test_untouched_timing_lines_the_module_skips_are_refused(self):
+        path = self.write("near.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03.000 --> 00:00:04,000\nTwo\n")
+        code, _, err = run("shift", path, "--by", "1")
+        self.assertEqual(code, 2)
+        self.assertIn("line 6 is a timing line the actor does not read", err)
+
+    def test_written_as_fix_writes(self):
+        path = self.write("show.srt", srt(self.BLOCKS))
+        original = read(path)
+        os.chmod(path, 0o640)
+        # --dry-run: a diff, nothing written.
+        code, out, err = run("shift", path, "--by", "1", "--captions", "2-2", "--dry-run", "--in-place")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out.decode(), "--- %s\n+++ %s (shifted)\n@@ -6,1 +6,1 @@\n"
+                         "-00:00:03,000 --> 00:00:04,000\n+00:00:04,000 --> 00:00:05,000\n" % (path, path))
+        self.assertEqual(read(path), original)
+        self.assertFalse(os.path.exists(path + ".orig"))
+        # -o OUT.
+        target = os.path.join(self.dir, "later.srt")
+        code, out, err = run("shift", path, "--by", "1", "-o", target)
+        self.assertEqual((code, out), (0, b""), err)
+        self.assertEqual(captions(target)[0][:2], (2000, 3000))
+        # --in-place keeps the original and the permissions.
+        code, _, err = run("shift", path, "--by", "1", "--in-place")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(path + ".orig"), original)
+        self.assertEqual(read(path), read(target))
+        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o640)
+
+    def test_a_result_that_fails_verification_is_not_written(self):
+        path = self.write("show.srt", srt(self.BLOCKS))
+        target = os.path.join(self.dir, "later.srt")
+        toolcheck.TOOL, tool = SEAMS, toolcheck.TOOL
+        try:
+            code, _, err = run("shift", path, "--by", "1", "-o", target, env={"CUEWRIGHT_SHIFT_TEST_SPOIL": "1"})
+        finally:
+            toolcheck.TOOL = tool
+        self.assertEqual(code, 2)
+        self.assertIn("caption 1 (caption 1 of the input) would play from 00:00:02,001", err)
+        self.assertFalse(os.path.exists(target))
+
+
+if __name__ == "__main__":
+    toolcheck.TOOL = sys.argv[1]
+    DATA = sys.argv[2]
+    SEAMS = sys.argv[3]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
