@@ -1,7 +1,8 @@
 // The subtitle formats the loader knows: one row a format, chosen by how the
 // file's name ends. A row says which parser reads the format and how a
-// caption's raw text becomes what the stage shows. Adding a format is
-// adding a row (SubtitleFormats.cpp), its parser and its presentation rule.
+// caption's raw text becomes what the stage shows. The factory holds the
+// table (SubtitleParserFactory.cpp): adding a format is adding its row
+// there, its parser and its presentation rule.
 #pragma once
 
 #include <cstdint>
