@@ -21,7 +21,7 @@ commit=$(git rev-parse HEAD)
 status=0
 for preset in "${presets[@]}"; do
     archives=()
-    for copy in a "second copy"; do
+    for copy in a "second copy, elsewhere"; do
         source="$work/$preset/$copy"
         mkdir -p "$(dirname "$source")"
         # A clone, as a user's is: the archive takes the commit's time from git.
