@@ -16,7 +16,8 @@ using cuewright::kInputTime;
 
 void LoadFile(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, SubtitleActorData* data, const char* path) {
     const int32_t error =
-        cuewright::LoadSubtitleFile(path, subtitles::IndexLines::Skip, [data](subtitles::LoadedSubtitles&& loaded) {
+        cuewright::LoadSubtitleFile(path, subtitles::IndexLines::Skip, subtitles::Timeline::Build,
+                                    [data](subtitles::LoadedSubtitles&& loaded) {
             std::unique_ptr<SubtitleParser> parser = std::move(loaded).takeParser();
             // The vector is made before the record takes the parser, so the
             // two are always replaced together.

@@ -93,6 +93,7 @@ std::vector<double> MessageCosts(const std::vector<const Rig*>& rigs) {
 
 struct ReloadFigures {
     double saveToText;      // ms, from the rename to the message that published the new text
+    double beyondWait;      // ms, from when the second look was due to the new text
     double longestMessage;  // ms, the slowest message on the way: the one that reloaded
 };
 
@@ -107,6 +108,9 @@ ReloadFigures MeasureReload(simhost::Host& host, const simhost::Module& module, 
     rig.actor->setInteger(cue::kInputCue, 2);
     const Clock::time_point loaded = Clock::now();
     rig.actor->setFile(path);
+    // The actor's first look comes the check interval after the load.
+    const Clock::time_point firstLook =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(kStabilityWaitMs));
     rig.message();
     const std::string old = rig.actor->outputText(cue::kOutputText).value_or("");
     host.clearLog();
@@ -119,7 +123,7 @@ ReloadFigures MeasureReload(simhost::Host& host, const simhost::Module& module, 
     }
     std::filesystem::rename(fresh, path);
     const Clock::time_point saved = Clock::now();
-    ReloadFigures figures{0, 0};
+    ReloadFigures figures{0, 0, 0};
     for (;;) {
         const Clock::time_point start = Clock::now();
         rig.message();
@@ -127,6 +131,9 @@ ReloadFigures MeasureReload(simhost::Host& host, const simhost::Module& module, 
         figures.longestMessage = std::max(figures.longestMessage, MillisecondsBetween(start, end));
         if (rig.actor->outputText(cue::kOutputText).value_or("") != old) {
             figures.saveToText = MillisecondsBetween(saved, end);
+            // The look that saw the change, or the save itself when it
+            // came after that look, and then the wait for the second look.
+            figures.beyondWait = MillisecondsBetween(std::max(saved, firstLook), end) - kStabilityWaitMs;
             break;
         }
         if (MillisecondsBetween(saved, end) > 5000) throw std::runtime_error("no reload within 5 s");
@@ -189,11 +196,12 @@ int main(int argc, char** argv) {
 
         // --- Reloads of 1 MB ---
         constexpr int kTrials = 5;
-        double worstJustBefore = 0, worstMessage = 0;
+        double worstJustBefore = 0, worstBeyond = 0, worstMessage = 0;
         for (int trial = 0; trial < kTrials; ++trial) {
             const ReloadFigures figures = MeasureReload(host, cueModule, folder, trial % 2 ? after : before,
                                                         trial % 2 ? before : after, 10.0);
             worstJustBefore = std::max(worstJustBefore, figures.saveToText);
+            worstBeyond = std::max(worstBeyond, figures.beyondWait);
             worstMessage = std::max(worstMessage, figures.longestMessage);
         }
         const ReloadFigures justAfter = MeasureReload(host, cueModule, folder, before, after, -5.0);
@@ -210,8 +218,8 @@ int main(int argc, char** argv) {
         const double timed = costs[next];
         std::printf("  Cuewright, time unchanged:        %6.2f ns\n", timed);
         std::printf("\nReload, from the save to the new text (a message every ms, %d trials):\n", kTrials);
-        std::printf("  save just before a look:  %7.1f ms at worst (%.1f ms beyond the %.0f ms wait)\n",
-                    worstJustBefore, worstJustBefore - kStabilityWaitMs, kStabilityWaitMs);
+        std::printf("  save just before a look:  %7.1f ms at worst\n", worstJustBefore);
+        std::printf("  from the second look's due time to the new text: %.1f ms at worst\n", worstBeyond);
         std::printf("  save just after a look:   %7.1f ms (the next look is up to %.0f ms later)\n",
                     justAfter.saveToText, kStabilityWaitMs);
         std::printf("  the message that reloads: %7.2f ms at worst (read, parse, publish)\n", worstMessage);
@@ -230,8 +238,8 @@ int main(int argc, char** argv) {
             judge("message watching, nothing changed, at most 1.1x the receiver without watching",
                   costs[0] <= 1.1 * timed, result);
         }
-        std::snprintf(result, sizeof(result), "%.1f ms beyond the wait", worstJustBefore - kStabilityWaitMs);
-        judge("reload of 1 MB under 50 ms plus the 250 ms wait", worstJustBefore - kStabilityWaitMs < 50.0, result);
+        std::snprintf(result, sizeof(result), "%.1f ms beyond the wait", worstBeyond);
+        judge("reload of 1 MB under 50 ms plus the 250 ms wait", worstBeyond < 50.0, result);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cuewright_cue_watch_bench: %s\n", error.what());
         return 1;

@@ -501,6 +501,8 @@ struct ModuleUnderTest {
 };
 
 std::string gBaselineModules;
+// --loads-of=KEY: the loads of that file alone (1MB, 10MB or 100MB).
+std::string gLoadsOf;
 
 std::vector<ModuleUnderTest> ModulesUnderTest() {
     std::vector<ModuleUnderTest> modules = {{"Cuewright", CUEWRIGHT_MODULE_PATH, 2},
@@ -566,7 +568,7 @@ void CompareModuleLoads() {
     for (const ModuleUnderTest& m : modules) std::printf(" %22s", m.label.c_str());
     std::printf("\n");
     for (const char* key : {"1MB", "10MB", "100MB"}) {
-        if (!HaveFile(key)) continue;
+        if (!HaveFile(key) || (!gLoadsOf.empty() && gLoadsOf != key)) continue;
         const BenchFile& f = BenchFileFor(key);
         const int rounds = f.bytes >= 100'000'000 ? 9 : f.bytes >= 10'000'000 ? 15 : 41;
         std::vector<std::vector<double>> times(modules.size());
@@ -722,6 +724,9 @@ int main(int argc, char** argv) {
             with100MB = false;
         } else if (std::strncmp(argv[i], "--baseline-modules=", 19) == 0) {
             gBaselineModules = argv[i] + 19;
+        } else if (std::strncmp(argv[i], "--loads-of=", 11) == 0) {
+            gLoadsOf = argv[i] + 11;
+            loadsOnly = true;
         } else if (std::strcmp(argv[i], "--loads-only") == 0) {
             loadsOnly = true;
         } else {

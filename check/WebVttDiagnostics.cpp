@@ -159,8 +159,17 @@ public:
         while (end < t.size() && std::isalnum(static_cast<unsigned char>(t[end]))) ++end;
         const bool semicolon = end < t.size() && t[end] == ';';
         const std::string written(t.substr(at, end - at + (semicolon ? 1 : 0)));
-        if (taken == 0) {
-            if (!semicolon && c != '#') return;  // "&" before a word, as in "R&D": meant as it shows
+        if (taken == 0 && !semicolon && c != '#') {
+            // "&" before a word, as in "R&D", is meant as it shows, unless the
+            // word is a name that needs its ';' ("&hellip" for "&hellip;").
+            std::string withSemicolon(t.substr(next, end - next));
+            withSemicolon += ';';
+            std::string meant;
+            if (DecodeReference(withSemicolon, 0, false, meant) != withSemicolon.size()) return;
+            add("reference-not-decoded", Severity::Warning, offset, offset, cue,
+                "character reference \"" + written + "\" in cue " + std::to_string(cue) + " lacks its ';'",
+                "shown on stage as written, not as \"" + meant + "\"", "write \"" + written + ";\"");
+        } else if (taken == 0) {
             add("reference-not-decoded", Severity::Warning, offset, offset, cue,
                 "character reference \"" + written + "\" in cue " + std::to_string(cue) + " does not decode",
                 "shown on stage as written", "use a reference that exists, such as \"&amp;\", or the character itself");
@@ -208,7 +217,11 @@ public:
                             Stamp(cue.start),
                         "never shown: a cue shows from its start up to its end", "correct one of the two times");
                 }
-                if (previousWasCue && mostNumbered && !cue.identifier.empty() && !IsWholeNumber(cue.identifier)) {
+                // Words with a space between them, where the other cues have numbers,
+                // read as a line of text rather than as an identifier.
+                if (previousWasCue && mostNumbered && !IsWholeNumber(cue.identifier) &&
+                    cue.identifier.find(' ') != std::string::npos &&
+                    cue.identifier.find_first_not_of(' ') != std::string::npos) {
                     add("text-after-blank", Severity::Note, block.idBegin, block.idBegin, position,
                         "cue " + std::to_string(position) + " is identified by \"" + cue.identifier +
                             "\", where the other cues have numbers: likely a line of cue " +

@@ -14,14 +14,15 @@ constexpr std::size_t kOptionColumn = 20;
 constexpr std::size_t kExitColumn = 8;
 
 // The words of `text`: runs between spaces, where a bracketed group of a
-// synopsis ("[--encoding NAME]") counts as one word.
+// synopsis ("[--encoding NAME]", "(--by TIME | --sync A=TIME)") counts as
+// one word.
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;
     std::string word;
     int depth = 0;
     for (char c : text) {
-        if (c == '[') ++depth;
-        if (c == ']' && depth > 0) --depth;
+        if (c == '[' || c == '(') ++depth;
+        if ((c == ']' || c == ')') && depth > 0) --depth;
         if (c == ' ' && depth == 0) {
             if (!word.empty()) words.push_back(word);
             word.clear();

@@ -103,7 +103,11 @@ std::string ContentProblem(std::string_view bytes) {
 }
 
 std::string NameProblem(const std::string& path) {
-    if (SubtitleParserFactory(path).checkSubtitleFormat(path) == FormatSrt) return "";
+    const int32_t format = SubtitleParserFactory(path).checkSubtitleFormat(path);
+    if (format == FormatSrt) return "";
+    if (format == FormatVtt) {
+        return "fix does not repair WebVTT files yet; `cuewright check " + path + "` lists what to mend by hand";
+    }
     return "the actor loads only names that end in \".srt\" (lower case); " + Quoted(path) + " does not";
 }
 

@@ -81,8 +81,7 @@ Checked RunCheck(const std::string& self, const CommonOptions& common, const std
         words.push_back("--folder");
         words.push_back(*common.folder);
     }
-    // A name that starts like an option is still a file.
-    words.push_back(file.rfind("--", 0) == 0 ? "./" + file : file);
+    words.push_back(file);
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

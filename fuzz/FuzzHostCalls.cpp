@@ -74,7 +74,7 @@ const std::vector<std::string>& FixtureNames() {
                      "7\r\n00:00:03,000 --> 00:00:02,000\r\nBackwards\r\n");
         WriteFixture("empty.srt", "");
         WriteFixture("noblocks.srt", "just some text\nwithout any block\n");
-        WriteFixture("three.vtt", "1\n00:00:01,000 --> 00:00:02,000\nA\n");
+        WriteFixture("three.sub", "1\n00:00:01,000 --> 00:00:02,000\nA\n");
         WriteFixture("overlap.srt",
                      "1\n00:00:01,000 --> 00:00:04,000\nLong\n\n"
                      "2\n00:00:02,000 --> 00:00:03,000\nShort\n\n"
@@ -84,7 +84,7 @@ const std::vector<std::string>& FixtureNames() {
         WriteFixture("Sub/nested.srt", "1\n00:00:00,000 --> 00:00:09,999\n<u>Nested</u>\n");
         std::filesystem::create_directory(Folder() / "folder.srt");
         return std::vector<std::string>{"three.srt",   "crlf.srt",       "empty.srt",  "noblocks.srt",
-                                        "three.vtt",   "missing.srt",    "overlap.srt", "Sub/nested.srt",
+                                        "three.sub",   "missing.srt",    "overlap.srt", "Sub/nested.srt",
                                         "folder.srt",  "input.srt"};
     }();
     return names;
@@ -450,7 +450,7 @@ private:
             run = (c >= '0' && c <= '9') ? run + 1 : 0;
             if (run > 100) c = 'x';
         }
-        static const char* const kNames[] = {"input.srt", "input.srt", "input.vtt", "input.SRT", "in"};
+        static const char* const kNames[] = {"input.srt", "input.srt", "input.sub", "input.SRT", "in"};
         const std::string name = kNames[choice % 5];
         WriteFile((Folder() / name).string(), bytes.data(), bytes.size());
         setFile(s, placed(name, (choice & 0x80) != 0));

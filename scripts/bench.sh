@@ -44,6 +44,9 @@ else
 fi
 echo "bench.sh: $(nproc) cores"
 build/bench/bench/cuewright_bench "$@"
+# WebVTT loads and jumps against SubRip on the same captions.
+echo
+build/bench/bench/cuewright_webvtt_bench $(printf '%s\n' "$@" | grep -x -- --skip-100mb || true)
 # The cue actor following its file; CUEWRIGHT_CUE_BASELINE names a
 # CuewrightCue module built before it watched its file, to compare with.
 echo

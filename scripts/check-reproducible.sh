@@ -27,9 +27,14 @@ for preset in "${presets[@]}"; do
         # A clone, as a user's is: the archive takes the commit's time from git.
         git clone --quiet --no-checkout "$PWD" "$source"
         git -C "$source" -c advice.detachedHead=false checkout --quiet "$commit"
-        (cd "$source" &&
-            cmake --preset "$preset" -DCUEWRIGHT_BUILD_TESTS=OFF >/dev/null &&
-            cmake --build --preset "$preset" --target package >/dev/null)
+        log="$work/$preset.$copy.log"
+        if ! (cd "$source" &&
+                cmake --preset "$preset" -DCUEWRIGHT_BUILD_TESTS=OFF &&
+                cmake --build --preset "$preset" --target package) >"$log" 2>&1; then
+            tail -n 40 "$log" >&2
+            echo "check-reproducible: $preset: the build in '$source' failed" >&2
+            exit 1
+        fi
         archives+=("$(find "$source/build/$preset" -maxdepth 1 -name 'Cuewright-*' \( -name '*.zip' -o -name '*.tar.gz' \))")
     done
     name=$(basename "${archives[0]}")

@@ -1,7 +1,6 @@
 #include "subtitles/CaptionNumbers.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace subtitles {
@@ -32,27 +31,25 @@ void CaptionNumbers::expect(std::uint64_t number) {
     for (std::size_t i = 0; i < nextLength; ++i) nextText[i] = reversed[nextLength - 1 - i];
 }
 
-void CaptionNumbers::addIndexLine(std::string_view line) {
-    ++count;
-    if (line.size() == nextLength && std::memcmp(line.data(), nextText, nextLength) == 0) {
-        // The usual case: the number expected. Its successor's decimal is
-        // this one's plus one; past the largest number, next wraps to 0
-        // and nothing follows.
-        if (++next == 0) {
-            nextLength = 0;
-            return;
-        }
-        std::size_t at = nextLength;
-        while (at > 0 && nextText[at - 1] == '9') nextText[--at] = '0';
-        if (at > 0) {
-            ++nextText[at - 1];
-        } else {
-            // All nines: one digit more (next fits 64 bits, so 20 at most).
-            nextText[0] = '1';
-            nextText[nextLength++] = '0';
-        }
+void CaptionNumbers::expectNext() {
+    // Its successor's decimal is this one's plus one; past the largest
+    // number, next wraps to 0 and nothing follows.
+    if (++next == 0) {
+        nextLength = 0;
         return;
     }
+    std::size_t at = nextLength;
+    while (at > 0 && nextText[at - 1] == '9') nextText[--at] = '0';
+    if (at > 0) {
+        ++nextText[at - 1];
+    } else {
+        // All nines: one digit more (next fits 64 bits, so 20 at most).
+        nextText[0] = '1';
+        nextText[nextLength++] = '0';
+    }
+}
+
+void CaptionNumbers::keep(std::string_view line) {
     digits.append(line.data(), line.size());
     written.push_back(Written{count - 1, digits.size()});
     std::uint64_t number = 0;

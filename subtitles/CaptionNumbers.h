@@ -19,14 +19,29 @@ namespace subtitles {
 
 class CaptionNumbers {
 public:
-    // Whether the walk keeps the index lines; set before the walk.
+    // Set before the walk: whether it keeps the index lines, and whether the
+    // parser builds the timeline index at once (a reader that never looks
+    // up a time has it built when it first asks).
     bool keepIndexLines = false;
+    bool buildTimeline = true;
     // The line, counted from 1 in the loader's text, of the first caption's
     // index line; 0 when there is no caption.
     std::size_t firstLine = 0;
 
-    // The index line (its digits) of the next caption, in file order.
-    void addIndexLine(std::string_view digits);
+    // The index line (its digits) of the next caption, in file order. The
+    // usual case, the number expected, is decided here without a call.
+    void addIndexLine(std::string_view digits) {
+        ++count;
+        if (digits.size() == nextLength) {
+            std::size_t i = 0;
+            while (i < nextLength && digits[i] == nextText[i]) ++i;
+            if (i == nextLength) {
+                expectNext();
+                return;
+            }
+        }
+        keep(digits);
+    }
     // Caption i's index line as written; empty when the lines were not kept.
     std::string indexLine(std::size_t i) const;
 
@@ -46,6 +61,10 @@ private:
     char nextText[20] = {'1'};
     std::size_t nextLength = 1;
     void expect(std::uint64_t number);
+    // The number expected came: expect the one after it.
+    void expectNext();
+    // An index line that does not follow: kept as written.
+    void keep(std::string_view digits);
 };
 
 }  // namespace subtitles

@@ -12,7 +12,7 @@ namespace subtitles {
 
 LoadedSubtitles::~LoadedSubtitles() = default;
 
-LoadOutcome LoadedSubtitles::load(std::string path, IndexLines indexLines) {
+LoadOutcome LoadedSubtitles::load(std::string path, IndexLines indexLines, Timeline timeline) {
     // One open: the file found there is the file read, so a path that
     // changes during the load gives what one of its states gives.
     platform::OpenedFile opened = platform::OpenForReading(path.c_str(), platform::OpenMode::Text);
@@ -26,6 +26,7 @@ LoadOutcome LoadedSubtitles::load(std::string path, IndexLines indexLines) {
         }
         LoadedSubtitles loaded;
         loaded.numbers.keepIndexLines = indexLines == IndexLines::Keep;
+        loaded.numbers.buildTimeline = timeline == Timeline::Build;
         loaded.parser.reset(factory.getParser(&loaded.numbers));
         if (loaded.size() == 0) return LoadFailure::NoCaptions;
         return LoadOutcome(std::move(loaded));
@@ -35,6 +36,12 @@ LoadOutcome LoadedSubtitles::load(std::string path, IndexLines indexLines) {
         if (opened.file != nullptr) std::fclose(opened.file);  // memory ran out before the factory took it
         return LoadFailure::OutOfMemory;
     }
+}
+
+const CaptionTimeline& LoadedSubtitles::timeline() const {
+    if (numbers.buildTimeline) return parser->getTimeline();
+    if (!askedTimeline) askedTimeline = std::make_unique<CaptionTimeline>(items());
+    return *askedTimeline;
 }
 
 LineRange LoadedSubtitles::lineRange(std::size_t i) const {

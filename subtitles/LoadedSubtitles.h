@@ -42,6 +42,11 @@ enum class LoadFailure {
 // Cuewright's actor does not, and its load stays as lean as it was).
 enum class IndexLines { Skip, Keep };
 
+// Whether the load builds the timeline index at once (Cuewright's actor
+// seeks on every new time, and a message must not wait for it), or when it
+// is first asked for (the cue actor goes by position and never asks).
+enum class Timeline { Build, WhenAsked };
+
 // Lines of the file, counted from 1, that a caption takes: from its index
 // line to the last line its text reaches (blank lines after it included).
 struct LineRange {
@@ -58,7 +63,7 @@ public:
     // its captions. Throws nothing but what memory exhaustion outside the
     // read throws (the result's own allocation); every failure of the file
     // is a LoadFailure.
-    static LoadOutcome load(std::string path, IndexLines indexLines);
+    static LoadOutcome load(std::string path, IndexLines indexLines, Timeline timeline = Timeline::Build);
 
     LoadedSubtitles(LoadedSubtitles&&) noexcept = default;
     LoadedSubtitles& operator=(LoadedSubtitles&&) noexcept = default;
@@ -66,8 +71,8 @@ public:
 
     const FormatRow& format() const { return *parser->getFormat(); }
     std::size_t size() const { return parser->subtitleItems().size(); }
-    platform::MSec startTime(std::size_t i) const { return parser->getTimeline().startTime(i); }
-    platform::MSec endTime(std::size_t i) const { return parser->getTimeline().endTime(i); }
+    platform::MSec startTime(std::size_t i) const { return parser->subtitleItems()[i]->getStartTime(); }
+    platform::MSec endTime(std::size_t i) const { return parser->subtitleItems()[i]->getEndTime(); }
     // The caption's text exactly as cut from the file.
     std::string_view rawText(std::size_t i) const { return parser->subtitleItems()[i]->textView(); }
     // The caption as the stage shows it, by the format's presentation rule.
@@ -77,10 +82,13 @@ public:
     std::string indexLine(std::size_t i) const { return numbers.indexLine(i); }
     LineRange lineRange(std::size_t i) const;
 
-    const CaptionTimeline& timeline() const { return parser->getTimeline(); }
+    // The parser's, or, for a load with Timeline::WhenAsked, one built on
+    // the first call.
+    const CaptionTimeline& timeline() const;
     const std::vector<SubtitleItem*>& items() const { return parser->subtitleItems(); }
 
-    // The parser, with the items; the value is empty afterwards.
+    // The parser, with the items (and its timeline, for a load with
+    // Timeline::Build); the value is empty afterwards.
     std::unique_ptr<SubtitleParser> takeParser() && { return std::move(parser); }
 
 private:
@@ -91,6 +99,7 @@ private:
     // The line of each caption's index line and, last, one past the file's
     // lines: counted from the items' texts on the first lineRange call.
     mutable std::vector<std::size_t> lineStarts;
+    mutable std::unique_ptr<CaptionTimeline> askedTimeline;
 };
 
 }  // namespace subtitles

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "subtitles/CaptionNumbers.h"
 #include "subtitles/SubRipScanner.h"
 
 SubRipParser::SubRipParser() = default;
@@ -46,5 +47,5 @@ void SubRipParser::parseText(subtitles::TextBuffer text, subtitles::CaptionNumbe
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.
     text = subtitles::TextBuffer();
-    timeline = CaptionTimeline(subtitles);
+    if (numbers == nullptr || numbers->buildTimeline) timeline = CaptionTimeline(subtitles);
 }

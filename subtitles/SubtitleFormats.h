@@ -1,7 +1,8 @@
 // The subtitle formats the loader knows: one row a format, chosen by how the
 // file's name ends. A row says which parser reads the format and how a
-// caption's raw text becomes what the stage shows. Adding a format is
-// adding a row (SubtitleFormats.cpp), its parser and its presentation rule.
+// caption's raw text becomes what the stage shows. The factory holds the
+// table (SubtitleParserFactory.cpp): adding a format is adding its row
+// there, its parser and its presentation rule.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 class SubtitleParser;
 
 // Format codes, as SubtitleParserFactory::checkSubtitleFormat gives them.
-// FormatSub and FormatVtt name formats that have no row yet: their names are
+// FormatSub names a format that has no row yet: its name is
 // known, and refused as every name without a row is.
 enum SubtitleFormat : int32_t {
     FormatUndefined = -1,
@@ -46,7 +47,7 @@ struct FormatRow {
 const FormatRow* FindFormat(std::string_view fileName);
 
 // The code of `fileName`: its row's, or for the names of formats that have
-// no row yet (".sub", ".vtt") their own code, or FormatUndefined.
+// no row yet (".sub") their own code, or FormatUndefined.
 SubtitleFormat FormatCodeOf(std::string_view fileName);
 
 // Tells the user on standard output that a file's name has no row: "Error:

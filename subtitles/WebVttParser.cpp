@@ -1,5 +1,6 @@
 #include "subtitles/WebVttParser.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -8,23 +9,26 @@
 
 WebVttParser::WebVttParser() = default;
 
-WebVttParser::WebVttParser(std::string name) : WebVttParser(std::move(name), nullptr, true) {}
+WebVttParser::WebVttParser(std::string name) : WebVttParser(std::move(name), nullptr, true, nullptr) {}
 
 WebVttParser::WebVttParser(std::string name, platform::OpenedFile& opened)
-    : WebVttParser(std::move(name), &opened, true) {}
+    : WebVttParser(std::move(name), &opened, true, nullptr) {}
 
-WebVttParser::WebVttParser(std::string name, platform::OpenedFile& opened, bool keep)
-    : WebVttParser(std::move(name), &opened, keep) {}
+WebVttParser::WebVttParser(std::string name, platform::OpenedFile& opened, bool keep,
+                           subtitles::CaptionNumbers* numbers)
+    : WebVttParser(std::move(name), &opened, keep, numbers) {}
 
-WebVttParser::WebVttParser(std::string name, platform::OpenedFile* opened, bool keep) : keepIdentifiers(keep) {
+WebVttParser::WebVttParser(std::string name, platform::OpenedFile* opened, bool keep,
+                           subtitles::CaptionNumbers* numbers)
+    : keepIdentifiers(keep) {
     fileName = std::move(name);
     try {
         if (opened == nullptr || opened->kind == platform::FileKind::Unopenable) {
-            parse(fileName);
+            load(getFileBuffer(platform::OpenForReading(fileName.c_str(), platform::OpenMode::Binary)), numbers);
         } else {
             platform::OpenedFile file = std::exchange(*opened, platform::OpenedFile{});
             if (file.file != nullptr) platform::ReadAsBinary(file.file);
-            load(getFileBuffer(file));
+            load(getFileBuffer(file), numbers);
         }
     } catch (...) {
         // This destructor will not run for a parser that was never built.
@@ -43,11 +47,11 @@ void WebVttParser::release() {
 // The text always comes from the file named by fileName; the argument is
 // not used.
 void WebVttParser::parse(std::string) {
-    load(getFileBuffer(platform::OpenForReading(fileName.c_str(), platform::OpenMode::Binary)));
+    load(getFileBuffer(platform::OpenForReading(fileName.c_str(), platform::OpenMode::Binary)), nullptr);
 }
 
-void WebVttParser::load(filetext::TextBuffer text) {
-    readCues(text.view());
+void WebVttParser::load(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers) {
+    readCues(text.view(), numbers);
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.
     text = filetext::TextBuffer();
@@ -55,11 +59,11 @@ void WebVttParser::load(filetext::TextBuffer text) {
 }
 
 void WebVttParser::parseText(std::string_view text) {
-    readCues(text);
+    readCues(text, nullptr);
     timeline = CaptionTimeline(subtitles);
 }
 
-void WebVttParser::readCues(std::string_view text) {
+void WebVttParser::readCues(std::string_view text, subtitles::CaptionNumbers* numbers) {
     release();
     identifiers.clear();
     identifierEnds.assign(1, 0);
@@ -69,9 +73,17 @@ void WebVttParser::readCues(std::string_view text) {
         if (!block.isCue) return;
         auto item = std::make_unique<SubtitleItem>(block.timing.start, block.timing.end,
                                                    text.substr(block.textBegin, block.textEnd - block.textBegin));
+        const std::string_view identifier = text.substr(block.idBegin, block.idEnd - block.idBegin);
         if (keepIdentifiers) {
-            identifiers.append(text.data() + block.idBegin, block.idEnd - block.idBegin);
+            identifiers.append(identifier.data(), identifier.size());
             identifierEnds.push_back(static_cast<std::uint32_t>(identifiers.size()));
+        }
+        if (numbers != nullptr) {
+            if (numbers->firstLine == 0) {
+                numbers->firstLine =
+                    1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + block.begin, '\n'));
+            }
+            if (numbers->keepIndexLines) numbers->addIndexLine(identifier);
         }
         subtitles.push_back(item.get());
         static_cast<void>(item.release());  // `subtitles` owns it now

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "subtitles/CaptionNumbers.h"
 #include "subtitles/FileText.h"
 #include "subtitles/SubtitleParser.h"
 #include "subtitles/WebVttScanner.h"
@@ -22,8 +23,12 @@ public:
     // character.
     WebVttParser(std::string fileName, platform::OpenedFile& opened);
     // The same, keeping the cues' identifiers only when asked: Cuewright
-    // shows none, and its load stays as lean as the SubRip load.
-    WebVttParser(std::string fileName, platform::OpenedFile& opened, bool keepIdentifiers);
+    // shows none, and its load stays as lean as the SubRip load. With
+    // `numbers`, the walk notes there where the first cue stands and, when
+    // it keeps index lines, each cue's identifier as its index line (a file
+    // not opened, FileKind::Unopenable, is read by its name).
+    WebVttParser(std::string fileName, platform::OpenedFile& opened, bool keepIdentifiers,
+                 subtitles::CaptionNumbers* numbers = nullptr);
     ~WebVttParser() override;
 
     void parse(std::string fileName) override;
@@ -48,10 +53,11 @@ public:
     }
 
 private:
-    WebVttParser(std::string fileName, platform::OpenedFile* opened, bool keepIdentifiers);
+    WebVttParser(std::string fileName, platform::OpenedFile* opened, bool keepIdentifiers,
+                 subtitles::CaptionNumbers* numbers);
     void release();
-    void load(filetext::TextBuffer text);
-    void readCues(std::string_view text);
+    void load(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers);
+    void readCues(std::string_view text, subtitles::CaptionNumbers* numbers);
 
     bool keepIdentifiers = true;
     webvtt::Signature signature = webvtt::Signature::Missing;

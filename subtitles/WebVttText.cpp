@@ -130,35 +130,81 @@ inline bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c 
 
 }  // namespace
 
-std::string DisplayText(std::string_view cueText) {
+namespace {
+
+// Appends text to `out`, each LF as `lineBreak` (an LF itself for the
+// display text).
+inline void Emit(std::string& out, const char* data, std::size_t n, std::string_view lineBreak) {
+    if (lineBreak == "\n") {
+        out.append(data, n);
+        return;
+    }
+    for (;;) {
+        const void* hit = std::memchr(data, '\n', n);
+        if (hit == nullptr) break;
+        const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        out.append(data, before);
+        out.append(lineBreak.data(), lineBreak.size());
+        data += before + 1;
+        n -= before + 1;
+    }
+    out.append(data, n);
+}
+
+// The open nodes, the root first: a few inline, more on the heap. Only
+// whether an rt is open changes the text; the rest is kept so that end tags
+// close what they close.
+class OpenNodes {
+public:
+    Node top() const { return depth == 0 ? Node::Root : at(depth - 1); }
+    void push(Node node) {
+        if (depth < kInline) {
+            inlineNodes[depth] = node;
+        } else {
+            more.push_back(node);
+        }
+        ++depth;
+    }
+    void pop() {
+        --depth;
+        if (depth >= kInline) more.pop_back();
+    }
+
+private:
+    static constexpr std::size_t kInline = 16;
+    Node at(std::size_t i) const { return i < kInline ? inlineNodes[i] : more[i - kInline]; }
+    Node inlineNodes[kInline];
+    std::vector<Node> more;
+    std::size_t depth = 0;
+};
+
+// The display text of `cueText`, its lines joined by `lineBreak`, into `out`.
+void Reduce(std::string_view cueText, std::string_view lineBreak, std::string& out) {
     std::string repaired;
     if (!IsCleanUtf8(cueText)) AppendRepairedUtf8(cueText, repaired);
     const std::string_view text = repaired.empty() ? cueText : std::string_view(repaired);
-    std::string out;
-    out.reserve(text.size());
-    // The open nodes, the root first. Only whether an rt is open changes the
-    // text; the rest is kept so that end tags close what they close.
-    std::vector<Node> open;
+    out.reserve(text.size() + text.size() / 8);
+    OpenNodes open;
     std::size_t openRt = 0;
     const std::size_t size = text.size();
     std::size_t at = 0;
-    // Text within an rt is read (its references too) but not kept.
-    std::string dropped;
+    // What a reference decodes to; within an rt it is read but not kept.
+    std::string decoded;
     while (at < size) {
         const char c = text[at];
         if (c == '&') {
-            std::string& target = openRt == 0 ? out : dropped;
-            const std::size_t taken = DecodeReference(text, at + 1, false, target);
-            if (taken == 0) target += '&';
+            decoded.clear();
+            const std::size_t taken = DecodeReference(text, at + 1, false, decoded);
+            if (taken == 0) decoded = "&";
+            if (openRt == 0) Emit(out, decoded.data(), decoded.size(), lineBreak);
             at += 1 + taken;
-            dropped.clear();
             continue;
         }
         if (c != '<') {
             // A run of plain text up to the next '<' or '&'.
             std::size_t stop = at + 1;
             while (stop < size && text[stop] != '<' && text[stop] != '&') ++stop;
-            if (openRt == 0) out.append(text.data() + at, stop - at);
+            if (openRt == 0) Emit(out, text.data() + at, stop - at, lineBreak);
             at = stop;
             continue;
         }
@@ -170,14 +216,14 @@ std::string DisplayText(std::string_view cueText) {
         const char kind = at < tagEnd ? text[at] : '>';
         if (kind == '/') {
             const std::string_view name = text.substr(at + 1, tagEnd - at - 1);
-            const Node top = open.empty() ? Node::Root : open.back();
+            const Node top = open.top();
             if (top != Node::Root && KindOf(name) == top) {
-                open.pop_back();
+                open.pop();
                 if (top == Node::Rt) --openRt;
             } else if (top == Node::Rt && name == "ruby") {
-                open.pop_back();
+                open.pop();
                 --openRt;
-                open.pop_back();  // an rt is only ever opened inside a ruby
+                open.pop();  // an rt is only ever opened inside a ruby
             }
         } else if (!IsDigit(kind) && kind != '.' && !IsTagBlank(kind) && kind != '>') {
             // A start tag: its name runs to a blank, a '.' or the end of the
@@ -185,36 +231,34 @@ std::string DisplayText(std::string_view cueText) {
             std::size_t nameEnd = at;
             while (nameEnd < tagEnd && !IsTagBlank(text[nameEnd]) && text[nameEnd] != '.') ++nameEnd;
             const Node node = KindOf(text.substr(at, nameEnd - at));
-            const Node top = open.empty() ? Node::Root : open.back();
             if (node == Node::Rt) {
-                if (top == Node::Ruby) {
-                    open.push_back(Node::Rt);
+                if (open.top() == Node::Ruby) {
+                    open.push(Node::Rt);
                     ++openRt;
                 }
             } else if (node != Node::Root) {
-                open.push_back(node);
+                open.push(node);
             }
         }
         // Timestamp tags, and start tags with an empty name, add nothing.
         at = next;
     }
+}
+
+}  // namespace
+
+std::string DisplayText(std::string_view cueText) {
+    std::string out;
+    Reduce(cueText, "\n", out);
     return out;
 }
 
 std::string ShownText(std::string_view cueText) {
-    const std::string display = DisplayText(cueText);
-    std::string shown;
-    shown.reserve(display.size() + display.size() / 16);
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t lf = display.find('\n', from);
-        if (lf == std::string::npos) break;
-        shown.append(display, from, lf - from);
-        shown.append(platform::kLineSeparator, platform::kLineSeparatorLength);
-        from = lf + 1;
-    }
-    shown.append(display, from, std::string::npos);
-    return shown;
+    std::string out;
+    Reduce(cueText, std::string_view(platform::kLineSeparator, platform::kLineSeparatorLength), out);
+    return out;
 }
 
 }  // namespace webvtt
+
+std::string WebVttShownText(std::string raw) { return webvtt::ShownText(raw); }

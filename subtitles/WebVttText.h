@@ -39,3 +39,6 @@ std::size_t DecodeReference(std::string_view text, std::size_t at, bool inAnnota
 void AppendUtf8(char32_t cp, std::string& out);
 
 }  // namespace webvtt
+
+// The presentation rule of the WebVTT row: webvtt::ShownText.
+std::string WebVttShownText(std::string raw);

@@ -42,9 +42,9 @@ int32_t ErrorCodeFor(subtitles::LoadFailure failure);
 // Returns the error code: kErrorNone once `keep` has returned. No exception
 // leaves it.
 template <class Keep>
-int32_t LoadSubtitleFile(const char* path, subtitles::IndexLines indexLines, Keep keep) {
+int32_t LoadSubtitleFile(const char* path, subtitles::IndexLines indexLines, subtitles::Timeline timeline, Keep keep) {
     try {
-        subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::load(path, indexLines);
+        subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::load(path, indexLines, timeline);
         if (const auto* failure = std::get_if<subtitles::LoadFailure>(&outcome)) return ErrorCodeFor(*failure);
         keep(std::get<subtitles::LoadedSubtitles>(std::move(outcome)));
         return kErrorNone;

@@ -37,9 +37,10 @@ void SetFile(HostCallbacks* host, CueActorData* data, const Value* inNewValue) {
 
 CueFile ReadCueFile(const char* path) {
     CueFile file{kErrorNone, nullptr};
-    file.error = LoadSubtitleFile(path, subtitles::IndexLines::Keep, [&file](subtitles::LoadedSubtitles&& loaded) {
-        file.loaded = std::make_unique<subtitles::LoadedSubtitles>(std::move(loaded));
-    });
+    file.error = LoadSubtitleFile(path, subtitles::IndexLines::Keep, subtitles::Timeline::WhenAsked,
+                                  [&file](subtitles::LoadedSubtitles&& loaded) {
+                                      file.loaded = std::make_unique<subtitles::LoadedSubtitles>(std::move(loaded));
+                                  });
     return file;
 }
 

@@ -29,6 +29,18 @@ int64_t IndexNumber(std::string_view digits) {
     return number;
 }
 
+// What 'number' shows for caption `cue`: its index line as a number when
+// that is a whole number (every SubRip index line is one), else the cue
+// itself, its position in the file (a WebVTT cue identified by words, or by
+// nothing).
+int64_t CaptionNumber(std::string_view indexLine, int64_t cue) {
+    if (indexLine.empty()) return cue;
+    for (char c : indexLine) {
+        if (c < '0' || c > '9') return cue;
+    }
+    return IndexNumber(indexLine);
+}
+
 // Cue N, from 1 to the count, shows caption N and previews caption N + 1;
 // cue 0 shows nothing and previews caption 1; any other cue shows and
 // previews nothing. Returns whether the instance is still active: the host
@@ -42,7 +54,7 @@ bool EvaluateCue(HostCallbacks* host, ActorInfo* info, CueActorData* data) {
     std::string text = shows ? captions.shownText(cue - 1) : std::string();
     std::string nextText = previews ? captions.shownText(cue) : std::string();
 
-    const int64_t number = shows ? IndexNumber(captions.indexLine(cue - 1)) : 0;
+    const int64_t number = shows ? CaptionNumber(captions.indexLine(cue - 1), cue) : 0;
     const ActorRef actor = info->mActorRef;
     const auto record = [info] { return CueData(info); };
     if (!PublishText(host, actor, kOutputText, std::move(text), data, record, &CueActorData::mLastText) ||

@@ -48,13 +48,20 @@ function subrip(count) {
   return out.join("\n");
 }
 
+// Runs the tool, pinned to two processors when asked (and taskset is
+// there), under GNU time where it is installed for the largest process's
+// peak memory (the report's, or one of its checks').
 function timed(args, pin) {
-  const command = pin && spawnSync("taskset", ["--version"]).status === 0 ? ["taskset", ["-c", "0,1", tool, ...args]] :
+  let command = pin && spawnSync("taskset", ["--version"]).status === 0 ? ["taskset", ["-c", "0,1", tool, ...args]] :
     [tool, args];
+  const gnuTime = fs.existsSync("/usr/bin/time") && spawnSync("/usr/bin/time", ["-f", "%M", "true"]).status === 0;
+  if (gnuTime) command = ["/usr/bin/time", ["-f", "peak %M", command[0], ...command[1]]];
   const started = process.hrtime.bigint();
   const r = spawnSync(command[0], command[1], { encoding: "utf8", maxBuffer: 1 << 26 });
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   if (r.status === null || r.status > 2) throw new Error(args.join(" ") + " exited " + r.status + ": " + r.stderr);
+  const peak = /peak (\d+)\s*$/.exec(r.stderr || "");
+  timed.peakMB = peak ? Number(peak[1]) / 1000 : null;
   return seconds;
 }
 const verdict = (ok) => (ok ? "met" : "MISSED");
@@ -75,6 +82,7 @@ const verdict = (ok) => (ok ? "met" : "MISSED");
     fs.writeFileSync(path.join(folder, "film-" + String(k).padStart(4, "0") + ".srt"), text);
   }
   const folderSeconds = timed(["report", folder, "--dir", path.join(work, "folder-report"), "--jobs", "2"], true);
+  const folderPeak = timed.peakMB;
 
   let drawSeconds = null, pageSeconds = null, drawn = null, zoomMs = null;
   const chromium = findBrowser();
@@ -109,5 +117,8 @@ const verdict = (ok) => (ok ? "met" : "MISSED");
   }
   console.log(`  1,000 files of ${(total / 1000 / 1000).toFixed(0)} KB on average: ${folderSeconds.toFixed(2)} s ` +
     `with --jobs 2 on 2 processors (target < 20 s): ${verdict(folderSeconds < 20)}`);
+  if (folderPeak !== null) {
+    console.log(`    largest process at its peak: ${folderPeak.toFixed(1)} MB (memory is per job, whatever the folder's size)`);
+  }
   if (!process.argv[3]) fs.rmSync(work, { recursive: true, force: true });
 })();

@@ -14,7 +14,8 @@ function(cuewright_configure_module target product description)
   # process that loads it cannot replace them with its own of the same
   # name), so -Bsymbolic is not needed.
   set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../ModuleExports.map)
-  target_link_options(${target} PRIVATE -Wl,--version-script=${exports})
+  # -Xlinker hands the path over whole: -Wl, would cut it at a comma.
+  target_link_options(${target} PRIVATE "SHELL:-Xlinker \"--version-script=${exports}\"")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports})
   # Every symbol must resolve at link time, except in a clang-sanitized
   # build: there the executable that loads the module provides the

@@ -25,6 +25,8 @@ function(cuewright_configure_module target product description)
   # GetActorInfo is the one exported symbol. Unresolved symbols are an
   # error at link time, not when the host loads the bundle.
   set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ModuleExports.txt)
-  target_link_options(${target} PRIVATE -Wl,-undefined,error -Wl,-exported_symbols_list,${exports})
+  # -Xlinker hands the path over whole: -Wl, would cut it at a comma.
+  target_link_options(${target} PRIVATE -Wl,-undefined,error
+    "SHELL:-Xlinker -exported_symbols_list -Xlinker \"${exports}\"")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports})
 endfunction()

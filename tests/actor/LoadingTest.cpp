@@ -330,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"SrtWithoutCaptions", "notes.srt", "just some notes\nno timing here\n", 3, ""},
                       Failure{"EmptySrt", "empty.srt", "", 3, ""},
                       Failure{"MalformedTiming", "dots.srt", "1\n00:00:01.000 --> 00:00:02.000\nHello\n", 3, ""},
-                      Failure{"WebVttName", "episode.vtt", kTwoCaptions, 4, kUnsupportedFormat},
+                      // A SubRip text under a WebVTT name has no WebVTT signature.
+                      Failure{"SubRipTextInWebVttName", "episode.vtt", kTwoCaptions, 3, ""},
                       Failure{"SubName", "episode.sub", kTwoCaptions, 4, kUnsupportedFormat},
                       Failure{"NoExtension", "episode", kTwoCaptions, 4, kUnsupportedFormat},
                       Failure{"UpperCaseExtension", "EPISODE.SRT", kTwoCaptions, 4, kUnsupportedFormat}),
@@ -495,7 +496,7 @@ int LowestFreeDescriptor() {
 // one whose name the parser factory refuses after the load opened it.
 TEST_F(LoadingTest, LoadLeavesNoFileOpen) {
     const std::string good = writeFile("two.srt", kTwoCaptions);
-    const std::string refusedName = writeFile("episode.vtt", kTwoCaptions);
+    const std::string refusedName = writeFile("episode.sub", kTwoCaptions);
     Instance& a = actor();
     const int before = LowestFreeDescriptor();
     ASSERT_GE(before, 0);

@@ -36,7 +36,7 @@ class PlayerTest(unittest.TestCase):
         cls.folder = cls.tmp.name
         with open(os.path.join(cls.folder, "abc.srt"), "w", newline="\n") as f:
             f.write(ABC)
-        with open(os.path.join(cls.folder, "abc.vtt"), "w", newline="\n") as f:
+        with open(os.path.join(cls.folder, "abc.sub"), "w", newline="\n") as f:
             f.write(ABC)
 
     @classmethod
@@ -87,7 +87,7 @@ class PlayerTest(unittest.TestCase):
         self.assertEqual(stamps, ["00:00:01.500", "00:00:02.000", "00:00:03.000", "00:00:04.000"])
 
     def test_actor_errors_are_named_and_exit_zero(self):
-        code, out, err = run("at", "abc.vtt", "1.0", "--folder", self.folder)
+        code, out, err = run("at", "abc.sub", "1.0", "--folder", self.folder)
         self.assertEqual(code, 0, err)
         self.assertIn("error 4 (error reading srt)", out)
         self.assertIn("module printed: Error: Undefined subtitle format!", out)

@@ -262,6 +262,29 @@ TEST_F(CueTest, ValuesThatAreNotIntegersAreIgnored) {
     ExpectShown(actor(), {"Places.", "Who goes there?" + kLineSeparator + "Friend.", 10});
 }
 
+// In a WebVTT file, 'number' is the cue's identifier when that is a whole
+// number, and otherwise its position; the texts are the display texts.
+TEST_F(CueTest, WebVttNumbersAreWholeNumberIdentifiersElsePositions) {
+    actor().setFile(folder.write("scene.vtt",
+                                 "WEBVTT\n\n7\n00:01.000 --> 00:02.000\n<v Ann>Seven</v>\n\n"
+                                 "intro\n00:03.000 --> 00:04.000\nIntro &amp; all\n\n"
+                                 "00:05.000 --> 00:06.000\n{b}None\n\n"
+                                 " 12\n00:07.000 --> 00:08.000\nSpaced\n\n"
+                                 "0012\n00:09.000 --> 00:10.000\nPadded\n"));
+    actor().message();
+    EXPECT_EQ(actor().outputInteger(cue::kOutputCount), 5);
+    cueTo(1);
+    ExpectShown(actor(), {"Seven", "Intro & all", 7});
+    cueTo(2);
+    ExpectShown(actor(), {"Intro & all", "{b}None", 2});
+    cueTo(3);
+    ExpectShown(actor(), {"{b}None", "Spaced", 3});
+    cueTo(4);
+    ExpectShown(actor(), {"Spaced", "Padded", 4});
+    cueTo(5);
+    ExpectShown(actor(), {"Padded", "", 12});
+}
+
 TEST_F(CueTest, IndexNumbersBeyond64BitsShowTheLargest) {
     loaded("99999999999999999999999\n00:00:01,000 --> 00:00:02,000\nBig\n");
     cueTo(1);
@@ -327,7 +350,7 @@ TEST_F(CueTest, FailedLoadEmptiesTheOutputsAtOnceAndTheCodeFollows) {
     } kCases[] = {
         {"missing", "", cuewright::kErrorFileNotFound},
         {"no captions", "empty.srt", cuewright::kErrorNoCaptions},
-        {"no parser", "scene.vtt", cuewright::kErrorReading},
+        {"no parser", "scene.sub", cuewright::kErrorReading},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -203,6 +203,23 @@ test("a finding selects its caption, and a caption lists its findings", async ()
   await page.close();
 });
 
+test("bars take the colour of their caption's worst finding, in lanes where they overlap", async () => {
+  // The example: caption 1 has no finding; captions 3 and 4 overlap (a
+  // warning), 4 in the second lane.
+  const { page } = await open(browser, reportOne(example));
+  const colourAt = (ms, laneNumber) => page.evaluate((t, l) => {
+    const canvas = document.getElementById("timeline");
+    const y = 24 + 6 + 4 + l * 22 + 1;
+    return Array.from(canvas.getContext("2d").getImageData(Math.round(window.cuewright.xForTime(t)), y, 1, 1).data.slice(0, 3));
+  }, ms, laneNumber);
+  assert.deepEqual(await colourAt(2000, 0), [0x8a, 0x97, 0xa6]);
+  assert.deepEqual(await colourAt(7000, 0), [0xe0, 0x7b, 0x00]);
+  assert.deepEqual(await colourAt(9000, 1), [0xe0, 0x7b, 0x00]);
+  assert.deepEqual(await colourAt(9000, 0), [0xff, 0xff, 0xff], "caption 4 is not in the first lane");
+  assert.deepEqual(await colourAt(11000, 0), [0xff, 0xff, 0xff], "the gap is empty");
+  await page.close();
+});
+
 test("zooming in draws fewer captions, and dragging pans", async () => {
   const { page } = await open(browser, reportOne(example));
   const before = await page.evaluate(() => window.cuewright.drawn);

@@ -101,6 +101,25 @@ TEST(LoadedSubtitlesTest, WithoutIndexLinesTheRestIsTheSame) {
     }
 }
 
+TEST(LoadedSubtitlesTest, ATimelineAskedForLaterIsTheSame) {
+    TempDir dir;
+    const std::string path = dir.write("show.srt", kFile);
+    const LoadOutcome atOnce = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::Build);
+    const LoadOutcome later = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::WhenAsked);
+    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(atOnce));
+    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(later));
+    const CaptionTimeline& expected = std::get<LoadedSubtitles>(atOnce).timeline();
+    const CaptionTimeline& asked = std::get<LoadedSubtitles>(later).timeline();
+    ASSERT_EQ(asked.size(), kExpected.size());
+    for (std::size_t i = 0; i < kExpected.size(); ++i) {
+        EXPECT_EQ(asked.startTime(i), kExpected[i].start);
+        EXPECT_EQ(asked.endTime(i), kExpected[i].end);
+    }
+    for (long t : {0L, 1000L, 2600L, 3500L, 5500L, 9000L}) {
+        EXPECT_EQ(asked.seek(2, t), expected.seek(2, t)) << "at " << t;
+    }
+}
+
 TEST(LoadedSubtitlesTest, TakingTheParserKeepsItsItems) {
     TempDir dir;
     LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.srt", kFile), IndexLines::Skip);
@@ -165,7 +184,8 @@ const char kBlock[] = "1\n00:00:01,000 --> 00:00:02,000\nA\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadFailureTest,
     testing::Values(FailureCase{"Missing", "none.srt", nullptr, LoadFailure::Unopenable, ""},
-                    FailureCase{"WebVtt", "a.vtt", kBlock, LoadFailure::NoFormat, "Error: Undefined subtitle format!"},
+                    // SubRip text under a WebVTT name lacks the signature.
+                    FailureCase{"SubRipTextInWebVttName", "a.vtt", kBlock, LoadFailure::NoCaptions, ""},
                     FailureCase{"MicroDvd", "a.sub", kBlock, LoadFailure::NoFormat,
                                 "Error: Undefined subtitle format!"},
                     FailureCase{"CapitalExtension", "a.SRT", kBlock, LoadFailure::NoFormat,

@@ -124,7 +124,7 @@ TEST(ParserMemoryTest, LoadFailingAtAnyAllocationLeavesNothingBehind) {
 TEST(ParserMemoryTest, FailedGetParserLeavesNothingBehind) {
     const int64_t before = alloccount::LiveBlocks();
     {
-        SubtitleParserFactory factory("movie.vtt");
+        SubtitleParserFactory factory("movie.sub");
         testing::internal::CaptureStdout();
         EXPECT_THROW(factory.getParser(), std::exception);
         testing::internal::GetCapturedStdout();

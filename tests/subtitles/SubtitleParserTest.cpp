@@ -61,8 +61,8 @@ TEST(CheckSubtitleFormatTest, UsesTheLastFourBytesCaseSensitively) {
 TEST(GetParserTest, OtherFormatsPrintAndThrowTheBaseException) {
     TempDir dir;
     // A real file: the factory must not read it.
-    const std::string vtt = dir.write("movie.vtt", "1\n00:00:01,000 --> 00:00:02,000\nHi\n");
-    for (const std::string& name : {vtt, "movie.sub"s, "movie.SRT"s, ".srt"s, "movie"s}) {
+    const std::string sub = dir.write("movie.sub", "1\n00:00:01,000 --> 00:00:02,000\nHi\n");
+    for (const std::string& name : {sub, "movie.SRT"s, ".srt"s, "movie"s}) {
         SCOPED_TRACE(name);
         SubtitleParserFactory factory(name);
         testing::internal::CaptureStdout();

@@ -239,6 +239,12 @@ TEST(WebVttTimingLine, HoursBeyondTheMillisecondTypeFail) {
     EXPECT_FALSE(webvtt::IsTimestamp("00:00:01.500x"));
 }
 
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 struct TextCase {
     std::string cueText;
     std::string display;
@@ -274,6 +280,9 @@ TEST(WebVttDisplayText, ReducesCueTextAsTheRulesSay) {
         {"<i/>a</i/>", "a"},
         {"<v  Bob\nSmith >Hello", "Hello"},
         {"&#10;", "\n"},
+        // Deeper than the nodes kept inline: end tags still close what they name.
+        {Repeat("<b>", 20) + "<ruby>a<rt>x</rt></ruby>" + Repeat("</b>", 20) + "<ruby>d<rt>y</rt></ruby>e",
+         "ade"},
         {"&", "&"},
         {"<v &amp>a", "a"},
         {"<v.loud Ana>Stop!</v> <i>He said &quot;no&quot;</i><00:00:02.000> "
