@@ -465,21 +465,54 @@ void DecodeUtf8(std::string_view bytes, Piece&& piece) {
 }  // namespace
 
 bool IsCleanUtf8(std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t i = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    // Eight bytes at a time while they are ASCII without a NUL.
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        const std::uint64_t high = 0x8080808080808080ull;
-        const std::uint64_t zero = (w - 0x0101010101010101ull) & ~w & high;
-        if (((w & high) | zero) != 0) break;
+    std::size_t i = 0;
+    while (i < size) {
+#if defined(CUEWRIGHT_VTT_SSE2)
+        // Sixteen bytes at a time while they are ASCII without a NUL.
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 16 <= size) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const unsigned mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, zero))));
+            if (mask != 0) {
+                i += static_cast<std::size_t>(__builtin_ctz(mask));
+                break;
+            }
+            i += 16;
+        }
+        if (i >= size) break;
+#endif
+        const unsigned char b = p[i];
+        if (b != 0 && b < 0x80) {
+            ++i;
+            continue;
+        }
+        // A sequence as DecodeUtf8 reads it: clean when it is whole.
+        std::size_t needed;
+        unsigned char lower = 0x80, upper = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            needed = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            needed = 2;
+            if (b == 0xE0) lower = 0xA0;
+            if (b == 0xED) upper = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            needed = 3;
+            if (b == 0xF0) lower = 0x90;
+            if (b == 0xF4) upper = 0x8F;
+        } else {
+            return false;  // a NUL, a lone continuation byte or a byte no sequence starts with
+        }
+        if (size - i <= needed) return false;
+        if (p[i + 1] < lower || p[i + 1] > upper) return false;
+        for (std::size_t k = 2; k <= needed; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+        }
+        i += needed + 1;
     }
-    if (i == size) return true;
-    bool clean = true;
-    DecodeUtf8(bytes.substr(i), [&clean](std::size_t, std::size_t, bool ok) { clean = clean && ok; });
-    return clean;
+    return true;
 }
 
 void AppendRepairedUtf8(std::string_view bytes, std::string& out) {
