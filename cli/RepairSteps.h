@@ -90,6 +90,26 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
 bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const subrip::Diagnosis& repaired,
                          std::size_t promised, std::string& problem);
 
+// A caption of a WebVTT file as the module's parser reads it.
+struct LoadedCaption {
+    std::size_t position = 0;  // 1-based, in file order
+    long start = 0;            // milliseconds
+    long end = 0;
+    std::string shown;         // what the actor publishes for it
+};
+
+// The cues of WebVTT text whose line ends are single LFs, as the module's
+// parser reads them, each with the text the actor shows for it.
+std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text);
+
+// The verify step for a WebVTT file: loads the file at `path` through the
+// module and checks what it publishes against `captions` (ReadWebVttCaptions
+// of its bytes): no error code, as many captions and at least `promised`,
+// and the text of each caption at its middle, where no other overlaps it.
+bool VerifyWebVttThroughModule(const CommonOptions& common, const std::string& path,
+                               const std::vector<LoadedCaption>& captions, std::size_t promised,
+                               std::string& problem);
+
 // --- Write ------------------------------------------------------------------
 
 struct WriteRequest {
