@@ -1,5 +1,6 @@
 #include "cli/RepairSteps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,13 +31,15 @@ std::string Reason(int error) {
     return text;
 }
 
-std::string TemporaryName(const fs::path& folder, const std::string& stem) {
+std::string TemporaryName(const fs::path& folder, const std::string& stem, std::string_view suffix) {
     std::random_device random;
     char tag[32];
-    // Hidden, and named .srt: the module only loads such names.
+    // Hidden, and named as the module loads the format (.srt, .vtt).
     std::snprintf(tag, sizeof tag, ".fix-%08x-", static_cast<unsigned>(random()));
     std::string name = tag + stem;
-    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".srt") != 0) name += ".srt";
+    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        name += suffix;
+    }
     return (folder / name).string();
 }
 
@@ -104,10 +107,7 @@ std::string ContentProblem(std::string_view bytes) {
 
 std::string NameProblem(const std::string& path) {
     const int32_t format = SubtitleParserFactory(path).checkSubtitleFormat(path);
-    if (format == FormatSrt) return "";
-    if (format == FormatVtt) {
-        return "fix does not repair WebVTT files yet; `cuewright check " + path + "` lists what to mend by hand";
-    }
+    if (format == FormatSrt || format == FormatVtt) return "";
     return "the actor loads only names that end in \".srt\" (lower case); " + Quoted(path) + " does not";
 }
 
@@ -242,6 +242,55 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
     return true;
 }
 
+bool VerifyWebVttThroughModule(const CommonOptions& common, const std::string& path,
+                               const std::vector<webvtt::CheckedCue>& cues, std::string& problem) {
+    Session session(common.modulePath, std::nullopt);
+    session.setFile(path);
+    session.message();
+    if (session.error() != cuewright::kErrorNone) {
+        problem = "the module loads the repaired file with error " + std::to_string(session.error()) + " (" +
+                  session.errorName(session.error()) + ")";
+        return false;
+    }
+    if (static_cast<std::size_t>(session.count()) != cues.size()) {
+        problem = "the module loads " + std::to_string(session.count()) + " cues from the repaired file; the "
+                  "repairs should give " + std::to_string(cues.size());
+        return false;
+    }
+    // What shows where cues overlap, or stand out of time order, depends on
+    // the way play went: those cues are not asked for at their middle.
+    std::vector<bool> alone(cues.size(), true);
+    std::vector<std::size_t> order(cues.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cues[a].start < cues[b].start; });
+    long reach = 0;           // the latest end of the cues that start earlier
+    std::size_t reacher = 0;  // the cue that ends there
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const webvtt::CheckedCue& c = cues[order[k]];
+        if (order[k] != k) alone[order[k]] = false;
+        if (k != 0 && c.start < reach) alone[order[k]] = alone[reacher] = false;
+        if (k == 0 || c.end > reach) reach = c.end, reacher = order[k];
+    }
+    for (std::size_t k = 0; k < cues.size(); ++k) {
+        const webvtt::CheckedCue& c = cues[k];
+        if (!alone[k] || c.end <= c.start) continue;
+        const float seconds = static_cast<float>((static_cast<double>(c.start) + static_cast<double>(c.end)) / 2000.0);
+        const platform::MSec seen = platform::SecondsToMSec(seconds);
+        if (seen < c.start || seen >= c.end) continue;
+        session.setTime(seconds);
+        session.message();
+        // Its lines as the diagnosis joins them.
+        std::string shown;
+        for (const std::string& line : CaptionLines(session.text())) shown += (shown.empty() ? "" : " / ") + line;
+        if (shown != c.shown) {
+            problem = "cue " + std::to_string(c.position) + " of the repaired file shows \"" + shown +
+                      "\" through the module, not \"" + c.shown + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WriteVerified(const WriteRequest& request, const std::string& bytes,
                    const std::function<bool(const std::string& path, std::string& problem)>& verify,
                    std::string& written, std::string& problem) {
@@ -263,7 +312,7 @@ bool WriteVerified(const WriteRequest& request, const std::string& bytes,
         if (folder.empty()) folder = ".";
     }
     const std::string temporary =
-        TemporaryName(folder, request.target.empty() ? "cuewright" : replaced.filename().string());
+        TemporaryName(folder, request.target.empty() ? "cuewright" : replaced.filename().string(), request.suffix);
     std::string reason;
     if (!WriteNewFile(temporary, bytes, reason)) {
         fs::remove(temporary, error);

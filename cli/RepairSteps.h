@@ -17,6 +17,7 @@
 
 #include "check/LineMap.h"
 #include "check/SubRipDiagnostics.h"
+#include "check/WebVttDiagnostics.h"
 #include "cli/Commands.h"
 
 namespace cli {
@@ -90,6 +91,14 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
 bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const subrip::Diagnosis& repaired,
                          std::size_t promised, std::string& problem);
 
+// The verify step of a WebVTT file: loads the file at `path` through the
+// module in the stand-in host, which must publish no error and as many cues
+// as `cues`, the cues the repairs promise (in file order), and plays each
+// one that neither overlaps another nor stands out of time order at its
+// middle, where it must show that cue's text.
+bool VerifyWebVttThroughModule(const CommonOptions& common, const std::string& path,
+                               const std::vector<webvtt::CheckedCue>& cues, std::string& problem);
+
 // --- Write ------------------------------------------------------------------
 
 struct WriteRequest {
@@ -101,6 +110,9 @@ struct WriteRequest {
     bool inPlace = false;
     std::string_view originalBytes;
     bool dryRun = false;  // verify, but write nothing
+    // The name's ending the module loads the format by; the file verified
+    // is named with it.
+    std::string_view suffix = ".srt";
 };
 
 // The write step: writes `bytes` to a temporary file beside the target
