@@ -27,11 +27,7 @@ const char* sHelpStrings[cuewright::kHelpEntryTotal] = {
     "Plays a subtitle/caption file in the SRT format. Whenever a new timecode value is received at the 'time' "
     "input, this actor will send the subtitle/caption for that timecode location to the text output. Usually the "
     "source for the timcode would be the 'position' output of a Movie Player.\n"
-    "LEGAL NOTICES\n"
-    "Cuewright, copyright (c) 2026 the Cuewright developers.\n"
-    "Permission is hereby granted, free of charge, to any person obtaining a copy of this software, to use, copy, "
-    "modify, merge, publish and distribute it, provided that this notice is included in all copies.\n"
-    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND.",
+    CUEWRIGHT_LEGAL_NOTICES,
 
     "The full or partial path name to the SRT file on disk, stored as a UTF-8 file. The simplest way to specifiy a "
     "file name is to use a partial path name: place file in the same location as your Tolvane (.tvn) file and "

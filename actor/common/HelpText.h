@@ -5,6 +5,18 @@
 
 #include "host/TolvaneHost.h"
 
+// The legal-notices block that ends each actor's description: the licence
+// of the LICENSE file beside the plug-ins, shortened to its notice. A macro,
+// so that the help tables can join it to their literals.
+#define CUEWRIGHT_LEGAL_NOTICES                                                                                  \
+    "LEGAL NOTICES\n"                                                                                            \
+    "Copyright (c) 2026 Cuewright. MIT License.\n"                                                               \
+    "Permission is hereby granted, free of charge, to any person obtaining a copy of this software and "         \
+    "associated documentation files, to deal in the Software without restriction, subject to the conditions of " \
+    "the LICENSE file that comes with it; the above copyright notice and this permission notice shall be "        \
+    "included in all copies or substantial portions of the Software.\n"                                          \
+    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND."
+
 namespace cuewright {
 
 // Asks the host which entry of `table` (of `entries` texts) belongs to the

@@ -41,11 +41,7 @@ const char* const sCueHelpStrings[kHelpEntryTotal] = {
     "broken file, or the file deleted) leaves the old captions on stage and shows its error at 'error' until "
     "a good version comes; a deleted file is loaded again when it comes back. The 'reloads' output counts the "
     "new versions loaded.\n"
-    "LEGAL NOTICES\n"
-    "Cuewright, copyright (c) 2026 the Cuewright developers.\n"
-    "Permission is hereby granted, free of charge, to any person obtaining a copy of this software, to use, copy, "
-    "modify, merge, publish and distribute it, provided that this notice is included in all copies.\n"
-    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND.",
+    CUEWRIGHT_LEGAL_NOTICES,
 
     "The full or partial path name to the SRT file on disk, stored as a UTF-8 file. The simplest way to specify a "
     "file name is to use a partial path name: place the file in the same location as your Tolvane (.tvn) file and "
