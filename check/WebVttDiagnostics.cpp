@@ -371,7 +371,7 @@ public:
         std::size_t two = 0, other = 0;
         for (std::size_t line = 1; line <= lines.lineCount() && other == 0; ++line) {
             const std::string_view written = lines.lineText(line);
-            if (written.empty() || !HasArrow(written) && !StartsWithTime(written)) continue;
+            if (written.empty() || (!HasArrow(written) && !StartsWithTime(written))) continue;
             const MendedTiming m = MendTiming(written);
             if (!m.ok) continue;
             two += static_cast<std::size_t>(m.twoDigitStamps);
