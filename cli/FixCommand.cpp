@@ -648,6 +648,9 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
         }
         return Refuse(options, "the file holds no cue");
     }
+    // What the module must show: the cues the repairs were just proven to
+    // give, as the actor publishes their text.
+    const std::vector<LoadedCaption> promised = ReadWebVttCaptions(filetext::UniformText(doc.bytes()));
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
     // The test build's seam: spoil the repair after its promise is made.
     if (const char* spoil = std::getenv("CUEWRIGHT_FIX_TEST_DROP_LINE")) {
@@ -666,7 +669,7 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     const bool ok = WriteVerified(
         request, repaired,
         [&](const std::string& path, std::string& why) {
-            if (VerifyWebVttThroughModule(common, path, current.cues, why)) return true;
+            if (VerifyWebVttThroughModule(common, path, promised, promised.size(), why)) return true;
             why = "the repaired file fails verification: " + why;
             return false;
         },

@@ -13,6 +13,8 @@
 #include "cli/TextEncoding.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/WebVttParser.h"
+#include "subtitles/WebVttText.h"
 
 namespace cli {
 namespace {
@@ -31,15 +33,15 @@ std::string Reason(int error) {
     return text;
 }
 
-std::string TemporaryName(const fs::path& folder, const std::string& stem, std::string_view suffix) {
+std::string TemporaryName(const fs::path& folder, const std::string& stem) {
     std::random_device random;
     char tag[32];
-    // Hidden, and named as the module loads the format (.srt, .vtt).
+    // Hidden, and named as the module loads it: in the target's format
+    // where the target's name is one the module reads, else .srt.
     std::snprintf(tag, sizeof tag, ".fix-%08x-", static_cast<unsigned>(random()));
     std::string name = tag + stem;
-    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        name += suffix;
-    }
+    const int32_t format = SubtitleParserFactory(name).checkSubtitleFormat(name);
+    if (format != FormatSrt && format != FormatVtt) name += ".srt";
     return (folder / name).string();
 }
 
@@ -58,6 +60,43 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& 
         problem = Reason(errno != 0 ? errno : EIO);
     }
     return ok;
+}
+
+// The middle of a caption, in the float seconds the host hands over; false
+// when no such time falls inside it (late in a long file a short caption
+// may have none, and then no time shows it).
+bool MiddleOf(long start, long end, float& seconds) {
+    seconds = static_cast<float>((static_cast<double>(start) + static_cast<double>(end)) / 2000.0);
+    const platform::MSec seen = platform::SecondsToMSec(seconds);
+    return seen >= start && seen < end;
+}
+
+// The module's load of the file a session holds: no error code, and
+// `count` captions, at least `promised`.
+bool LoadsCaptions(Session& session, std::size_t count, std::size_t promised, std::string& problem) {
+    session.message();
+    if (session.error() != cuewright::kErrorNone) {
+        problem = "the module loads the repaired file with error " + std::to_string(session.error()) + " (" +
+                  session.errorName(session.error()) + ")";
+        return false;
+    }
+    const auto loaded = static_cast<std::size_t>(session.count());
+    if (loaded < promised || loaded != count) {
+        problem = "the module loads " + std::to_string(loaded) + " captions from the repaired file; the repairs "
+                  "should give " + std::to_string(std::max(promised, count));
+        return false;
+    }
+    return true;
+}
+
+// Whether caption `position`, played at `seconds`, shows `shown`.
+bool Shows(Session& session, std::size_t position, float seconds, const std::string& shown, std::string& problem) {
+    session.setTime(seconds);
+    session.message();
+    if (session.text() == shown) return true;
+    problem = "caption " + std::to_string(position) + " of the repaired file shows \"" + session.text() +
+              "\" through the module, not its text";
+    return false;
 }
 
 }  // namespace
@@ -205,18 +244,7 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
                          std::size_t promised, std::string& problem) {
     Session session(common.modulePath, std::nullopt);
     session.setFile(path);
-    session.message();
-    if (session.error() != cuewright::kErrorNone) {
-        problem = "the module loads the repaired file with error " + std::to_string(session.error()) + " (" +
-                  session.errorName(session.error()) + ")";
-        return false;
-    }
-    const auto count = static_cast<std::size_t>(session.count());
-    if (count < promised || count != repaired.captions.size()) {
-        problem = "the module loads " + std::to_string(count) + " captions from the repaired file; the repairs "
-                  "should give " + std::to_string(std::max(promised, repaired.captions.size()));
-        return false;
-    }
+    if (!LoadsCaptions(session, repaired.captions.size(), promised, problem)) return false;
     // In a file out of time order what shows depends on the way play went
     // (the search steps from the caption found last): there the count must do.
     for (std::size_t k = 1; k < repaired.captions.size(); ++k) {
@@ -225,68 +253,48 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
     for (const subrip::Caption& c : repaired.captions) {
         // Overlapping captions show by the direction of play.
         if (repaired.accountedFor[c.position - 1]) continue;
-        // The middle of the caption, in the float seconds the host hands
-        // over; late in a long file a short caption may have no float time
-        // inside it at all, and then no time shows it.
-        const float seconds = static_cast<float>((static_cast<double>(c.start) + static_cast<double>(c.end)) / 2000.0);
-        const platform::MSec seen = platform::SecondsToMSec(seconds);
-        if (seen < c.start || seen >= c.end) continue;
-        session.setTime(seconds);
-        session.message();
-        if (session.text() != c.shown) {
-            problem = "caption " + std::to_string(c.position) + " of the repaired file shows \"" + session.text() +
-                      "\" through the module, not its text";
-            return false;
-        }
+        float seconds = 0;
+        if (MiddleOf(c.start, c.end, seconds) && !Shows(session, c.position, seconds, c.shown, problem)) return false;
     }
     return true;
 }
 
+std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text) {
+    WebVttParser parser;
+    parser.parseText(text);
+    const std::vector<SubtitleItem*> items = parser.getSubtitles();
+    std::vector<LoadedCaption> captions;
+    captions.reserve(items.size());
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        captions.push_back({k + 1, static_cast<long>(items[k]->getStartTime()),
+                            static_cast<long>(items[k]->getEndTime()), webvtt::ShownText(items[k]->getText())});
+    }
+    return captions;
+}
+
 bool VerifyWebVttThroughModule(const CommonOptions& common, const std::string& path,
-                               const std::vector<webvtt::CheckedCue>& cues, std::string& problem) {
+                               const std::vector<LoadedCaption>& captions, std::size_t promised,
+                               std::string& problem) {
     Session session(common.modulePath, std::nullopt);
     session.setFile(path);
-    session.message();
-    if (session.error() != cuewright::kErrorNone) {
-        problem = "the module loads the repaired file with error " + std::to_string(session.error()) + " (" +
-                  session.errorName(session.error()) + ")";
-        return false;
+    if (!LoadsCaptions(session, captions.size(), promised, problem)) return false;
+    // As for SubRip: out of time order the count must do, and a caption
+    // that overlaps another shows by the direction of play.
+    // In time order a caption overlaps an earlier one when it starts before
+    // the latest end so far, and a later one when the next starts before
+    // its end.
+    long latestEnd = 0;
+    std::vector<bool> overlapped(captions.size(), false);
+    for (std::size_t k = 0; k < captions.size(); ++k) {
+        if (k > 0 && captions[k].start < captions[k - 1].start) return true;
+        overlapped[k] = (k > 0 && captions[k].start < latestEnd) ||
+                        (k + 1 < captions.size() && captions[k + 1].start < captions[k].end);
+        latestEnd = std::max(latestEnd, captions[k].end);
     }
-    if (static_cast<std::size_t>(session.count()) != cues.size()) {
-        problem = "the module loads " + std::to_string(session.count()) + " cues from the repaired file; the "
-                  "repairs should give " + std::to_string(cues.size());
-        return false;
-    }
-    // What shows where cues overlap, or stand out of time order, depends on
-    // the way play went: those cues are not asked for at their middle.
-    std::vector<bool> alone(cues.size(), true);
-    std::vector<std::size_t> order(cues.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cues[a].start < cues[b].start; });
-    long reach = 0;           // the latest end of the cues that start earlier
-    std::size_t reacher = 0;  // the cue that ends there
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const webvtt::CheckedCue& c = cues[order[k]];
-        if (order[k] != k) alone[order[k]] = false;
-        if (k != 0 && c.start < reach) alone[order[k]] = alone[reacher] = false;
-        if (k == 0 || c.end > reach) reach = c.end, reacher = order[k];
-    }
-    for (std::size_t k = 0; k < cues.size(); ++k) {
-        const webvtt::CheckedCue& c = cues[k];
-        if (!alone[k] || c.end <= c.start) continue;
-        const float seconds = static_cast<float>((static_cast<double>(c.start) + static_cast<double>(c.end)) / 2000.0);
-        const platform::MSec seen = platform::SecondsToMSec(seconds);
-        if (seen < c.start || seen >= c.end) continue;
-        session.setTime(seconds);
-        session.message();
-        // Its lines as the diagnosis joins them.
-        std::string shown;
-        for (const std::string& line : CaptionLines(session.text())) shown += (shown.empty() ? "" : " / ") + line;
-        if (shown != c.shown) {
-            problem = "cue " + std::to_string(c.position) + " of the repaired file shows \"" + shown +
-                      "\" through the module, not \"" + c.shown + "\"";
-            return false;
-        }
+    for (const LoadedCaption& c : captions) {
+        if (overlapped[c.position - 1]) continue;
+        float seconds = 0;
+        if (MiddleOf(c.start, c.end, seconds) && !Shows(session, c.position, seconds, c.shown, problem)) return false;
     }
     return true;
 }
@@ -312,7 +320,8 @@ bool WriteVerified(const WriteRequest& request, const std::string& bytes,
         if (folder.empty()) folder = ".";
     }
     const std::string temporary =
-        TemporaryName(folder, request.target.empty() ? "cuewright" : replaced.filename().string(), request.suffix);
+        TemporaryName(folder, request.target.empty() ? "cuewright" + std::string(request.suffix)
+                                                     : replaced.filename().string());
     std::string reason;
     if (!WriteNewFile(temporary, bytes, reason)) {
         fs::remove(temporary, error);

@@ -17,7 +17,6 @@
 
 #include "check/LineMap.h"
 #include "check/SubRipDiagnostics.h"
-#include "check/WebVttDiagnostics.h"
 #include "cli/Commands.h"
 
 namespace cli {
@@ -91,13 +90,25 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
 bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const subrip::Diagnosis& repaired,
                          std::size_t promised, std::string& problem);
 
-// The verify step of a WebVTT file: loads the file at `path` through the
-// module in the stand-in host, which must publish no error and as many cues
-// as `cues`, the cues the repairs promise (in file order), and plays each
-// one that neither overlaps another nor stands out of time order at its
-// middle, where it must show that cue's text.
+// A caption of a WebVTT file as the module's parser reads it.
+struct LoadedCaption {
+    std::size_t position = 0;  // 1-based, in file order
+    long start = 0;            // milliseconds
+    long end = 0;
+    std::string shown;         // what the actor publishes for it
+};
+
+// The cues of WebVTT text whose line ends are single LFs, as the module's
+// parser reads them, each with the text the actor shows for it.
+std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text);
+
+// The verify step for a WebVTT file: loads the file at `path` through the
+// module and checks what it publishes against `captions` (ReadWebVttCaptions
+// of its bytes): no error code, as many captions and at least `promised`,
+// and the text of each caption at its middle, where no other overlaps it.
 bool VerifyWebVttThroughModule(const CommonOptions& common, const std::string& path,
-                               const std::vector<webvtt::CheckedCue>& cues, std::string& problem);
+                               const std::vector<LoadedCaption>& captions, std::size_t promised,
+                               std::string& problem);
 
 // --- Write ------------------------------------------------------------------
 
@@ -110,8 +121,8 @@ struct WriteRequest {
     bool inPlace = false;
     std::string_view originalBytes;
     bool dryRun = false;  // verify, but write nothing
-    // The name's ending the module loads the format by; the file verified
-    // is named with it.
+    // Without a target: the ending of the name the result is verified by
+    // (.srt, .vtt), as the module chooses the format by it.
     std::string_view suffix = ".srt";
 };
 

@@ -197,7 +197,7 @@ class WebVttFixTest(toolcheck.FolderTest):
         finally:
             toolcheck.TOOL = saved
         self.assertEqual(code, 2, err)
-        self.assertIn("fails verification: cue 1 of the repaired file shows", err)
+        self.assertIn("fails verification: caption 1 of the repaired file shows \"\" through the module", err)
         self.assertEqual(os.listdir(self.dir), [])
 
     def test_two_digit_fractions_need_the_whole_file_to_agree(self):
