@@ -64,7 +64,7 @@ struct FixOptions {
 
 struct ConvertOptions {
     std::string input;
-    std::string output;                   // -o OUT, a .srt name
+    std::string output;                   // -o OUT, a .srt or .vtt name
     std::optional<std::string> from;      // --from NAME: the format, when its content does not settle it
     std::optional<std::string> fps;       // of a frame-numbered file
     std::optional<std::string> encoding;  // of an 8-bit file

@@ -1,14 +1,17 @@
 // `cuewright convert`: a file in another subtitle format becomes a SubRip
-// file the actor plays as its source means it. The reader is chosen by the
+// file, or a WebVTT file when the output is named .vtt, that the actor
+// plays as its source means it. The reader is chosen by the
 // file's content (convert/Formats.h); the result is proven twice before it
 // is written: the module's reading of it must hold every caption at its
 // time with the text the source gave it, and the module itself must load
 // it and show those texts.
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/CheckReport.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ExpectedCaptions.h"
@@ -18,6 +21,8 @@
 #include "convert/Formats.h"
 #include "convert/Readers.h"
 #include "convert/SubRipWriter.h"
+#include "convert/TextLines.h"
+#include "convert/WebVttWriter.h"
 
 namespace cli {
 namespace {
@@ -37,6 +42,26 @@ std::string Candidates(const std::vector<convert::Format>& formats) {
     return out;
 }
 
+// The captions the module loads from SubRip text, each with the text it
+// shows, for a file `fix` would leave as it is; otherwise why not.
+std::string SubRipAsLoaded(const std::string& utf8, std::vector<convert::Caption>& captions) {
+    const DiagnosedText read = DiagnoseSubRip(utf8);
+    for (const subrip::Finding& f : read.diagnosis.findings) {
+        if (f.severity == subrip::Severity::Error || !f.edits.empty()) {
+            return "the SubRip file needs repairs first (" +
+                   (f.line != 0 ? "line " + std::to_string(f.line) + ", " : std::string()) + KindName(f.kind) +
+                   ": see cuewright check); write them with cuewright fix and convert the result";
+        }
+    }
+    captions.reserve(read.diagnosis.captions.size());
+    for (const subrip::Caption& c : read.diagnosis.captions) {
+        convert::Caption caption{c.start, c.end, convert::NonEmptyLines(std::string(c.text)), c.position};
+        caption.shown = c.shown;
+        captions.push_back(std::move(caption));
+    }
+    return "";
+}
+
 }  // namespace
 
 int Convert(const CommonOptions& common, const ConvertOptions& given) {
@@ -48,12 +73,10 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << e.what() << '\n';
         return kExitModuleMissing;
     }
-    if (EndsWith(options.output, ".vtt")) {
-        return Refuse("WebVTT is not written: the proof through the module is made for SubRip; name the output .srt");
-    }
     // The module loads only such names: anything else would not play.
-    if (!EndsWith(options.output, ".srt") || options.output.size() < 5) {
-        return Refuse("the output " + options.output + " must be named .srt, the only files the actor loads");
+    const bool toWebVtt = EndsWith(options.output, ".vtt");
+    if ((!toWebVtt && !EndsWith(options.output, ".srt")) || options.output.size() < 5) {
+        return Refuse("the output " + options.output + " must be named .srt or .vtt, the only files the actor loads");
     }
     if (SameFile(options.output, options.input)) return Refuse("-o names the input file");
     std::optional<convert::Format> forced;
@@ -89,9 +112,11 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         format = *detection.format;
     }
 
-    if (format == convert::Format::SubRip) {
+    if (options.fps && format != convert::Format::MicroDvd) {
+        return UsageError("--fps applies to frame-numbered (MicroDVD) files only");
+    }
+    if (format == convert::Format::SubRip && !toWebVtt) {
         // SubRip needs no reader of its own: it is repaired as fix repairs it.
-        if (options.fps) return UsageError("--fps applies to frame-numbered (MicroDVD) files only");
         FixOptions fix;
         fix.file = options.input;
         fix.output = options.output;
@@ -102,9 +127,6 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
     }
     std::optional<convert::Rational> rate;
     if (options.fps) {
-        if (format != convert::Format::MicroDvd) {
-            return UsageError("--fps applies to frame-numbered (MicroDVD) files only");
-        }
         rate = convert::ParseFrameRate(*options.fps, problem);
         if (!rate) return UsageError(problem);
     }
@@ -118,7 +140,13 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
             case convert::Format::SubViewer: captions = convert::ReadSubViewer(decoded.utf8); break;
             case convert::Format::Sbv: captions = convert::ReadSbv(decoded.utf8); break;
             case convert::Format::WebVtt: captions = convert::ReadWebVtt(decoded.utf8); break;
-            case convert::Format::SubRip: break;
+            case convert::Format::SubRip:
+                // As WebVTT, the captions the module loads from it today, once
+                // fix has nothing left to repair: what fix would change is no
+                // longer what the file shows.
+                problem = SubRipAsLoaded(decoded.utf8, captions);
+                if (!problem.empty()) return Refuse(problem);
+                break;
         }
     } catch (const convert::ReadError& e) {
         return Refuse((e.line != 0 ? "line " + std::to_string(e.line) + ": " : std::string()) + e.what());
@@ -145,16 +173,33 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
     std::vector<convert::Caption>().swap(captions);
     if (kept.empty()) return Refuse("the file holds no caption with text");
 
-    const std::string unit = format == convert::Format::WebVtt ? "cue" : "line";
+    const std::string unit =
+        format == convert::Format::WebVtt ? "cue" : format == convert::Format::SubRip ? "caption" : "line";
     std::string written;
     try {
-        written = convert::WriteSubRip(kept);
+        written = toWebVtt ? convert::WriteWebVtt(kept) : convert::WriteSubRip(kept);
     } catch (const convert::ReadError& e) {
         return Refuse(unit + " " + std::to_string(e.line) + ": " + e.what());
     }
     std::vector<convert::Caption>().swap(kept);
 
+#if defined(CUEWRIGHT_FIX_TEST_SEAM)
+    // The test build's seam: spoil the result before it is verified, as a
+    // faulty writer would, to show that verification refuses it: a blank
+    // line right after the first timing line, which ends that cue there.
+    if (std::getenv("CUEWRIGHT_CONVERT_TEST_SPOIL") != nullptr) {
+        const std::size_t arrow = written.find(" --> ");
+        const std::size_t end = arrow == std::string::npos ? arrow : written.find('\n', arrow);
+        if (end != std::string::npos) written.insert(end, "\n");
+    }
+#endif
+
     const auto verify = [&](const std::string& path, std::string& why) {
+        if (toWebVtt) {
+            const std::vector<LoadedCaption> result = ReadWebVttCaptions(written);
+            if (!MatchesExpected(result, expected, unit, why)) return false;
+            return VerifyWebVttThroughModule(common, path, result, expected.size(), why);
+        }
         DiagnosedText result = DiagnoseSubRip(written);
         if (!MatchesExpected(result.diagnosis, expected, unit, why)) return false;
         return VerifyThroughModule(common, path, result.diagnosis, expected.size(), why);
@@ -221,7 +266,7 @@ int ConvertCommand(const Invocation& invocation) {
         }
     }
     if (files.size() != 1) return UsageError("convert needs exactly one input file");
-    if (!output) return UsageError("convert needs -o OUT, the SubRip file to write");
+    if (!output) return UsageError("convert needs -o OUT, the SubRip or WebVTT file to write");
     convert.input = files[0];
     convert.output = *output;
     convert.json = invocation.has("--json");

@@ -32,11 +32,16 @@ std::uint64_t ShownHash(std::string_view shown) {
     return hash;
 }
 
-bool MatchesExpected(const subrip::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
-                     const std::string& sourceName, std::string& problem) {
-    const std::size_t n = std::min(written.captions.size(), expected.size());
+namespace {
+
+// MatchesExpected over the captions of either reading: each has a start,
+// an end and its shown text.
+template <typename Read>
+bool Matches(const std::vector<Read>& written, const std::vector<ExpectedCaption>& expected,
+             const std::string& sourceName, std::string& problem) {
+    const std::size_t n = std::min(written.size(), expected.size());
     for (std::size_t k = 0; k < n; ++k) {
-        const subrip::Caption& c = written.captions[k];
+        const Read& c = written[k];
         const ExpectedCaption& e = expected[k];
         const std::string which = "caption " + std::to_string(k + 1) + " (" + sourceName + " " +
                                   std::to_string(e.source) + " of the input)";
@@ -51,8 +56,8 @@ bool MatchesExpected(const subrip::Diagnosis& written, const std::vector<Expecte
             return false;
         }
     }
-    if (written.captions.size() != expected.size()) {
-        problem = "the module would load " + std::to_string(written.captions.size()) + " captions, not " +
+    if (written.size() != expected.size()) {
+        problem = "the module would load " + std::to_string(written.size()) + " captions, not " +
                   std::to_string(expected.size());
         if (n < expected.size()) {
             problem += "; the first one missing is " + sourceName + " " + std::to_string(expected[n].source) +
@@ -61,6 +66,18 @@ bool MatchesExpected(const subrip::Diagnosis& written, const std::vector<Expecte
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool MatchesExpected(const subrip::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
+                     const std::string& sourceName, std::string& problem) {
+    return Matches(written.captions, expected, sourceName, problem);
+}
+
+bool MatchesExpected(const std::vector<LoadedCaption>& written, const std::vector<ExpectedCaption>& expected,
+                     const std::string& sourceName, std::string& problem) {
+    return Matches(written, expected, sourceName, problem);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/SubRipDiagnostics.h"
+#include "cli/RepairSteps.h"
 
 namespace cli {
 
@@ -47,6 +48,9 @@ std::uint64_t ShownHash(std::string_view shown);
 // Otherwise `problem` names the first caption that differs and how;
 // `sourceName` says what ExpectedCaption::source counts ("caption", "line").
 bool MatchesExpected(const subrip::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
+                     const std::string& sourceName, std::string& problem);
+// The same for the cues of a WebVTT file (ReadWebVttCaptions).
+bool MatchesExpected(const std::vector<LoadedCaption>& written, const std::vector<ExpectedCaption>& expected,
                      const std::string& sourceName, std::string& problem);
 
 // Whether two paths name one file (an existing one, or the same path).

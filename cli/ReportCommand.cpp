@@ -26,6 +26,11 @@
 #include "cli/Commands.h"
 
 #if CUEWRIGHT_HAVE_REPORT
+#if defined(_WIN32)
+#include <io.h>
+
+#include "cli/WindowsProcess.h"
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,10 +38,11 @@
 #include <mach-o/dyld.h>
 #endif
 
+extern char** environ;
+#endif
+
 #include "report/ReportPage.h"
 #include "subtitles/SubtitleParserFactory.h"
-
-extern char** environ;
 #endif
 
 namespace cli {
@@ -54,6 +60,58 @@ struct ReportOptions {
     unsigned jobs = 1;
 };
 
+struct Checked {
+    int status = 0;        // check's exit status
+    std::string document;  // what it printed
+};
+
+// The words of `cuewright check --json FILE`, after the tool's own path.
+std::vector<std::string> CheckWords(const CommonOptions& common, const std::string& file) {
+    std::vector<std::string> words = {"check", "--json", "--module", common.modulePath};
+    if (common.folder) {
+        words.push_back("--folder");
+        words.push_back(*common.folder);
+    }
+    words.push_back(file);
+    return words;
+}
+
+#if defined(_WIN32)
+
+using SelfPathText = std::wstring;
+
+// The tool's own executable, to run `check` with.
+std::wstring SelfPath() {
+    return windows::ExecutablePath();
+}
+
+bool StandardErrorIsTerminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+// Runs `cuewright check --json FILE` and takes what it prints. Its standard
+// error stays the user's.
+Checked RunCheck(const std::wstring& self, const CommonOptions& common, const std::string& file) {
+    std::vector<std::wstring> words = {self};
+    for (const std::string& word : CheckWords(common, file)) words.push_back(windows::Widened(word));
+    windows::Finished finished = windows::RunReadingOutput(self, words);
+    Checked result;
+    if (!finished.started) {
+        std::cerr << "cuewright: cannot run the tool's own executable for " << file << '\n';
+        result.status = kExitModuleMissing;
+        return result;
+    }
+    // An exit code beyond a byte's is the system's (the program crashed),
+    // not check's.
+    result.status = finished.status <= 255 ? static_cast<int>(finished.status) : kExitNoMemory;
+    result.document = std::move(finished.output);
+    return result;
+}
+
+#else
+
+using SelfPathText = std::string;
+
 // The tool's own executable, to run `check` with.
 std::string SelfPath() {
 #if defined(__APPLE__)
@@ -68,20 +126,15 @@ std::string SelfPath() {
 #endif
 }
 
-struct Checked {
-    int status = 0;        // check's exit status
-    std::string document;  // what it printed
-};
+bool StandardErrorIsTerminal() {
+    return isatty(STDERR_FILENO) != 0;
+}
 
 // Runs `cuewright check --json FILE` and takes what it prints. Its standard
 // error stays the user's.
 Checked RunCheck(const std::string& self, const CommonOptions& common, const std::string& file) {
-    std::vector<std::string> words = {self, "check", "--json", "--module", common.modulePath};
-    if (common.folder) {
-        words.push_back("--folder");
-        words.push_back(*common.folder);
-    }
-    words.push_back(file);
+    std::vector<std::string> words = {self};
+    for (std::string& word : CheckWords(common, file)) words.push_back(std::move(word));
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -123,6 +176,8 @@ Checked RunCheck(const std::string& self, const CommonOptions& common, const std
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitNoMemory;
     return result;
 }
+
+#endif
 
 bool WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -184,7 +239,7 @@ std::vector<std::string> FolderFiles(const fs::path& folder, std::vector<std::st
 
 class Progress {
 public:
-    explicit Progress(size_t total) : mTotal(total), mShown(isatty(STDERR_FILENO) != 0 && total > 1) {}
+    explicit Progress(size_t total) : mTotal(total), mShown(StandardErrorIsTerminal() && total > 1) {}
     void done() {
         const size_t now = ++mDone;
         if (!mShown) return;
@@ -205,7 +260,7 @@ private:
 };
 
 int Report(const CommonOptions& common, const ReportOptions& options) {
-    const std::string self = SelfPath();
+    const SelfPathText self = SelfPath();
     if (self.empty()) {
         std::cerr << "cuewright: cannot find the tool's own executable to run check with\n";
         return kExitModuleMissing;
@@ -328,7 +383,7 @@ int ReportCommand(const Invocation& invocation) {
 
 int ReportCommand(const Invocation&) {
     std::cerr << "cuewright: this build has no report command (it is made where the system's JSON library "
-                 "and process spawning are present)\n";
+                 "is present)\n";
     return kExitUsage;
 }
 

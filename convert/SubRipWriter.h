@@ -10,8 +10,15 @@
 
 namespace convert {
 
+// HH:MM:SS<separator>mmm for 0 <= milliseconds <= kMaxWritableMSec.
+std::string ClockStamp(std::int64_t milliseconds, char separator);
+
 // HH:MM:SS,mmm for 0 <= milliseconds <= kMaxWritableMSec.
 std::string SubRipStamp(std::int64_t milliseconds);
+
+// Throws ReadError when the caption's start or end lies outside what a
+// two-digit hour can write, 0 to kMaxWritableMSec.
+void CheckWritableTimes(const Caption& caption);
 
 // The file, the captions numbered 1, 2, 3 in the order given. Throws
 // ReadError for a time the timing line cannot hold.

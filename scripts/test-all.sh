@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export CUEWRIGHT_WERROR=ON
 
-step() { printf '\n== %s ==\n' "$*"; }
+step() { printf "\n== %s (at %d s) ==\n" "$*" "$((SECONDS - started))"; }
 started=$SECONDS
 
 bash scripts/install-deps.sh libc++-dev libc++abi-dev

@@ -35,6 +35,8 @@ command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
 command -v zip >/dev/null 2>&1 || missing+=(zip)
 # GoogleTest is built from its sources with the cross compiler.
 dpkg -s googletest >/dev/null 2>&1 || [ -d /usr/src/googletest ] || missing+=(googletest)
+# `report` reads JSON with the build machine's nlohmann-json headers.
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "test-windows.sh: installing ${missing[*]}"
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q

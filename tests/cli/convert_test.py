@@ -4,7 +4,8 @@ real module.
 usage: convert_test.py CUEWRIGHT DATA_DIR CUEWRIGHT_TEST_SEAMS
 
 DATA_DIR holds one small file per format, NAME.EXT, with the SubRip bytes
-it must convert to, NAME.converted.srt. The second tool is built with the
+it must convert to, NAME.converted.srt (or the WebVTT bytes,
+NAME.converted.vtt). The second tool is built with the
 test seams that spoil a result before it is verified.
 """
 import json
@@ -96,8 +97,7 @@ class ConvertTest(FolderTest):
             ((micro, "-o", out, "--fps", "-25"), 64, "cannot read the frame rate"),
             ((micro, "-o", out, "--fps", "25/0"), 64, "not above zero"),
             ((ass, "-o", out, "--fps", "25"), 64, "(MicroDVD) files only"),
-            ((ass, "-o", os.path.join(self.dir, "out.vtt")), 2, "WebVTT is not written"),
-            ((ass, "-o", os.path.join(self.dir, "out.txt")), 2, "must be named .srt"),
+            ((ass, "-o", os.path.join(self.dir, "out.txt")), 2, "must be named .srt or .vtt"),
             ((ass, "-o", out, "--from", "doc"), 64, "--from names no format"),
             ((ass,), 64, "needs -o"),
             ((self.write("bad.ass", "[Events]\nFormat: Layer, Start, End, Text\nDialogue: 0,0:00:01.0,0:00:02.00,x\n"),
@@ -138,6 +138,82 @@ class ConvertTest(FolderTest):
         document = json.loads(text.decode())
         self.assertEqual((document["format"], document["frameRate"], document["captions"], document["written"]),
                          ("microdvd", "24000/1001", 3, out))
+
+
+class WebVttOutputTest(FolderTest):
+    def convert(self, source, out, *options, tool=None, env=None):
+        toolcheck.TOOL, saved = tool or toolcheck.TOOL, toolcheck.TOOL
+        try:
+            return run("convert", source, "-o", out, *options, env=env)
+        finally:
+            toolcheck.TOOL = saved
+
+    def test_subrip_to_webvtt_and_back_gives_what_fix_gives(self):
+        # &, <, > and "-->" in the text, tags kept, a brace that is only text.
+        source = os.path.join(DATA, "marks.srt")
+        vtt = os.path.join(self.dir, "marks.vtt")
+        code, _, err = self.convert(source, vtt)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(vtt), read(os.path.join(DATA, "marks.converted.vtt")))
+        code, document, _ = check_json(vtt)
+        self.assertEqual((code, [f["kind"] for f in document["findings"]]), (0, []))
+        # Shown through the module as the SubRip source shows it.
+        code, shown, err = run("at", vtt, "1.5", "3.5", "3724")
+        self.assertEqual(code, 0, err)
+        code, expected, err = run("at", source, "1.5", "3.5", "3724")
+        self.assertEqual(shown.decode().split("\n")[2:], expected.decode().split("\n")[2:])
+        self.assertIn("if a < b then a --> b", shown.decode())
+        back = os.path.join(self.dir, "back.srt")
+        code, _, err = self.convert(vtt, back)
+        self.assertEqual(code, 0, err)
+        code, fixed, err = run("fix", source)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(back), fixed)
+
+    def test_every_format_through_webvtt_gives_its_subrip(self):
+        for name, options in ConvertTest.FIXTURES:
+            with self.subTest(name):
+                vtt = os.path.join(self.dir, name + ".vtt")
+                code, _, err = self.convert(os.path.join(DATA, name), vtt, *options)
+                self.assertEqual(code, 0, err)
+                self.assertTrue(read(vtt).startswith(b"WEBVTT\n\n"))
+                srt_out = os.path.join(self.dir, name + ".srt")
+                code, _, err = self.convert(vtt, srt_out)
+                self.assertEqual(code, 0, err)
+                expected = os.path.join(DATA, os.path.splitext(name)[0] + ".converted.srt")
+                self.assertEqual(read(srt_out), read(expected))
+
+    def test_what_webvtt_would_show_otherwise_is_refused_by_name(self):
+        cases = [
+            # source, what the message says
+            # SubRip drops a <font> tag; WebVTT has none, and would show it.
+            (self.write("font.srt", srt([(1000, 2000, ["Fine"]), (3000, 4000, ['<font color="red">Red</font>'])])),
+             'caption 2 (caption 2 of the input) would show "<font color=\"red\">Red</font>"'),
+            # What fix would change is not what the file shows: fix it first.
+            (self.write("spoilt.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03.000 --> 00:00:04,000\nTwo\n"),
+             "needs repairs first (line 6, near-miss-timing: see cuewright check)"),
+            # "&lt;i&gt;" is text in WebVTT; the reader's lines cannot tell it from a tag.
+            (self.write("lt.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n&lt;i&gt;Fine\n"),
+             'caption 1 (cue 1 of the input) would show "Fine"'),
+        ]
+        out = os.path.join(self.dir, "out.vtt")
+        for source, message in cases:
+            with self.subTest(source):
+                code, _, err = self.convert(source, out)
+                self.assertEqual(code, 2, err)
+                self.assertIn(message, err)
+                self.assertFalse(os.path.exists(out))
+                self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
+
+    def test_a_blank_line_inside_a_cue_fails_verification(self):
+        # The test build writes a blank line after the first timing line:
+        # the cue would end there and its text be lost.
+        out = os.path.join(self.dir, "out.vtt")
+        code, _, err = self.convert(os.path.join(DATA, "marks.srt"), out, tool=SEAMS,
+                                    env={"CUEWRIGHT_CONVERT_TEST_SPOIL": "1"})
+        self.assertEqual(code, 2, err)
+        self.assertIn("caption 1 (caption 1 of the input) would show", err)
+        self.assertFalse(os.path.exists(out))
 
 
 class ShiftTest(FolderTest):

@@ -1,5 +1,5 @@
 // The readers of convert/ on small files of each format, format detection,
-// and the SubRip writer.
+// and the SubRip and WebVTT writers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,9 @@
 #include "convert/Formats.h"
 #include "convert/Readers.h"
 #include "convert/SubRipWriter.h"
+#include "convert/WebVttWriter.h"
+#include "subtitles/WebVttParser.h"
+#include "subtitles/WebVttText.h"
 
 namespace {
 
@@ -271,6 +274,49 @@ TEST(SubRipWriter, StrictTimingLinesNumberedInOrder) {
               "2\n99:59:59,998 --> 99:59:59,999\nLast\n");
     EXPECT_EQ(ErrorLine([] { convert::WriteSubRip({{0, 360000000, {"Too late"}, 7}}); }), 7u);
     EXPECT_EQ(ErrorLine([] { convert::WriteSubRip({{-1, 10, {"Too early"}, 3}}); }), 3u);
+}
+
+TEST(WebVttWriter, SignatureStrictTimingLinesNoIdentifiers) {
+    const std::vector<Caption> captions = {{1000, 2500, {"<i>One</i>", "two"}, 5}, {359999998, 359999999, {"Last"}, 9}};
+    EXPECT_EQ(convert::WriteWebVtt(captions),
+              "WEBVTT\n\n00:00:01.000 --> 00:00:02.500\n<i>One</i>\ntwo\n\n"
+              "99:59:59.998 --> 99:59:59.999\nLast\n");
+    EXPECT_EQ(ErrorLine([] { convert::WriteWebVtt({{0, 360000000, {"Too late"}, 7}}); }), 7u);
+    EXPECT_EQ(ErrorLine([] { convert::WriteWebVtt({{-1, 10, {"Too early"}, 3}}); }), 3u);
+    // A line that would end the cue early: refused, not written.
+    EXPECT_EQ(ErrorLine([] { convert::WriteWebVtt({{0, 10, {"One", ""}, 4}}); }), 4u);
+    EXPECT_EQ(ErrorLine([] { convert::WriteWebVtt({{0, 10, {"One\rTwo"}, 6}}); }), 6u);
+    EXPECT_EQ(ErrorLine([] { convert::WriteWebVtt({{0, 10, {"One\nTwo"}, 8}}); }), 8u);
+}
+
+TEST(WebVttWriter, TextShowsAsWrittenThroughTheParser) {
+    struct Case {
+        const char* line;
+        const char* cueText;  // as written
+        const char* shown;    // what the WebVTT display rule makes of it
+    };
+    const Case cases[] = {
+        {"Tom & Jerry", "Tom &amp; Jerry", "Tom & Jerry"},
+        {"&amp; stays", "&amp;amp; stays", "&amp; stays"},
+        {"a < b > c", "a &lt; b &gt; c", "a < b > c"},
+        {"<i>it</i> <b>bo</b> <u>un</u>", "<i>it</i> <b>bo</b> <u>un</u>", "it bo un"},
+        {"<I>upper</I> <font color=red>x</font>", "&lt;I&gt;upper&lt;/I&gt; &lt;font color=red&gt;x&lt;/font&gt;",
+         "<I>upper</I> <font color=red>x</font>"},
+        {"<i class>no", "&lt;i class&gt;no", "<i class>no"},
+        {"a --> b", "a --&gt; b", "a --> b"},
+        {"{\\an8}<", "{\\an8}&lt;", "{\\an8}<"},
+        {"<", "&lt;", "<"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(convert::CueTextLine(c.line), c.cueText);
+        // Through the module's parser: one cue, with the line as its text.
+        WebVttParser parser;
+        parser.parseText(convert::WriteWebVtt({{1000, 2000, {c.line}, 1}}));
+        ASSERT_EQ(parser.getSubtitles().size(), 1u);
+        EXPECT_EQ(parser.getSubtitles()[0]->getText(), c.cueText);
+        EXPECT_EQ(webvtt::DisplayText(parser.getSubtitles()[0]->getText()), c.shown);
+    }
 }
 
 }  // namespace

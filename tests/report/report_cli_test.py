@@ -2,7 +2,9 @@
 go, their names, and its exit status. The pages' content is the browser
 test's (report_test.js).
 
-usage: report_cli_test.py CUEWRIGHT EXAMPLE
+usage: report_cli_test.py CUEWRIGHT EXAMPLE [EMULATOR]
+
+EMULATOR runs the tool where it is not native (wine, for the Windows build).
 """
 
 import json
@@ -16,10 +18,11 @@ import unittest
 
 TOOL = None
 EXAMPLE = None
+EMULATOR = []
 
 
 def run(*args, cwd=None):
-    r = subprocess.run([TOOL, *args], capture_output=True, text=True, cwd=cwd)
+    r = subprocess.run([*EMULATOR, TOOL, *args], capture_output=True, text=True, cwd=cwd)
     return r.returncode, r.stdout, r.stderr
 
 
@@ -112,13 +115,34 @@ class ReportCommandTest(unittest.TestCase):
 
     def test_a_module_that_cannot_load_gives_no_page(self):
         shutil.copy(EXAMPLE, self.path("show.srt"))
-        code, _, err = run("report", self.path("show.srt"), "-o", self.path("show.html"),
-                           "--module", self.path("nothing.so"))
-        self.assertEqual(code, 69)
-        self.assertIn("cannot load the module", err)
-        self.assertFalse(os.path.exists(self.path("show.html")))
+        # check is told the module's path as one word, blanks and quotes kept.
+        for module in ["nothing.so", 'no "such" module.so']:
+            with self.subTest(module=module):
+                code, _, err = run("report", self.path("show.srt"), "-o", self.path("show.html"),
+                                   "--module", self.path(module))
+                self.assertEqual(code, 69, err)
+                self.assertIn("cannot load the module " + self.path(module) + ":", err)
+                self.assertFalse(os.path.exists(self.path("show.html")))
+
+    def test_names_with_blanks_and_a_long_report(self):
+        # check's document of 3,600 captions is many times what a pipe holds
+        # at once: it is read while check runs.
+        long_file = "".join("%d\n00:%02d:%02d,000 --> 00:%02d:%02d,500\nLine %d.\n\n"
+                            % (i + 1, i // 60 % 60, i % 60, i // 60 % 60, i % 60, i)
+                            for i in range(3600))
+        self.write("Act 1/long show.srt", long_file)
+        self.write("Act 1/first night.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello.\n")
+        code, _, err = run("report", "Act 1/first night.srt", "-o", "first night.html", cwd=self.dir)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(page_data(self.path("first night.html"))["captions"]["text"], ["Hello."])
+        code, _, err = run("report", self.path("Act 1"), "--dir", self.path("Act 1 pages"), "--jobs", "2")
+        self.assertEqual((code, err), (0, ""))
+        rows = page_data(self.path("Act 1 pages", "index.html"))["files"]
+        self.assertEqual([(r["name"], r["count"]) for r in rows], [("first night.srt", 1), ("long show.srt", 3600)])
+        self.assertEqual(len(page_data(self.path("Act 1 pages", "long show.html"))["captions"]["text"]), 3600)
 
 
 if __name__ == "__main__":
     TOOL, EXAMPLE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    EMULATOR = sys.argv[3:4]
     unittest.main(argv=sys.argv[:1])

@@ -1,0 +1,41 @@
+// Windows only: running another program with its standard output read
+// through a pipe, as `report` runs `check --json` for each file.
+#pragma once
+
+#if defined(_WIN32)
+
+#include <string>
+#include <vector>
+
+namespace cli::windows {
+
+// The command line that gives the program `words` back as its arguments,
+// as the C runtime (and CommandLineToArgvW) splits a command line: a word
+// with a blank or a quote, or an empty one, is quoted; inside quotes a
+// quote is escaped with a backslash, and backslashes are doubled only
+// where a quote follows them.
+std::wstring CommandLine(const std::vector<std::wstring>& words);
+
+// A word of the tool's own command line, in the ANSI code page its C
+// runtime gave it, as UTF-16; the child's runtime turns it back into the
+// same bytes.
+std::wstring Widened(const std::string& text);
+
+// The path of the running executable; empty when the system won't say.
+std::wstring ExecutablePath();
+
+struct Finished {
+    bool started = false;     // false: the program could not be run
+    unsigned long status = 0; // its exit code (~0 when the system won't say)
+    std::string output;       // what it wrote on its standard output
+};
+
+// Runs `program` with `words` (the first is its own name) and waits for
+// it, reading its standard output whole while it runs; its standard input
+// and error are this process's. Threads may call it at once: each child
+// inherits its own pipe and nothing else of the others'.
+Finished RunReadingOutput(const std::wstring& program, const std::vector<std::wstring>& words);
+
+}  // namespace cli::windows
+
+#endif
