@@ -92,6 +92,98 @@ bool StartsWithTime(std::string_view line) {
     return at + 1 < line.size() && line[at] == ':' && line[at + 1] >= '0' && line[at + 1] <= '9';
 }
 
+
+// A timestamp read as its author plainly meant it: the strict shape, but
+// for a ',' before the milliseconds and a fraction of two digits.
+struct LooseStamp {
+    bool ok = false;
+    std::size_t end = 0;
+    std::string strict;     // as the rules want it (a two-digit fraction as hundredths)
+    bool twoDigits = false;
+};
+
+LooseStamp ReadLooseStamp(std::string_view s, std::size_t at) {
+    LooseStamp r;
+    auto digitsEnd = [&](std::size_t from) {
+        while (from < s.size() && s[from] >= '0' && s[from] <= '9') ++from;
+        return from;
+    };
+    std::vector<std::string_view> fields;
+    std::size_t e = digitsEnd(at);
+    if (e == at) return r;
+    fields.push_back(s.substr(at, e - at));
+    at = e;
+    while (fields.size() < 3 && at < s.size() && s[at] == ':') {
+        e = digitsEnd(at + 1);
+        if (e - (at + 1) != 2) return r;
+        fields.push_back(s.substr(at + 1, 2));
+        at = e;
+    }
+    // mm:ss with two digits of minutes, or hours:mm:ss.
+    if (fields.size() < 2 || (fields.size() == 2 && fields[0].size() != 2)) return r;
+    if (at >= s.size() || (s[at] != '.' && s[at] != ',')) return r;
+    e = digitsEnd(at + 1);
+    const std::size_t digits = e - (at + 1);
+    if (digits != 2 && digits != 3) return r;
+    std::string strict;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (k != 0) strict += ':';
+        strict += fields[k];
+    }
+    strict += '.';
+    strict += s.substr(at + 1, digits);
+    if (digits == 2) strict += '0';
+    if (!IsTimestamp(strict)) return r;  // minutes or seconds of 60 or more, too large
+    r.ok = true;
+    r.end = e;
+    r.strict = std::move(strict);
+    r.twoDigits = digits == 2;
+    return r;
+}
+
+inline bool IsLineBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
+
+// A timing line whose only faults are ones with a certain repair: a ',' before
+// the milliseconds, two digits of milliseconds, and an arrow missing ("00:01.000
+// 00:02.000") or misshapen ("->", "--->", "- ->", "-- >", a dash and '>').
+struct MendedTiming {
+    bool ok = false;
+    std::string line;     // the line as the rules want it
+    int twoDigitStamps = 0;
+};
+
+MendedTiming MendTiming(std::string_view s) {
+    MendedTiming m;
+    std::size_t at = 0;
+    while (at < s.size() && IsLineBlank(s[at])) ++at;
+    const std::size_t firstAt = at;
+    const LooseStamp first = ReadLooseStamp(s, at);
+    if (!first.ok) return m;
+    at = first.end;
+    const std::size_t middleAt = at;
+    while (at < s.size() && IsLineBlank(s[at])) ++at;
+    static const std::string_view kArrows[] = {"--->", "- ->", "-- >", "-->", "->", "\xE2\x80\x94>", "\xE2\x80\x93>"};
+    std::string_view arrow;
+    for (std::string_view a : kArrows) {
+        if (s.substr(at, a.size()) == a) {
+            arrow = a;
+            break;
+        }
+    }
+    if (arrow.empty() && at == middleAt) return m;  // nothing between the two times
+    at += arrow.size();
+    while (at < s.size() && IsLineBlank(s[at])) ++at;
+    const LooseStamp second = ReadLooseStamp(s, at);
+    if (!second.ok) return m;
+    const std::string_view middle = s.substr(middleAt, at - middleAt);
+    m.line = std::string(s.substr(0, firstAt)) + first.strict + (arrow == "-->" ? std::string(middle) : " --> ") +
+             second.strict + std::string(s.substr(second.end));
+    if (ReadTimingLine(m.line).fault != TimingFault::None) return m;
+    m.ok = true;
+    m.twoDigitStamps = (first.twoDigits ? 1 : 0) + (second.twoDigits ? 1 : 0);
+    return m;
+}
+
 class Diagnoser {
 public:
     Diagnoser(std::string_view text) : text(text), lines(subrip::LineMap::ofText(text)) {}
@@ -109,6 +201,82 @@ public:
         f.effect = std::move(effect);
         f.fix = std::move(fix);
         result.findings.push_back(std::move(f));
+    }
+
+    // The repair of the timing line at `lineAt` to the last finding, when it
+    // is certain: the cue it then gives shows [textFrom, textTo) of the text.
+    void mendTiming(std::size_t lineAt, std::size_t textFrom, std::size_t textTo, std::size_t identifierLine) {
+        CheckFinding& f = result.findings.back();
+        const std::size_t line = lines.line(lineAt);
+        const MendedTiming m = MendTiming(lines.lineText(line));
+        if (!m.ok) return;
+        if (m.twoDigitStamps != 0 && !hundredths) {
+            f.fix += "; cuewright fix leaves it: \".50\" may be hundredths (500 ms) or milliseconds without their "
+                     "leading zero (50 ms), and only a file that writes every time with two digits (four or more) "
+                     "tells which";
+            return;
+        }
+        f.edits.push_back(subrip::Edit{line, line, {m.line}});
+        const TimingLine timing = ReadTimingLine(m.line);
+        CheckedCue cue;
+        if (identifierLine != 0) AppendRepairedUtf8(lines.lineText(identifierLine), cue.identifier);
+        cue.start = timing.start;
+        cue.end = timing.end;
+        cue.timingLine = line;
+        cue.shown = textTo > textFrom ? OneLine(text.substr(textFrom, textTo - textFrom)) : std::string();
+        f.promised.push_back(std::move(cue));
+    }
+
+    // The repair of a damaged signature, when its intent is clear: "WEBVTT"
+    // in another case, after a second byte-order mark, or run into the
+    // title; or missing before a first block that is a cue as it stands.
+    // What the repaired file shows is the cues of its own diagnosis.
+    void mendSignature(CheckFinding& f) {
+        const std::string_view first = lines.lineText(1);
+        const std::string_view mark = first.substr(0, 3) == "\xEF\xBB\xBF" ? first.substr(0, 3) : std::string_view();
+        std::string_view rest = first.substr(mark.size());
+        if (rest.substr(0, 2) == "\xFF\xFE" || rest.substr(0, 2) == "\xFE\xFF") return;  // UTF-16: not a repair of lines
+        std::vector<std::string> replacement;
+        std::string upper(rest.substr(0, 6));
+        for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        const bool blankAfter = rest.size() == 6 || rest[6] == ' ' || rest[6] == '\t';
+        if (!mark.empty() && rest.substr(0, 3) == "\xEF\xBB\xBF") {
+            replacement.push_back(std::string(mark) + std::string(rest.substr(3)));
+        } else if (upper == "WEBVTT" && blankAfter) {
+            replacement.push_back(std::string(mark) + "WEBVTT" + std::string(rest.substr(6)));
+        } else if (rest.substr(0, 6) == "WEBVTT" && !HasArrow(rest)) {
+            replacement.push_back(std::string(mark) + "WEBVTT " + std::string(rest.substr(6)));
+        } else if (upper.find("WEBVTT") == std::string::npos) {
+            std::string lower(rest);
+            for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            if (lower.find("webvtt") != std::string::npos) return;  // something stands before it: a guess
+            replacement = {std::string(mark) + "WEBVTT", "", std::string(rest)};
+        } else {
+            return;
+        }
+        // The text as the repair makes it; it must show, and, where the
+        // signature was missing, its first block must be a cue as it stands.
+        std::string repaired;
+        for (const std::string& l : replacement) repaired += l + "\n";
+        const std::size_t afterFirst = LineEnd(text, 0);
+        if (afterFirst < text.size()) repaired += text.substr(afterFirst + 1);
+        const bool inserted = replacement.size() > 1;
+        if (inserted) {
+            bool firstIsCue = false, seen = false;
+            ForEachBlock(repaired, [&](const Block& block) {
+                if (!seen) firstIsCue = block.isCue;
+                seen = true;
+            });
+            if (!firstIsCue) {
+                f.fix += "; cuewright fix leaves it: the first block is no WebVTT cue as it stands, so the file may "
+                         "be another format (a SubRip file is named .srt)";
+                return;
+            }
+        }
+        CheckResult after = Diagnoser(repaired).run(repaired);
+        if (!after.signature || after.cues.empty()) return;
+        f.edits.push_back(subrip::Edit{1, 1, std::move(replacement)});
+        f.promised = std::move(after.cues);
     }
 
     // SubRip markup and character references in one cue's text.
@@ -197,6 +365,19 @@ public:
             numbered += IsWholeNumber(text.substr(block.idBegin, block.idEnd - block.idBegin)) ? 1 : 0;
         });
         const bool mostNumbered = numbered * 2 > cues;
+        // Two digits of milliseconds read as hundredths only where every
+        // time of the file is written with two: a writer that leaves out
+        // the leading zeros of milliseconds also writes one and three.
+        std::size_t two = 0, other = 0;
+        for (std::size_t line = 1; line <= lines.lineCount() && other == 0; ++line) {
+            const std::string_view written = lines.lineText(line);
+            if (written.empty() || (!HasArrow(written) && !StartsWithTime(written))) continue;
+            const MendedTiming m = MendTiming(written);
+            if (!m.ok) continue;
+            two += static_cast<std::size_t>(m.twoDigitStamps);
+            other += static_cast<std::size_t>(2 - m.twoDigitStamps);
+        }
+        hundredths = other == 0 && two >= 4;
         const Signature signature = ForEachBlock(text, [&](const Block& block) {
             const std::size_t blockLines =
                 1 + static_cast<std::size_t>(std::count(text.begin() + block.begin, text.begin() + block.end, '\n'));
@@ -238,6 +419,8 @@ public:
                     "the cue is lost, with its lines up to the next blank line",
                     "write both times as hh:mm:ss.ttt (or mm:ss.ttt), minutes and seconds 00 to 59, with \" --> \" "
                     "between them");
+                mendTiming(block.timingBegin, block.timingEnd + 1, block.end,
+                           block.timingBegin == block.begin ? 0 : lines.line(block.begin));
                 if (previousWasCue && previousEndedByArrow) {
                     add("arrow-in-text", Severity::Error, block.timingBegin, block.timingBegin, previousCue,
                         "a line holding \"-->\" inside the text of cue " + std::to_string(previousCue),
@@ -256,6 +439,7 @@ public:
                             "a line starts with a time but holds no \"-->\"",
                             "not a timing line: the cue is lost, with its lines up to the next blank line",
                             "separate the two times with \" --> \"");
+                        mendTiming(lineAt, end + 1, block.end, k == 0 ? 0 : lines.line(block.begin));
                         break;
                     }
                     lineAt = end + 1;
@@ -297,6 +481,7 @@ public:
                 "the file shows nothing: the actor publishes error 3",
                 "make the file UTF-8 and its first line \"WEBVTT\" (a space or a tab and a title may follow)");
             result.findings.back().line = result.findings.back().lastLine = 1;
+            mendSignature(result.findings.back());
         } else if (result.cues.empty()) {
             add("no-cues", Severity::Error, 0, 0, 0, "the file holds no cue",
                 "the file shows nothing: the actor publishes error 3",
@@ -313,6 +498,7 @@ private:
     std::string_view text;
     subrip::LineMap lines;
     CheckResult result;
+    bool hundredths = false;
 };
 
 }  // namespace

@@ -20,6 +20,16 @@
 //   reference-not-decoded  a character reference that shows literally, or
 //                       decodes otherwise than its author meant
 //
+// A finding whose repair is certain carries it as edits (subrip::Edit, the
+// one form of a repair): `cuewright check` words them and `cuewright fix`
+// applies them, so the two cannot differ. Certain are: a timing line whose
+// only faults are a comma before the milliseconds, a missing or misshapen
+// arrow, or two digits of milliseconds in a file that writes every time so
+// (then hundredths); a signature in the wrong case, with a second
+// byte-order mark, or run into the title; and a missing "WEBVTT" before a
+// file whose first block is a cue as it stands. Anything else is named and
+// left alone, with the reason.
+//
 // No host type is used here.
 #pragma once
 
@@ -27,6 +37,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "check/SubRipDiagnostics.h"
 
 namespace webvtt {
 
@@ -51,6 +63,11 @@ struct CheckFinding {
     std::string message;   // what was found
     std::string effect;    // what the actor does with it
     std::string fix;       // how to mend the file
+    // The repair, when it is certain; empty otherwise. Lines as LineMap
+    // numbers the file's bytes (LF, CR LF and a lone CR each end one).
+    std::vector<subrip::Edit> edits;
+    // The cues the edits make show, that the file did not show before.
+    std::vector<CheckedCue> promised;
 };
 
 struct CheckResult {

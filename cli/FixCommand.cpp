@@ -1,6 +1,7 @@
 // `cuewright fix`: applies the edits of the diagnosis (the same ones `check`
 // prints as its fixes), turns the file into UTF-8 first, and proves through
-// the module that the result loses nothing before it is written.
+// the module that the result loses nothing before it is written. A WebVTT
+// file goes through the same steps with the WebVTT diagnosis (FixWebVtt).
 //
 // The file is held as lines, each remembering the input line it came from
 // (0 for a line that an edit wrote). That origin gives the diff of
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <tuple>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 
 #include "actor/Properties.h"
 #include "check/SubRipDiagnostics.h"
+#include "check/WebVttDiagnostics.h"
 #include "cli/CheckReport.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -32,7 +35,9 @@
 #include "cli/RepairSteps.h"
 #include "cli/Session.h"
 #include "cli/TextEncoding.h"
+#include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
+#include "subtitles/FileText.h"
 
 namespace cli {
 namespace {
@@ -54,9 +59,9 @@ struct Document {
     std::vector<Line> lines;
     std::string lineEnd = "\n";  // for lines an edit adds
 
-    static Document of(const std::string& bytes) {
+    static Document of(const std::string& bytes, subrip::ReadingRules rules = subrip::ReadingRules::native()) {
         Document doc;
-        const subrip::LineMap map = subrip::LineMap::ofBytes(bytes, subrip::ReadingRules::native());
+        const subrip::LineMap map = subrip::LineMap::ofBytes(bytes, rules);
         for (std::size_t k = 1; k <= map.lineCount(); ++k) {
             const std::string_view text = map.lineText(k);
             const std::size_t endFrom = map.lineStart(k) + text.size();
@@ -444,8 +449,16 @@ std::string CaptionTextKept(const Repair& r) {
            "\") out of the captions";
 }
 
-void PrintJson(std::ostream& to, const FixOptions& options, const std::string& written, const Repair& r,
-               const std::vector<const subrip::Finding*>& remaining, int status, const std::string* diff) {
+// A finding the repairs leave, as fix lists it.
+struct Remaining {
+    std::string kind;
+    std::size_t line;
+    std::string severity;
+};
+
+void PrintJson(std::ostream& to, const FixOptions& options, const std::string& written,
+               const std::vector<Applied>& applied, const std::vector<Remaining>& remaining, int status,
+               const std::string* diff) {
     std::string out;
     JsonWriter json(out);
     json.beginObject();
@@ -454,7 +467,7 @@ void PrintJson(std::ostream& to, const FixOptions& options, const std::string& w
     if (written.empty()) json.null(); else json.value(written);
     json.key("applied");
     json.beginArray();
-    for (const Applied& a : r.applied) {
+    for (const Applied& a : applied) {
         json.beginObject();
         json.key("kind"); json.value(a.kind);
         json.key("line"); json.value(a.line);
@@ -465,11 +478,11 @@ void PrintJson(std::ostream& to, const FixOptions& options, const std::string& w
     json.endArray();
     json.key("remaining");
     json.beginArray();
-    for (const subrip::Finding* f : remaining) {
+    for (const Remaining& f : remaining) {
         json.beginObject();
-        json.key("kind"); json.value(KindName(f->kind));
-        json.key("line"); json.value(f->line);
-        json.key("severity"); json.value(SeverityName(f->severity));
+        json.key("kind"); json.value(f.kind);
+        json.key("line"); json.value(f.line);
+        json.key("severity"); json.value(f.severity);
         json.endObject();
     }
     json.endArray();
@@ -479,6 +492,200 @@ void PrintJson(std::ostream& to, const FixOptions& options, const std::string& w
     json.key("exitStatus"); json.value(status);
     json.endObject();
     to << out;
+}
+
+// What the steps before the write made, for the report step.
+struct Outcome {
+    const Document* before = nullptr;
+    const Document* after = nullptr;
+    std::string repaired;  // the bytes of `after`
+    std::vector<Applied> applied;
+    std::vector<Remaining> remaining;  // warnings and errors with no repair
+    const Decoded* decoded = nullptr;  // the encoding the input was converted from, if any
+};
+
+// The report step, once the result is verified and written: the repaired
+// text on standard output (no -o), the diff (--dry-run), and what was done
+// and what remains, in words or JSON. Returns the exit status.
+int Report(const FixOptions& options, const WriteRequest& request, const std::string& written, const Outcome& o) {
+    const std::string from = o.decoded != nullptr ? o.decoded->from : std::string();
+    const int status = o.remaining.empty() ? kExitOk : kExitFixRemaining;
+    std::string diff;
+    if (options.dryRun) {
+        if (!from.empty()) diff += "# whole file re-encoded from " + from + " to UTF-8\n";
+        if (o.repaired != o.before->bytes()) diff += Diff(options.file, *o.before, *o.after);
+    }
+    const bool toStandardOutput = !options.dryRun && request.target.empty();
+    if (toStandardOutput) {
+#if defined(_WIN32)
+        std::cout.flush();
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        std::cout << o.repaired;
+    } else if (options.dryRun && !options.json) {
+        std::cout << diff;
+    }
+    std::cout.flush();
+    if (options.json) {
+        // The JSON goes to standard error where the repaired text takes the output.
+        PrintJson(toStandardOutput ? std::cerr : std::cout, options, written, o.applied, o.remaining, status,
+                  options.dryRun ? &diff : nullptr);
+        std::cout.flush();
+        return status;
+    }
+    std::cerr << "cuewright fix: " << o.applied.size() << (o.applied.size() == 1 ? " repair" : " repairs");
+    if (!from.empty()) {
+        std::cerr << " (the whole file re-encoded from " << from << " to UTF-8";
+        if (o.decoded->confidence != 0) {
+            std::cerr << "; it ";
+            if (o.decoded->runnerUp.empty()) {
+                std::cerr << "is the only candidate that reads the file";
+            } else {
+                std::cerr << "scores " << o.decoded->confidence << "% above " << o.decoded->runnerUp
+                          << ", the next candidate";
+            }
+        }
+        std::cerr << ")";
+    }
+    if (!written.empty()) std::cerr << ", written to " << written;
+    if (options.inPlace && written.empty() && !options.dryRun) std::cerr << "; the file needs none, nothing written";
+    std::cerr << '\n';
+    std::map<std::string, std::size_t> listed;
+    for (const Remaining& f : o.remaining) {
+        if (++listed[f.kind] > kShownPerKind) continue;
+        std::cerr << "  not repaired: line " << f.line << ", " << f.kind << " (see cuewright check)\n";
+    }
+    for (const auto& [kind, count] : listed) {
+        if (count > kShownPerKind) {
+            std::cerr << "  not repaired: " << count - kShownPerKind << " more " << kind << '\n';
+        }
+    }
+    return status;
+}
+
+// The cues of a WebVTT diagnosis as what they show when: the times and
+// the text.
+using CueShown = std::tuple<long, long, std::string>;
+
+std::vector<CueShown> Shown(const std::vector<webvtt::CheckedCue>& cues) {
+    std::vector<CueShown> out;
+    out.reserve(cues.size());
+    for (const webvtt::CheckedCue& c : cues) out.emplace_back(c.start, c.end, c.shown);
+    return out;
+}
+
+webvtt::CheckResult DiagnoseWebVtt(const std::string& bytes) {
+    return webvtt::Diagnose(filetext::UniformText(bytes), bytes);
+}
+
+// `fix FILE.vtt`: the same steps, with the WebVTT diagnosis. Its edits are
+// applied pass after pass (a signature repaired shows the cues, whose own
+// repairs the next pass makes); after each pass the file must show every
+// cue it showed before and each cue the repairs promise, no other, and the
+// module must then show each of them.
+int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std::string& bytes) {
+    if (options.encoding || options.sort || options.renumber || options.mergeSameTimes) {
+        return Refuse(options, "--encoding, --sort, --renumber and --merge-same-times are for SubRip files; a "
+                               "WebVTT file is UTF-8 by its rules");
+    }
+    // Decode: WebVTT is UTF-8, whatever the bytes (the module shows a byte
+    // that is no UTF-8 as U+FFFD): nothing is converted.
+    const Document before = Document::of(bytes, subrip::ReadingRules{});
+    Document doc = before;
+    webvtt::CheckResult current = DiagnoseWebVtt(bytes);
+    std::vector<Applied> applied;
+    for (int pass = 1; pass <= kMaxPasses; ++pass) {
+        // Apply: from the bottom up, an edit above the lines changed so far.
+        struct Pending {
+            const webvtt::CheckFinding* finding;
+            const subrip::Edit* edit;
+        };
+        std::vector<Pending> pending;
+        for (const webvtt::CheckFinding& f : current.findings) {
+            for (const subrip::Edit& e : f.edits) pending.push_back({&f, &e});
+        }
+        if (pending.empty()) break;
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const Pending& a, const Pending& b) { return a.edit->firstLine > b.edit->firstLine; });
+        std::vector<CueShown> expected = Shown(current.cues);
+        std::size_t limit = doc.lines.size() + 1;
+        std::map<const webvtt::CheckFinding*, std::size_t> editsApplied;
+        for (const Pending& p : pending) {
+            const subrip::Edit& e = *p.edit;
+            if (e.firstLine == 0 || e.lastLine < e.firstLine || e.lastLine >= limit) continue;
+            std::vector<Line> lines;
+            for (std::size_t i = 0; i < e.lines.size(); ++i) {
+                lines.push_back(Line{e.lines[i], i + 1 == e.lines.size() ? doc.lines[e.lastLine - 1].end : doc.lineEnd, 0});
+            }
+            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1),
+                            doc.lines.begin() + static_cast<std::ptrdiff_t>(e.lastLine));
+            doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1), lines.begin(), lines.end());
+            limit = e.firstLine;
+            applied.push_back(Applied{p.finding->kind, p.finding->line, e, pass});
+            ++editsApplied[p.finding];
+        }
+        for (const auto& [finding, count] : editsApplied) {
+            if (count != finding->edits.size()) continue;
+            const std::vector<CueShown> promised = Shown(finding->promised);
+            expected.insert(expected.end(), promised.begin(), promised.end());
+        }
+        current = DiagnoseWebVtt(doc.bytes());
+        // The first part of the verify step: the cues before and the cues
+        // promised, each once, and no other.
+        std::vector<CueShown> found = Shown(current.cues);
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        if (found != expected) {
+            return Refuse(options, "the repairs would show " + std::to_string(found.size()) +
+                                       " cues, not the " + std::to_string(expected.size()) +
+                                       " the file shows and the repairs promise");
+        }
+    }
+    if (current.cues.empty()) {
+        // Nothing to verify: say why the file shows nothing.
+        for (const webvtt::CheckFinding& f : current.findings) {
+            if (f.severity == webvtt::Severity::Error) return Refuse(options, f.message + "; " + f.fix);
+        }
+        return Refuse(options, "the file holds no cue");
+    }
+    // What the module must show: the cues the repairs were just proven to
+    // give, as the actor publishes their text.
+    const std::vector<LoadedCaption> promised = ReadWebVttCaptions(filetext::UniformText(doc.bytes()));
+#if defined(CUEWRIGHT_FIX_TEST_SEAM)
+    // The test build's seam: spoil the repair after its promise is made.
+    if (const char* spoil = std::getenv("CUEWRIGHT_FIX_TEST_DROP_LINE")) {
+        const std::size_t line = static_cast<std::size_t>(std::strtoul(spoil, nullptr, 10));
+        if (line >= 1 && line <= doc.lines.size()) doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
+    }
+#endif
+    const std::string repaired = doc.bytes();
+    WriteRequest request;
+    request.target = options.inPlace ? options.file : options.output.value_or("");
+    request.inPlace = options.inPlace;
+    request.originalBytes = bytes;
+    request.dryRun = options.dryRun;
+    request.suffix = ".vtt";
+    std::string written, problem;
+    const bool ok = WriteVerified(
+        request, repaired,
+        [&](const std::string& path, std::string& why) {
+            if (VerifyWebVttThroughModule(common, path, promised, promised.size(), why)) return true;
+            why = "the repaired file fails verification: " + why;
+            return false;
+        },
+        written, problem);
+    if (!ok) return Refuse(options, problem);
+    Outcome outcome;
+    outcome.before = &before;
+    outcome.after = &doc;
+    outcome.repaired = repaired;
+    outcome.applied = std::move(applied);
+    for (const webvtt::CheckFinding& f : current.findings) {
+        if (f.severity != webvtt::Severity::Note) {
+            outcome.remaining.push_back(Remaining{f.kind, f.line, webvtt::SeverityName(f.severity)});
+        }
+    }
+    return Report(options, request, written, outcome);
 }
 
 }  // namespace
@@ -508,6 +715,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     // Read.
     std::string bytes;
     if (!ReadInput(options.file, bytes, problem)) return Refuse(options, problem);
+    if (IsWebVttName(options.file)) return FixWebVtt(common, options, bytes);
 
     // Decode: everything after works on UTF-8.
     Decoded decoded;
@@ -550,62 +758,18 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     if (!ok) return Refuse(options, problem);
 
     // What remains: warnings and errors with no repair.
-    std::vector<const subrip::Finding*> remaining;
+    Outcome outcome;
+    outcome.before = &repair.before;
+    outcome.after = &repair.doc;
+    outcome.repaired = repaired;
+    outcome.applied = std::move(repair.applied);
+    outcome.decoded = &decoded;
     for (const subrip::Finding& f : repair.current.findings) {
-        if (f.severity != subrip::Severity::Note) remaining.push_back(&f);
-    }
-    const int status = remaining.empty() ? kExitOk : kExitFixRemaining;
-
-    std::string diff;
-    if (options.dryRun) {
-        if (!decoded.from.empty()) diff += "# whole file re-encoded from " + decoded.from + " to UTF-8\n";
-        if (repair.doc.bytes() != repair.before.bytes()) diff += Diff(options.file, repair.before, repair.doc);
-    }
-    const bool toStandardOutput = !options.dryRun && request.target.empty();
-    if (toStandardOutput) {
-#if defined(_WIN32)
-        std::cout.flush();
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        std::cout << repaired;
-    } else if (options.dryRun && !options.json) {
-        std::cout << diff;
-    }
-    std::cout.flush();
-    if (options.json) {
-        // The JSON goes to standard error where the repaired text takes the output.
-        PrintJson(toStandardOutput ? std::cerr : std::cout, options, written, repair, remaining, status,
-                  options.dryRun ? &diff : nullptr);
-        std::cout.flush();
-        return status;
-    }
-    std::cerr << "cuewright fix: " << repair.applied.size() << (repair.applied.size() == 1 ? " repair" : " repairs");
-    if (!decoded.from.empty()) {
-        std::cerr << " (the whole file re-encoded from " << decoded.from << " to UTF-8";
-        if (decoded.confidence != 0) {
-            std::cerr << "; it ";
-            if (decoded.runnerUp.empty()) {
-                std::cerr << "is the only candidate that reads the file";
-            } else {
-                std::cerr << "scores " << decoded.confidence << "% above " << decoded.runnerUp << ", the next candidate";
-            }
-        }
-        std::cerr << ")";
-    }
-    if (!written.empty()) std::cerr << ", written to " << written;
-    if (options.inPlace && written.empty() && !options.dryRun) std::cerr << "; the file needs none, nothing written";
-    std::cerr << '\n';
-    std::map<subrip::Kind, std::size_t> listed;
-    for (const subrip::Finding* f : remaining) {
-        if (++listed[f->kind] > kShownPerKind) continue;
-        std::cerr << "  not repaired: line " << f->line << ", " << KindName(f->kind) << " (see cuewright check)\n";
-    }
-    for (const auto& [kind, count] : listed) {
-        if (count > kShownPerKind) {
-            std::cerr << "  not repaired: " << count - kShownPerKind << " more " << KindName(kind) << '\n';
+        if (f.severity != subrip::Severity::Note) {
+            outcome.remaining.push_back(Remaining{KindName(f.kind), f.line, SeverityName(f.severity)});
         }
     }
-    return status;
+    return Report(options, request, written, outcome);
 }
 
 int FixCommand(const Invocation& invocation) {

@@ -146,10 +146,7 @@ std::string ContentProblem(std::string_view bytes) {
 
 std::string NameProblem(const std::string& path) {
     const int32_t format = SubtitleParserFactory(path).checkSubtitleFormat(path);
-    if (format == FormatSrt) return "";
-    if (format == FormatVtt) {
-        return "fix does not repair WebVTT files yet; `cuewright check " + path + "` lists what to mend by hand";
-    }
+    if (format == FormatSrt || format == FormatVtt) return "";
     return "the actor loads only names that end in \".srt\" (lower case); " + Quoted(path) + " does not";
 }
 
@@ -323,7 +320,8 @@ bool WriteVerified(const WriteRequest& request, const std::string& bytes,
         if (folder.empty()) folder = ".";
     }
     const std::string temporary =
-        TemporaryName(folder, request.target.empty() ? "cuewright" : replaced.filename().string());
+        TemporaryName(folder, request.target.empty() ? "cuewright" + std::string(request.suffix)
+                                                     : replaced.filename().string());
     std::string reason;
     if (!WriteNewFile(temporary, bytes, reason)) {
         fs::remove(temporary, error);

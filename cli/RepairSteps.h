@@ -121,6 +121,9 @@ struct WriteRequest {
     bool inPlace = false;
     std::string_view originalBytes;
     bool dryRun = false;  // verify, but write nothing
+    // Without a target: the ending of the name the result is verified by
+    // (.srt, .vtt), as the module chooses the format by it.
+    std::string_view suffix = ".srt";
 };
 
 // The write step: writes `bytes` to a temporary file beside the target

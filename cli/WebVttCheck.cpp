@@ -5,7 +5,9 @@
 #include "actor/common/Codes.h"
 #include "check/LineMap.h"
 #include "check/WebVttDiagnostics.h"
+#include "cli/CheckWording.h"
 #include "cli/Commands.h"
+#include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
 #include "subtitles/FileText.h"
 #include "subtitles/SubtitleParserFactory.h"
@@ -33,7 +35,7 @@ std::string ForTerminal(const std::string& text) {
     return out;
 }
 
-std::string Stamp(long ms) {
+std::string VttStamp(long ms) {
     char out[32];
     std::snprintf(out, sizeof out, "%02ld:%02ld:%02ld.%03ld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
                   ms % 1000);
@@ -55,6 +57,13 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         const std::string text = filetext::UniformText(bytes);
         result = webvtt::Diagnose(text, bytes);
         diagnosed = true;
+        // A certain repair is worded as the edits `cuewright fix` applies.
+        for (webvtt::CheckFinding& f : result.findings) {
+            if (f.edits.empty()) continue;
+            std::string fix;
+            for (const subrip::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + wording::EditText(e);
+            f.fix = fix + " (cuewright fix does this)";
+        }
     } else {
         webvtt::CheckFinding f;
         f.kind = read == subrip::ReadOutcome::TooLarge ? "file-too-large" : "unreadable";
@@ -103,9 +112,9 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             w.beginObject();
             w.key("position"); w.value(c.position);
             w.key("identifier"); w.value(c.identifier);
-            w.key("start"); w.value(Stamp(c.start));
+            w.key("start"); w.value(VttStamp(c.start));
             w.key("startMs"); w.value(static_cast<int64_t>(c.start));
-            w.key("end"); w.value(Stamp(c.end));
+            w.key("end"); w.value(VttStamp(c.end));
             w.key("endMs"); w.value(static_cast<int64_t>(c.end));
             w.key("timingLine"); w.value(c.timingLine);
             w.key("text"); w.value(c.shown);
@@ -128,6 +137,14 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             w.key("effect"); w.value(f.effect);
             w.key("fix"); w.value(f.fix);
             w.key("excerpt"); w.value(f.excerpt);
+            w.key("edits");
+            w.beginArray();
+            for (const subrip::Edit& e : f.edits) {
+                w.beginObject();
+                EditMembersJson(w, e);
+                w.endObject();
+            }
+            w.endArray();
             w.endObject();
         }
         w.endArray();
@@ -147,7 +164,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         if (diagnosed && result.signature) {
             std::cout << "  " << result.cues.size() << (result.cues.size() == 1 ? " cue" : " cues") << " in the file";
             if (!result.cues.empty()) {
-                std::cout << ", " << Stamp(result.cues.front().start) << " to " << Stamp(result.cues.back().end);
+                std::cout << ", " << VttStamp(result.cues.front().start) << " to " << VttStamp(result.cues.back().end);
             }
             std::cout << '\n';
         }

@@ -223,41 +223,48 @@ std::size_t ReadRest(const char* data, std::size_t from, std::size_t size, std::
     }
     const std::size_t begin = from + 1;
     *restBegin = begin;
-    std::size_t q = from;
+    // Each byte is looked at with the byte before it: a match at x is an LF
+    // after an LF (a blank line follows the line that ends at x - 1) or a
+    // '>' after a '-', the end of an arrow when one more '-' comes before
+    // (caption text rarely holds "->", so those are looked at alone). The
+    // first pair is the one data[from], an LF, begins, and a '-' at x - 1
+    // is never data[from], so x - 2 is never before it.
+    std::size_t x = begin;
+    std::size_t q;
     for (;;) {
 #if defined(CUEWRIGHT_VTT_SSE2)
-        // A blank line is an LF followed by an LF; an arrow ends in '>',
-        // which caption text rarely holds, so each '>' is looked at alone.
         const __m128i lineFeed = _mm_set1_epi8('\n');
         const __m128i closer = _mm_set1_epi8('>');
+        const __m128i dash = _mm_set1_epi8('-');
         bool hit = false;
-        while (q + 17 <= size) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + q));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + q + 1));
-            const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(a, lineFeed), _mm_cmpeq_epi8(b, lineFeed));
-            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi8(a, closer))));
+        while (x + 16 <= size) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + x));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + x - 1));
+            const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(a, lineFeed), _mm_cmpeq_epi8(before, lineFeed));
+            const __m128i arrow = _mm_and_si128(_mm_cmpeq_epi8(a, closer), _mm_cmpeq_epi8(before, dash));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, arrow)));
             if (mask != 0) {
-                q += static_cast<std::size_t>(__builtin_ctz(mask));
+                x += static_cast<std::size_t>(__builtin_ctz(mask));
                 hit = true;
                 break;
             }
-            q += 16;
+            x += 16;
         }
-        if (!hit) {
-            while (q < size && !(data[q] == '>' || (data[q] == '\n' && q + 1 < size && data[q + 1] == '\n'))) ++q;
-        }
-#else
-        while (q < size && !(data[q] == '>' || (data[q] == '\n' && q + 1 < size && data[q + 1] == '\n'))) ++q;
+        if (!hit)
 #endif
-        if (q >= size) break;
-        if (data[q] == '\n') goto found;
-        // A '>': the end of an arrow when two '-' come before it. data[from]
-        // is an LF, so the test never reads before it.
-        if (data[q - 1] == '-' && data[q - 2] == '-') {
-            q -= 2;
+        {
+            while (x < size && !(data[x] == '\n' ? data[x - 1] == '\n' : data[x] == '>' && data[x - 1] == '-')) ++x;
+        }
+        if (x >= size) break;
+        if (data[x] == '\n') {
+            q = x - 1;  // the LF that ends the line before the blank one
             goto found;
         }
-        ++q;
+        if (data[x - 2] == '-') {
+            q = x - 2;  // the arrow's first byte
+            goto found;
+        }
+        ++x;
     }
     // The end of the text: a last LF ends the last line.
     *restEnd = data[size - 1] == '\n' && size - 1 >= begin ? size - 1 : size;
@@ -276,6 +283,36 @@ found:
     return lineStart;
 }
 
+// Whether p[0, 29) is "dd:dd:dd.ddd --> dd:dd:dd.ddd" (d: any digit) with
+// minutes and seconds of at most 59, that is, their first digits at most 5.
+#if defined(CUEWRIGHT_VTT_SSE2)
+// Sixteen bytes at a time, bytes 0-15 and 13-28. A byte XOR its shape byte
+// ('0' where a digit stands) is the digit's value exactly for a digit, and
+// 0 exactly for the separator itself: every byte must be at most its limit.
+inline bool HasPlainTimingShape(const char* p) {
+    const __m128i shapeLow = _mm_setr_epi8('0', '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0', ' ', '-', '-', '>');
+    const __m128i limitLow = _mm_setr_epi8(9, 9, 0, 5, 9, 0, 5, 9, 0, 9, 9, 9, 0, 0, 0, 0);
+    const __m128i shapeHigh = _mm_setr_epi8('-', '-', '>', ' ', '0', '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0');
+    const __m128i limitHigh = _mm_setr_epi8(0, 0, 0, 0, 9, 9, 0, 5, 9, 0, 5, 9, 0, 9, 9, 9);
+    const __m128i low = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), shapeLow);
+    const __m128i high = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 13)), shapeHigh);
+    const __m128i fits = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(low, limitLow), limitLow),
+                                       _mm_cmpeq_epi8(_mm_max_epu8(high, limitHigh), limitHigh));
+    return _mm_movemask_epi8(fits) == 0xFFFF;
+}
+#else
+inline bool HasPlainTimingShape(const char* p) {
+    return p[12] == ' ' && p[13] == '-' && p[14] == '-' && p[15] == '>' && p[16] == ' ' && IsFullStamp(p) &&
+           IsFullStamp(p + 17) && p[3] <= '5' && p[6] <= '5' && p[20] <= '5' && p[23] <= '5';
+}
+#endif
+
+// The value of a full stamp whose minutes and seconds are known to be at
+// most 59.
+inline long InRangeStampValue(const char* p) {
+    return static_cast<long>(Two(p) * 3600000u + Two(p + 3) * 60000u + Two(p + 6) * 1000u + Three(p + 9));
+}
+
 // Whether the line at `line` is the timing line nearly every file writes,
 // "dd:dd:dd.ddd --> dd:dd:dd.ddd" with nothing after it and fields in range:
 // then `timing` is what ReadTimingLine makes of it, read at once.
@@ -285,14 +322,22 @@ __attribute__((always_inline))
 inline bool PlainTiming(const char* data, std::size_t size, std::size_t line, TimingLine& timing) {
     if (size - line < kPlainTimingLength + 1 || data[line + kPlainTimingLength] != '\n') return false;
     const char* p = data + line;
-    if (p[12] != ' ' || p[13] != '-' || p[14] != '-' || p[15] != '>' || p[16] != ' ' || !IsFullStamp(p) ||
-        !IsFullStamp(p + 17)) {
-        return false;
-    }
-    const long start = FullStampValue(p), end = FullStampValue(p + 17);
-    if (start < 0 || end < 0) return false;
-    timing = TimingLine{TimingFault::None, false, kPlainTimingLength, start, end};
+    if (!HasPlainTimingShape(p)) return false;
+    timing = TimingLine{TimingFault::None, false, kPlainTimingLength, InRangeStampValue(p), InRangeStampValue(p + 17)};
     return true;
+}
+
+// The end of the line at `from` when it is short (at most 16 bytes, as a
+// cue identifier nearly always is) and holds no '>', so no "-->"; `size`
+// otherwise. Read a byte at a time: the loop's branches follow the lengths
+// of the lines before, so the line's end is known before its bytes are.
+inline std::size_t ShortLineEnd(const char* data, std::size_t from, std::size_t size) {
+    const std::size_t stop = size - from > 16 ? from + 16 : size;
+    for (std::size_t p = from; p < stop; ++p) {
+        if (data[p] == '\n') return p;
+        if (data[p] == '>') return size;
+    }
+    return size;
 }
 
 }  // namespace
@@ -313,7 +358,8 @@ std::size_t ReadBlock(std::string_view text, std::size_t at, Block& block) {
         arrow = plain = true;
         firstEnd = at + kPlainTimingLength;
     } else {
-        firstEnd = ScanLine(data, at, size, arrow);
+        firstEnd = ShortLineEnd(data, at, size);
+        if (firstEnd == size) firstEnd = ScanLine(data, at, size, arrow);
     }
     block.end = firstEnd;
     std::size_t timingBegin = at, timingEnd = firstEnd;
@@ -419,21 +465,54 @@ void DecodeUtf8(std::string_view bytes, Piece&& piece) {
 }  // namespace
 
 bool IsCleanUtf8(std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t i = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    // Eight bytes at a time while they are ASCII without a NUL.
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        const std::uint64_t high = 0x8080808080808080ull;
-        const std::uint64_t zero = (w - 0x0101010101010101ull) & ~w & high;
-        if (((w & high) | zero) != 0) break;
+    std::size_t i = 0;
+    while (i < size) {
+#if defined(CUEWRIGHT_VTT_SSE2)
+        // Sixteen bytes at a time while they are ASCII without a NUL.
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 16 <= size) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const unsigned mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, zero))));
+            if (mask != 0) {
+                i += static_cast<std::size_t>(__builtin_ctz(mask));
+                break;
+            }
+            i += 16;
+        }
+        if (i >= size) break;
+#endif
+        const unsigned char b = p[i];
+        if (b != 0 && b < 0x80) {
+            ++i;
+            continue;
+        }
+        // A sequence as DecodeUtf8 reads it: clean when it is whole.
+        std::size_t needed;
+        unsigned char lower = 0x80, upper = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            needed = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            needed = 2;
+            if (b == 0xE0) lower = 0xA0;
+            if (b == 0xED) upper = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            needed = 3;
+            if (b == 0xF0) lower = 0x90;
+            if (b == 0xF4) upper = 0x8F;
+        } else {
+            return false;  // a NUL, a lone continuation byte or a byte no sequence starts with
+        }
+        if (size - i <= needed) return false;
+        if (p[i + 1] < lower || p[i + 1] > upper) return false;
+        for (std::size_t k = 2; k <= needed; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+        }
+        i += needed + 1;
     }
-    if (i == size) return true;
-    bool clean = true;
-    DecodeUtf8(bytes.substr(i), [&clean](std::size_t, std::size_t, bool ok) { clean = clean && ok; });
-    return clean;
+    return true;
 }
 
 void AppendRepairedUtf8(std::string_view bytes, std::string& out) {

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define CUEWRIGHT_VTT_TEXT_SSE2 1
+#endif
 
 #include "platform/Platform.h"
 #include "subtitles/WebVttScanner.h"
@@ -132,24 +138,70 @@ inline bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c 
 
 namespace {
 
-// Appends text to `out`, each LF as `lineBreak` (an LF itself for the
-// display text).
-inline void Emit(std::string& out, const char* data, std::size_t n, std::string_view lineBreak) {
-    if (lineBreak == "\n") {
-        out.append(data, n);
-        return;
+// Where the display text goes: over the text being read, from its start,
+// while it fits there (it does unless a line break longer than an LF, or
+// one of the few references that decode to more bytes than they take, gets
+// ahead of the reading), and otherwise into a string of its own, which
+// takes what was written so far.
+class Output {
+public:
+    Output(std::string& text, std::string_view lineBreak) : text(text), lineBreak(lineBreak) {}
+
+    // Puts the bytes, each LF as the line break; the reading goes on at
+    // text[nextRead], and nothing before it is read again.
+    void put(const char* bytes, std::size_t n, std::size_t nextRead) {
+        if (lineBreak.size() == 1) {
+            if (!spilled && written + n > nextRead) spill();
+            char* to = spilled ? grow(n) : text.data() + written;
+            if (to != bytes) std::memmove(to, bytes, n);
+            if (!spilled) written += n;
+            if (lineBreak[0] != '\n') {
+                for (char* lf = static_cast<char*>(std::memchr(to, '\n', n)); lf != nullptr;
+                     lf = static_cast<char*>(std::memchr(lf + 1, '\n', static_cast<std::size_t>(to + n - lf - 1)))) {
+                    *lf = lineBreak[0];
+                }
+            }
+            return;
+        }
+        if (!spilled) spill();
+        for (;;) {
+            const void* hit = std::memchr(bytes, '\n', n);
+            if (hit == nullptr) break;
+            const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes);
+            own.append(bytes, before);
+            own.append(lineBreak.data(), lineBreak.size());
+            bytes += before + 1;
+            n -= before + 1;
+        }
+        own.append(bytes, n);
     }
-    for (;;) {
-        const void* hit = std::memchr(data, '\n', n);
-        if (hit == nullptr) break;
-        const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        out.append(data, before);
-        out.append(lineBreak.data(), lineBreak.size());
-        data += before + 1;
-        n -= before + 1;
+
+    // Leaves the display text in `text`.
+    void finish() {
+        if (spilled) {
+            text = std::move(own);
+        } else {
+            text.resize(written);
+        }
     }
-    out.append(data, n);
-}
+
+private:
+    void spill() {
+        own.reserve(text.size() + text.size() / 8 + 8);
+        own.assign(text.data(), written);
+        spilled = true;
+    }
+    char* grow(std::size_t n) {
+        own.resize(own.size() + n);
+        return own.data() + own.size() - n;
+    }
+
+    std::string& text;
+    std::string_view lineBreak;
+    std::string own;
+    std::size_t written = 0;
+    bool spilled = false;
+};
 
 // The open nodes, the root first: a few inline, more on the heap. Only
 // whether an rt is open changes the text; the rest is kept so that end tags
@@ -178,44 +230,70 @@ private:
     std::size_t depth = 0;
 };
 
-// The display text of `cueText`, its lines joined by `lineBreak`, into `out`.
-void Reduce(std::string_view cueText, std::string_view lineBreak, std::string& out) {
-    std::string repaired;
-    if (!IsCleanUtf8(cueText)) AppendRepairedUtf8(cueText, repaired);
-    const std::string_view text = repaired.empty() ? cueText : std::string_view(repaired);
-    out.reserve(text.size() + text.size() / 8);
+// The first '<' or '&' at or after `from`, or `size`.
+inline std::size_t RunEnd(const char* data, std::size_t from, std::size_t size) {
+    std::size_t p = from;
+#if defined(CUEWRIGHT_VTT_TEXT_SSE2)
+    const __m128i opener = _mm_set1_epi8('<');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    while (p + 16 <= size) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, opener), _mm_cmpeq_epi8(chunk, ampersand))));
+        if (mask != 0) return p + static_cast<std::size_t>(__builtin_ctz(mask));
+        p += 16;
+    }
+#endif
+    while (p < size && data[p] != '<' && data[p] != '&') ++p;
+    return p;
+}
+
+}  // namespace
+
+// Makes `text` its display text, its lines joined by `lineBreak`, writing
+// over its bytes as it reads them.
+void MakeDisplayText(std::string& text, std::string_view lineBreak) {
+    if (!IsCleanUtf8(text)) {
+        std::string repaired;
+        AppendRepairedUtf8(text, repaired);
+        text = std::move(repaired);
+    }
+    // The bytes are read from `data` while the display text is written over
+    // them: nothing is written past what has been read.
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    const std::string_view view(data, size);
+    Output out(text, lineBreak);
     OpenNodes open;
     std::size_t openRt = 0;
-    const std::size_t size = text.size();
     std::size_t at = 0;
     // What a reference decodes to; within an rt it is read but not kept.
     std::string decoded;
     while (at < size) {
-        const char c = text[at];
+        const char c = data[at];
         if (c == '&') {
             decoded.clear();
-            const std::size_t taken = DecodeReference(text, at + 1, false, decoded);
+            const std::size_t taken = DecodeReference(view, at + 1, false, decoded);
             if (taken == 0) decoded = "&";
-            if (openRt == 0) Emit(out, decoded.data(), decoded.size(), lineBreak);
             at += 1 + taken;
+            if (openRt == 0) out.put(decoded.data(), decoded.size(), at);
             continue;
         }
         if (c != '<') {
             // A run of plain text up to the next '<' or '&'.
-            std::size_t stop = at + 1;
-            while (stop < size && text[stop] != '<' && text[stop] != '&') ++stop;
-            if (openRt == 0) Emit(out, text.data() + at, stop - at, lineBreak);
+            const std::size_t stop = RunEnd(data, at + 1, size);
+            if (openRt == 0) out.put(data + at, stop - at, stop);
             at = stop;
             continue;
         }
         // A tag: it runs to the next '>' or to the end, and is never text.
         ++at;
-        const std::size_t close = text.find('>', at);
+        const std::size_t close = view.find('>', at);
         const std::size_t tagEnd = close == std::string_view::npos ? size : close;
         const std::size_t next = close == std::string_view::npos ? size : close + 1;
-        const char kind = at < tagEnd ? text[at] : '>';
+        const char kind = at < tagEnd ? data[at] : '>';
         if (kind == '/') {
-            const std::string_view name = text.substr(at + 1, tagEnd - at - 1);
+            const std::string_view name = view.substr(at + 1, tagEnd - at - 1);
             const Node top = open.top();
             if (top != Node::Root && KindOf(name) == top) {
                 open.pop();
@@ -229,8 +307,8 @@ void Reduce(std::string_view cueText, std::string_view lineBreak, std::string& o
             // A start tag: its name runs to a blank, a '.' or the end of the
             // tag; classes and annotation never show.
             std::size_t nameEnd = at;
-            while (nameEnd < tagEnd && !IsTagBlank(text[nameEnd]) && text[nameEnd] != '.') ++nameEnd;
-            const Node node = KindOf(text.substr(at, nameEnd - at));
+            while (nameEnd < tagEnd && !IsTagBlank(data[nameEnd]) && data[nameEnd] != '.') ++nameEnd;
+            const Node node = KindOf(view.substr(at, nameEnd - at));
             if (node == Node::Rt) {
                 if (open.top() == Node::Ruby) {
                     open.push(Node::Rt);
@@ -243,22 +321,25 @@ void Reduce(std::string_view cueText, std::string_view lineBreak, std::string& o
         // Timestamp tags, and start tags with an empty name, add nothing.
         at = next;
     }
+    out.finish();
 }
 
-}  // namespace
-
 std::string DisplayText(std::string_view cueText) {
-    std::string out;
-    Reduce(cueText, "\n", out);
+    std::string out(cueText);
+    MakeDisplayText(out, "\n");
     return out;
 }
 
 std::string ShownText(std::string_view cueText) {
-    std::string out;
-    Reduce(cueText, std::string_view(platform::kLineSeparator, platform::kLineSeparatorLength), out);
+    std::string out(cueText);
+    MakeDisplayText(out, std::string_view(platform::kLineSeparator, platform::kLineSeparatorLength));
     return out;
 }
 
 }  // namespace webvtt
 
-std::string WebVttShownText(std::string raw) { return webvtt::ShownText(raw); }
+// The caption's own copy of its text becomes what it shows.
+std::string WebVttShownText(std::string raw) {
+    webvtt::MakeDisplayText(raw, std::string_view(platform::kLineSeparator, platform::kLineSeparatorLength));
+    return raw;
+}

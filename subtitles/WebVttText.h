@@ -28,6 +28,10 @@ std::string DisplayText(std::string_view cueText);
 // in WebVTT a '{' is text and "&amp;" is '&'.
 std::string ShownText(std::string_view cueText);
 
+// Makes `cueText` its display text in place, its lines joined by
+// `lineBreak`: what DisplayText and ShownText make of a copy.
+void MakeDisplayText(std::string& cueText, std::string_view lineBreak);
+
 // Reads a character reference at text[at], just after its '&'. On a match,
 // appends its characters as UTF-8 to `out` and returns the bytes it took
 // (at least 1); returns 0 when there is no reference there, and the '&' is

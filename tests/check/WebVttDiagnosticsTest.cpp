@@ -97,4 +97,60 @@ TEST(WebVttDiagnosis, ListsTheCuesTheLoaderLoads) {
     EXPECT_EQ(result.cues[1].timingLine, 8u);
 }
 
+// The repair each finding carries: certain ones as the edit, and the cues
+// it makes show; anything else no edit at all.
+TEST(WebVttDiagnosis, CarriesOnlyCertainRepairs) {
+    struct Repair {
+        const char* name;
+        std::string bytes;
+        std::size_t line;         // of the one finding with edits; 0: no finding has any
+        std::vector<std::string> lines;
+        std::size_t promisedCues;
+        std::string firstShown;   // of the first cue promised
+        std::size_t repairs = 1;  // findings with edits; the first is the one above
+    };
+    const std::string two = "00:00:05.50 --> 00:00:06.00\nB\n\n00:00:07.25 --> 00:00:08.75\nC\n";
+    const Repair cases[] = {
+        {"comma", H + "00:01,000 --> 00:02,500 line:0\nA\nand more\n", 3, {"00:01.000 --> 00:02.500 line:0"}, 1,
+         "A / and more"},
+        {"short arrow", H + "1\n00:01.000 -> 00:02.000\nA\n", 4, {"00:01.000 --> 00:02.000"}, 1, "A"},
+        {"no arrow", H + "00:01.000  00:02.000\nA\n", 3, {"00:01.000 --> 00:02.000"}, 1, "A"},
+        {"dash arrow", H + "00:01.000 \xE2\x80\x94> 00:02.000\nA\n", 3, {"00:01.000 --> 00:02.000"}, 1, "A"},
+        {"hundredths, every time", H + "00:00:01.50 --> 00:00:02.00\nA\n\n" + two, 3,
+         {"00:00:01.500 --> 00:00:02.000"}, 1, "A", 3},
+        {"two digits among three", H + "00:00:01.50 --> 00:00:02.000\nA\n\n" + two, 0, {}, 0, ""},
+        {"sixty seconds", H + "00:00:60,000 --> 00:00:61,000\nA\n", 0, {}, 0, ""},
+        {"lower case", "webvtt\n\n" + C + "A\n", 1, {"WEBVTT"}, 1, "A"},
+        {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFWEBVTT\n\n" + C + "A\n", 1, {"\xEF\xBB\xBFWEBVTT"}, 1, "A"},
+        {"run into the title", "WEBVTT-Kind\n\n" + C + "A\n", 1, {"WEBVTT -Kind"}, 1, "A"},
+        {"missing before a cue", "\xEF\xBB\xBF" "7\r\n" + C + "A\n", 1, {"\xEF\xBB\xBFWEBVTT", "", "7"}, 1, "A"},
+        {"missing before a SubRip block", "1\n00:00:01,000 --> 00:00:02,000\nA\n", 0, {}, 0, ""},
+        {"missing before text", "Hello\n\n" + C + "A\n", 0, {}, 0, ""},
+        {"something before it", "x WEBVTT\n\n" + C + "A\n", 0, {}, 0, ""},
+        {"UTF-16", "\xFF\xFEW\0E\0B\0"s, 0, {}, 0, ""},
+        {"blank line, markup, reference", H + C + "{\\an8}A &foo;\n\nlost\n", 0, {}, 0, ""},
+    };
+    for (const Repair& c : cases) {
+        SCOPED_TRACE(c.name);
+        const webvtt::CheckResult result = DiagnoseBytes(c.bytes);
+        std::vector<const webvtt::CheckFinding*> repaired;
+        for (const webvtt::CheckFinding& f : result.findings) {
+            if (!f.edits.empty()) repaired.push_back(&f);
+            EXPECT_EQ(f.edits.empty(), f.promised.empty()) << f.kind;
+        }
+        if (c.line == 0) {
+            EXPECT_TRUE(repaired.empty());
+            continue;
+        }
+        ASSERT_EQ(repaired.size(), c.repairs);
+        ASSERT_EQ(repaired[0]->edits.size(), 1u);
+        const subrip::Edit& e = repaired[0]->edits[0];
+        EXPECT_EQ(e.firstLine, c.line);
+        EXPECT_EQ(e.lastLine, c.line);
+        EXPECT_EQ(e.lines, c.lines);
+        ASSERT_EQ(repaired[0]->promised.size(), c.promisedCues);
+        EXPECT_EQ(repaired[0]->promised[0].shown, c.firstShown);
+    }
+}
+
 }  // namespace

@@ -1,8 +1,13 @@
 """End-to-end runs of the tool on WebVTT files: play, at, cue and cues through
-the modules, and check's WebVTT diagnosis.
+the modules, check's WebVTT diagnosis, and fix's WebVTT repairs.
 
-usage: webvtt_test.py CUEWRIGHT EXAMPLES_DIR
+usage: webvtt_test.py CUEWRIGHT EXAMPLES_DIR FIX_DATA_DIR CUEWRIGHT_TEST_SEAMS
+
+FIX_DATA_DIR holds WebVTT fixtures NAME.vtt, with the bytes fix must give,
+NAME.fixed.vtt (none where fix refuses).
 """
+import glob
+import json
 import os
 import sys
 import tempfile
@@ -12,6 +17,8 @@ import toolcheck
 from toolcheck import run_text as run
 
 EXAMPLES = None
+FIX_DATA = None
+SEAMED = None  # the tool built with the test seams of fix
 
 BROKEN = (
     "WEBVTT\n\n"
@@ -74,18 +81,141 @@ class WebVttTest(unittest.TestCase):
         self.assertIn("error 3", out)
         self.assertIn("[no-signature]", out)
 
-    def test_fix_refuses_webvtt_and_writes_nothing(self):
-        out_path = os.path.join(self.tmp.name, "out.vtt")
-        code, _, err = run("fix", os.path.join(self.tmp.name, "broken.vtt"), "-o", out_path)
-        self.assertEqual(code, 2, err)
-        self.assertIn("does not repair WebVTT files yet", err)
-        self.assertFalse(os.path.exists(out_path))
-
     def test_check_of_the_example_is_clean(self):
         code, out, err = run("check", self.example())
         self.assertEqual(code, 0, out + err)
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def fixtures():
+    names = sorted(glob.glob(os.path.join(FIX_DATA, "*.vtt")))
+    return [n for n in names if not n.endswith(".fixed.vtt")]
+
+
+class WebVttFixTest(toolcheck.FolderTest):
+    """fix FILE.vtt: the repairs check lists as certain, proven through the
+    module, and nothing else."""
+
+    E, W = "error", "warning"
+    CASES = [
+        # fixture, what check finds (kind, severity, line, repaired by fix), fix's exit status
+        ("timing", [("timing-rejected", E, 4, True), ("no-arrow", E, 8, True), ("no-arrow", E, 11, True),
+                    ("timing-rejected", E, 14, True)], 0),
+        # The cue whose comma shows once the signature is repaired is found by fix's second pass.
+        ("signature", [("no-signature", E, 1, True)], 0),
+        ("no-signature", [("no-signature", E, 1, True)], 0),
+        ("hundredths", [("no-cues", E, None, False), ("timing-rejected", E, 3, True),
+                        ("timing-rejected", E, 6, True)], 0),
+        ("unrepairable", [("timing-rejected", E, 3, True), ("timing-rejected", E, 6, False),
+                          ("subrip-markup", W, 10, False), ("text-after-blank", W, 13, False),
+                          ("timing-rejected", E, 15, False), ("reference-not-decoded", W, 19, False),
+                          ("subrip-markup", W, 19, False), ("subrip-markup", W, 19, False)], 1),
+        ("subrip-named", [("no-signature", E, 1, False)], 2),
+    ]
+
+    def test_each_fixture_is_found_and_repaired(self):
+        self.assertEqual(sorted(os.path.basename(n)[:-4] for n in fixtures()), sorted(c[0] for c in self.CASES))
+        for name, found, status in self.CASES:
+            with self.subTest(name):
+                path = os.path.join(FIX_DATA, name + ".vtt")
+                _, document, _ = toolcheck.check_json(path)
+                self.assertEqual([(f["kind"], f["severity"], f["line"], "cuewright fix does this" in f["fix"])
+                                  for f in document["findings"]], found)
+                code, out, err = toolcheck.run("fix", path)
+                self.assertEqual(code, status, err)
+                if status == 2:
+                    self.assertEqual(out, b"")
+                    self.assertIn("nothing written", err)
+                    continue
+                self.assertEqual(out, read(os.path.join(FIX_DATA, name + ".fixed.vtt")))
+                # What fix writes, check finds with no repair left to make.
+                repaired = self.write(name + ".vtt", out)
+                code, document, _ = toolcheck.check_json(repaired)
+                self.assertEqual(code, status, document["findings"])
+                self.assertEqual([f for f in document["findings"] if f["edits"]], [])
+
+    def test_fix_applies_the_edits_check_lists_on_every_fixture(self):
+        # One source: the edits of check's findings are the edits of fix's
+        # first pass, in both directions, on every fixture and the example.
+        for path in fixtures() + [os.path.join(EXAMPLES, "rehearsal.vtt")]:
+            with self.subTest(os.path.basename(path)):
+                _, document, _ = toolcheck.check_json(path)
+                listed = sorted((f["line"], e["firstLine"], e["lastLine"], e["lines"])
+                                for f in document["findings"] for e in f["edits"])
+                for f in document["findings"]:
+                    self.assertEqual(bool(f["edits"]), "cuewright fix does this" in f["fix"], f)
+                code, out, err = toolcheck.run("fix", path, "--json", "--dry-run")
+                report = json.loads(out)
+                if code == 2:
+                    self.assertEqual(listed, [])
+                    self.assertIn("refused", report)
+                    continue
+                applied = sorted((a["line"], a["firstLine"], a["lastLine"], a["lines"])
+                                 for a in report["applied"] if a["pass"] == 1)
+                self.assertEqual(applied, listed)
+
+    def test_writing_is_the_write_step_of_srt(self):
+        source = os.path.join(FIX_DATA, "timing.vtt")
+        original = read(source)
+        show = self.write("show.vtt", original)
+        # --dry-run: the diff in the input's line numbers, CR bytes kept; nothing written.
+        code, out, err = toolcheck.run("fix", show, "--dry-run")
+        self.assertEqual(code, 0, err)
+        self.assertIn(b"@@ -4,1 +4,1 @@\n-00:00:01,000 --> 00:00:02,500\r\n+00:00:01.000 --> 00:00:02.500\r\n", out)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["show.vtt"])
+        # -o, then --in-place with the original kept.
+        target = os.path.join(self.dir, "out.vtt")
+        code, out, err = toolcheck.run("fix", show, "-o", target)
+        self.assertEqual((code, out), (0, b""), err)
+        self.assertEqual(read(target), read(os.path.join(FIX_DATA, "timing.fixed.vtt")))
+        code, _, err = toolcheck.run("fix", show, "--in-place")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(show + ".orig"), original)
+        self.assertEqual(read(show), read(target))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["out.vtt", "show.vtt", "show.vtt.orig"])
+        # A refusal writes nothing, and says why in JSON too.
+        refused = os.path.join(self.dir, "refused.vtt")
+        code, out, err = toolcheck.run("fix", os.path.join(FIX_DATA, "subrip-named.vtt"), "-o", refused, "--json")
+        self.assertEqual(code, 2, err)
+        self.assertIn("no WebVTT cue", json.loads(out)["refused"])
+        self.assertFalse(os.path.exists(refused))
+        code, _, err = toolcheck.run("fix", show, "--sort")
+        self.assertEqual(code, 2, err)
+
+    def test_a_repair_the_module_does_not_show_is_refused(self):
+        # The seam drops line 5, the text of cue 1, after the repairs made
+        # their promise: the module then shows the cue empty.
+        saved, toolcheck.TOOL = toolcheck.TOOL, SEAMED
+        try:
+            target = os.path.join(self.dir, "out.vtt")
+            code, _, err = toolcheck.run("fix", os.path.join(FIX_DATA, "timing.vtt"), "-o", target,
+                                         env=dict(os.environ, CUEWRIGHT_FIX_TEST_DROP_LINE="5"))
+        finally:
+            toolcheck.TOOL = saved
+        self.assertEqual(code, 2, err)
+        self.assertIn("fails verification: caption 1 of the repaired file shows \"\" through the module", err)
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_two_digit_fractions_need_the_whole_file_to_agree(self):
+        cue = "\n\n00:00:{0} --> 00:00:{1}\nText\n"
+        cases = [
+            # fractions of the file, whether fix reads two digits as hundredths, its exit status
+            ([("01.50", "02.00"), ("03.25", "04.75")], True, 0),
+            ([("01.50", "02.00")], False, 2),  # two times: too few to tell, and no cue left to show
+            ([("01.50", "02.00"), ("03.250", "04.750")], False, 1),  # three digits elsewhere
+        ]
+        for times, repaired, status in cases:
+            with self.subTest(times):
+                path = self.write("f.vtt", "WEBVTT" + "".join(cue.format(*t) for t in times))
+                code, out, err = toolcheck.run("fix", path)
+                self.assertEqual(b"01.500 --> 00:00:02.000" in out, repaired, err)
+                self.assertEqual(code, status, err)
+
+
 if __name__ == "__main__":
-    toolcheck.TOOL, EXAMPLES = sys.argv[1], sys.argv[2]
+    toolcheck.TOOL, EXAMPLES, FIX_DATA, SEAMED = sys.argv[1:5]
     unittest.main(argv=[sys.argv[0]])
