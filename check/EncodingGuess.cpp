@@ -37,7 +37,7 @@ bool EightBitToUtf8(std::string_view bytes, const std::string& encoding, std::st
     std::vector<char> input(bytes.begin(), bytes.end());
     char* in = input.data();
     std::size_t inLeft = input.size();
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(std::size_t{64} * 1024);
     bool ok = true;
     while (inLeft > 0) {
         char* to = buffer.data();

@@ -134,7 +134,7 @@ std::string ContentProblem(std::string_view bytes) {
     if (rest.find_first_not_of(" \t\r\n") == std::string_view::npos) return "the file holds only blank lines";
     // Text has no NUL and few control bytes; the wide encodings were
     // handled above.
-    const std::string_view sample = rest.substr(0, 64 * 1024);
+    const std::string_view sample = rest.substr(0, std::size_t{64} * 1024);
     std::size_t controls = 0;
     for (unsigned char c : sample) {
         if (c == 0) return "the file is not a subtitle file: it holds binary data (NUL bytes)";

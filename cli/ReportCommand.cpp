@@ -136,6 +136,7 @@ Checked RunCheck(const std::string& self, const CommonOptions& common, const std
     std::vector<std::string> words = {self};
     for (std::string& word : CheckWords(common, file)) words.push_back(std::move(word));
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 

@@ -613,7 +613,7 @@ private:
         checked(s, e, "help", [&] { full = s.instance->help(kind, index, 8192); });
         if (s.model.recordNull) return;
         const size_t length = full.find('\0');
-        FUZZ_CHECK(length != std::string::npos && length < 8191, "help text fits a large buffer");
+        FUZZ_CHECK(length < 8191, "help text fits a large buffer");
         std::string got;
         checked(s, e, "help", [&] { got = s.instance->help(kind, index, size); });
         std::string expected(size, '\0');

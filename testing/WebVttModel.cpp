@@ -157,7 +157,8 @@ bool CollectTimestamp(Cursor& c, std::int64_t maxMs, std::int64_t& ms) {
     const std::int64_t value4 = Value(string);
     if (value2 > 59 || value3 > 59) return false;
     if (value1 < 0) return false;  // more hours than any millisecond type holds
-    const __int128 total = static_cast<__int128>(value1) * 3600000 + value2 * 60000 + value3 * 1000 + value4;
+    const __int128 total = static_cast<__int128>(value1) * 3600000 + static_cast<__int128>(value2) * 60000 +
+                          static_cast<__int128>(value3) * 1000 + value4;
     if (total > maxMs) return false;
     ms = static_cast<std::int64_t>(total);
     return true;
