@@ -24,8 +24,8 @@ bash scripts/install-deps.sh libc++-dev libc++abi-dev
 step "native (Cuewright.so)"
 bash scripts/test-native.sh
 
-step "clang-tidy (.clang-tidy's checks; findings are reported, they do not fail the run yet)"
-bash scripts/tidy.sh -j "$(nproc)" || echo "clang-tidy: the findings above are to be fixed"
+step "clang-tidy (.clang-tidy's checks; a finding fails the run)"
+bash scripts/tidy.sh -j "$(nproc)"
 
 step "libc++ (the macOS bundle's C++ library)"
 bash scripts/test-libcxx.sh

@@ -704,6 +704,7 @@ TEST(Times, ThousandsOfOverlappingCaptionsAreOneRun) {
     EXPECT_EQ(identical.diagnosis.findings.size(), 1u);
 
     std::vector<std::pair<int, int>> chain;
+    chain.reserve(3000);
     for (int k = 0; k < 3000; ++k) chain.emplace_back(k, k + 2);
     const Checked chained = Check(Timed(chain));
     const auto chainRuns = Of(chained.diagnosis, Kind::Overlap);
