@@ -66,13 +66,9 @@ std::string SubRipAsLoaded(const std::string& utf8, std::vector<convert::Caption
 
 int Convert(const CommonOptions& common, const ConvertOptions& given) {
     ConvertOptions options = given;
-    try {
-        const Session probe(common.modulePath, common.folder);
-        options.input = probe.resolve(given.input);
-    } catch (const std::exception& e) {
-        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << e.what() << '\n';
-        return kExitModuleMissing;
-    }
+    const std::optional<std::string> input = ResolveThroughModule(common, given.input);
+    if (!input) return kExitModuleMissing;
+    options.input = *input;
     // The module loads only such names: anything else would not play.
     const bool toWebVtt = EndsWith(options.output, ".vtt");
     if ((!toWebVtt && !EndsWith(options.output, ".srt")) || options.output.size() < 5) {

@@ -692,16 +692,10 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
 
 int Fix(const CommonOptions& common, const FixOptions& given) {
     if (given.output && given.inPlace) return UsageError("fix takes -o or --in-place, not both");
-    // The module must be loadable before anything else is done; a relative
-    // FILE is found as the host finds it, against --folder.
     FixOptions options = given;
-    try {
-        const Session probe(common.modulePath, common.folder);
-        options.file = probe.resolve(given.file);
-    } catch (const std::exception& e) {
-        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << e.what() << '\n';
-        return kExitModuleMissing;
-    }
+    const std::optional<std::string> file = ResolveThroughModule(common, given.file);
+    if (!file) return kExitModuleMissing;
+    options.file = *file;
     if (options.output && SameFile(*options.output, options.file)) {
         return Refuse(options, "-o names the input file; use --in-place to replace it");
     }

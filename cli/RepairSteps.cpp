@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <system_error>
 
@@ -148,6 +149,16 @@ std::string NameProblem(const std::string& path) {
     const int32_t format = SubtitleParserFactory(path).checkSubtitleFormat(path);
     if (format == FormatSrt || format == FormatVtt) return "";
     return "the actor loads only names that end in \".srt\" (lower case); " + Quoted(path) + " does not";
+}
+
+std::optional<std::string> ResolveThroughModule(const CommonOptions& common, const std::string& file) {
+    try {
+        const Session probe(common.modulePath, common.folder);
+        return probe.resolve(file);
+    } catch (const std::exception& e) {
+        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << e.what() << '\n';
+        return std::nullopt;
+    }
 }
 
 bool ReadInput(const std::string& path, std::string& bytes, std::string& problem) {

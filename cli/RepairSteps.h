@@ -40,6 +40,13 @@ inline constexpr std::string_view kNoCaptionBlock =
 // "" when the module accepts the name; otherwise why it refuses it.
 std::string NameProblem(const std::string& path);
 
+// The first step of every command that writes a file: the module must load
+// before anything else is done, and a relative `file` is found as the host
+// finds it, against --folder. Gives the resolved path, or nothing after
+// saying on standard error why the module does not load (the caller exits
+// with kExitModuleMissing).
+std::optional<std::string> ResolveThroughModule(const CommonOptions& common, const std::string& file);
+
 // The read step: the file's bytes, opened as the module opens it (no wait on
 // a pipe or a device, the kind told from the open descriptor), refused with
 // `problem` set for a name the module refuses, anything but a readable file,

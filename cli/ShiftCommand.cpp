@@ -73,13 +73,9 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     const int ways = (given.by ? 1 : 0) + (given.fps ? 1 : 0) + (given.sync.empty() ? 0 : 1);
     if (ways != 1) return UsageError("shift needs one of --by TIME, --fps FROM:TO and --sync A=TIME [B=TIME]");
     ShiftOptions options = given;
-    try {
-        const Session probe(common.modulePath, common.folder);
-        options.file = probe.resolve(given.file);
-    } catch (const std::exception& e) {
-        std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << e.what() << '\n';
-        return kExitModuleMissing;
-    }
+    const std::optional<std::string> file = ResolveThroughModule(common, given.file);
+    if (!file) return kExitModuleMissing;
+    options.file = *file;
 
     if (options.output && SameFile(*options.output, options.file)) {
         return Refuse("-o names the input file; use --in-place to replace it");
