@@ -26,8 +26,7 @@ char sPropertyDefinitions[] =
 const char* sHelpStrings[cuewright::kHelpEntryTotal] = {
     "Plays a subtitle/caption file in the SRT format. Whenever a new timecode value is received at the 'time' "
     "input, this actor will send the subtitle/caption for that timecode location to the text output. Usually the "
-    "source for the timcode would be the 'position' output of a Movie Player.\n"
-    CUEWRIGHT_LEGAL_NOTICES,
+    "source for the timcode would be the 'position' output of a Movie Player.\n" CUEWRIGHT_LEGAL_NOTICES,
 
     "The full or partial path name to the SRT file on disk, stored as a UTF-8 file. The simplest way to specifiy a "
     "file name is to use a partial path name: place file in the same location as your Tolvane (.tvn) file and "
@@ -50,9 +49,7 @@ const char* sHelpStrings[cuewright::kHelpEntryTotal] = {
     "Displays any errors found when reading the SRT file specified at the 'srt file' input.",
 };
 
-char* GetParameterString(TolvaneParameters* /*ioParams*/, ActorInfo* /*ioActorInfo*/) {
-    return sPropertyDefinitions;
-}
+char* GetParameterString(TolvaneParameters* /*ioParams*/, ActorInfo* /*ioActorInfo*/) { return sPropertyDefinitions; }
 
 void GetHelpString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
                    uint16_t inPropertyIndex, char* outHelpString, uint32_t inMaxCharacters) {

@@ -15,9 +15,8 @@ using cuewright::kInputSrtFile;
 using cuewright::kInputTime;
 
 void LoadFile(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, SubtitleActorData* data, const char* path) {
-    const int32_t error =
-        cuewright::LoadSubtitleFile(path, subtitles::IndexLines::Skip, subtitles::Timeline::Build,
-                                    [data](subtitles::LoadedSubtitles&& loaded) {
+    const int32_t error = cuewright::LoadSubtitleFile(
+        path, subtitles::IndexLines::Skip, subtitles::Timeline::Build, [data](subtitles::LoadedSubtitles&& loaded) {
             std::unique_ptr<SubtitleParser> parser = std::move(loaded).takeParser();
             // The vector is made before the record takes the parser, so the
             // two are always replaced together.
@@ -62,11 +61,8 @@ void HandlePropertyChangeValue(TolvaneParameters* ioParams, ActorInfo* ioActorIn
             data->mTime = seconds;
             break;
         }
-        case kInputSrtFile:
-            SetFile(ioParams, ioActorInfo, data, inNewValue);
-            break;
-        default:
-            break;
+        case kInputSrtFile: SetFile(ioParams, ioActorInfo, data, inNewValue); break;
+        default: break;
     }
 }
 

@@ -5,8 +5,8 @@
 #include "platform/Export.h"
 
 extern "C" CUEWRIGHT_EXPORT void GetActorInfo(void* /*inParameters*/, ActorInfo* outActorInfo) {
-    cuewright::FillActorInfo(outActorInfo, FourCharCode("Cuew"), kActorName,
-                             {GetParameterString, GetHelpString, CreateActor, DisposeActor, ActivateActor,
-                              HandlePropertyChangeValue, PropertyValueToString, PropertyStringToValue,
-                              GetActorDefinedArea, DrawActorDefinedArea});
+    cuewright::FillActorInfo(
+        outActorInfo, FourCharCode("Cuew"), kActorName,
+        {GetParameterString, GetHelpString, CreateActor, DisposeActor, ActivateActor, HandlePropertyChangeValue,
+         PropertyValueToString, PropertyStringToValue, GetActorDefinedArea, DrawActorDefinedArea});
 }

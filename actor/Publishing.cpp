@@ -9,8 +9,8 @@
 #include "actor/common/Outputs.h"
 #include "actor/common/Receiver.h"
 #include "platform/Platform.h"
-#include "subtitles/SubtitleItem.h"
 #include "subtitles/SubtitleFormats.h"
+#include "subtitles/SubtitleItem.h"
 #include "subtitles/SubtitleParser.h"
 
 namespace {
@@ -47,8 +47,9 @@ bool EvaluateTime(HostCallbacks* host, ActorInfo* info, SubtitleActorData* data)
     }
     const float time = data->mTime;
     std::string text = LookUpCaption(data, platform::SecondsToMSec(time));
-    if (!cuewright::PublishText(host, info->mActorRef, kOutputText, std::move(text), data,
-                                [info] { return ActorData(info); }, &SubtitleActorData::mLastText)) {
+    if (!cuewright::PublishText(
+            host, info->mActorRef, kOutputText, std::move(text), data, [info] { return ActorData(info); },
+            &SubtitleActorData::mLastText)) {
         return false;
     }
     ActorData(info)->mLastTime = time;

@@ -109,14 +109,14 @@ ReloadFigures MeasureReload(simhost::Host& host, const simhost::Module& module, 
     const Clock::time_point loaded = Clock::now();
     rig.actor->setFile(path);
     // The actor's first look comes the check interval after the load.
-    const Clock::time_point firstLook =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(kStabilityWaitMs));
+    const Clock::time_point firstLook = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                           std::chrono::duration<double, std::milli>(kStabilityWaitMs));
     rig.message();
     const std::string old = rig.actor->outputText(cue::kOutputText).value_or("");
     host.clearLog();
     // The host keeps sending messages while the save is prepared.
-    const Clock::time_point saveAt =
-        loaded + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(kStabilityWaitMs - leadMs));
+    const Clock::time_point saveAt = loaded + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double, std::milli>(kStabilityWaitMs - leadMs));
     while (Clock::now() < saveAt) {
         rig.message();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
         constexpr int kTrials = 5;
         double worstJustBefore = 0, worstBeyond = 0, worstMessage = 0;
         for (int trial = 0; trial < kTrials; ++trial) {
-            const ReloadFigures figures = MeasureReload(host, cueModule, folder, trial % 2 ? after : before,
-                                                        trial % 2 ? before : after, 10.0);
+            const ReloadFigures figures =
+                MeasureReload(host, cueModule, folder, trial % 2 ? after : before, trial % 2 ? before : after, 10.0);
             worstJustBefore = std::max(worstJustBefore, figures.saveToText);
             worstBeyond = std::max(worstBeyond, figures.beyondWait);
             worstMessage = std::max(worstMessage, figures.longestMessage);

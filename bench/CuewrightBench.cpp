@@ -35,12 +35,12 @@
 #include <string>
 #include <vector>
 
-#include "subtitles/TextCleanup.h"
-#include "testing/AllocationCounter.h"
 #include "bench/SubRipGenerator.h"
 #include "simhost/SimHost.h"
 #include "subtitles/CaptionTimeline.h"
 #include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/TextCleanup.h"
+#include "testing/AllocationCounter.h"
 #include "testing/RegexOracle.h"
 #include "testing/TempDir.h"
 
@@ -577,8 +577,8 @@ void CompareModuleLoads() {
             // after the memory the last round freed.
             for (std::size_t k = 0; k < modules.size(); ++k) {
                 const std::size_t m = (k + static_cast<std::size_t>(r)) % modules.size();
-                times[m].push_back(TimeModuleLoad(modules[m].path, f.path, static_cast<int64_t>(f.blocks),
-                                                  modules[m].countOutput));
+                times[m].push_back(
+                    TimeModuleLoad(modules[m].path, f.path, static_cast<int64_t>(f.blocks), modules[m].countOutput));
             }
         }
         std::vector<double> medians;
@@ -698,15 +698,16 @@ void CheckAgainstLoad(const TempDir& dir) {
         std::printf("  %-16s %11zu %10.1f %10.1f %10.1f %7.1fx %7.1fx\n", row.key.c_str(), row.bytes, load * 1e3,
                     at * 1e3, check * 1e3, check / load, check / at);
     }
-    std::printf("  (load: the module's load in this process, warm; at: a whole process of `cuewright at FILE 0`,\n"
-                "   which starts, loads the file through the module, shows one time and ends; check: a whole\n"
-                "   process: starting, the module's load, reading, the diagnosis and the playback through the\n"
-                "   module. Starting a process and the module's first load in it take several times a warm\n"
-                "   load, the most on small files; x at compares two whole processes)\n");
+    std::printf(
+        "  (load: the module's load in this process, warm; at: a whole process of `cuewright at FILE 0`,\n"
+        "   which starts, loads the file through the module, shows one time and ends; check: a whole\n"
+        "   process: starting, the module's load, reading, the diagnosis and the playback through the\n"
+        "   module. Starting a process and the module's first load in it take several times a warm\n"
+        "   load, the most on small files; x at compares two whole processes)\n");
     Judge("check <= 10x the module's load of the file", Format("worst %.1fx", worst) + (allRan ? "" : ", a run failed"),
-            allRan && worst <= 10.0);
+          allRan && worst <= 10.0);
     Judge("check <= 10x a whole process that loads the file (at)",
-            Format("worst %.1fx", worstAt) + (allRan ? "" : ", a run failed"), allRan && worstAt <= 10.0);
+          Format("worst %.1fx", worstAt) + (allRan ? "" : ", a run failed"), allRan && worstAt <= 10.0);
 }
 
 int main(int argc, char** argv) {
@@ -772,13 +773,20 @@ int main(int argc, char** argv) {
     for (const BenchFile& f : gFiles) {
         const std::string path = f.path;
         const std::size_t bytes = f.bytes;
-        benchmark::RegisterBenchmark(("load/" + f.key).c_str(), [path, bytes](benchmark::State& state) {
-            TimedRuns(state, bytes, [&path](double* s) { return LoadAsActor(path, s); });
-        })->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("load/" + f.key).c_str(),
+                                     [path, bytes](benchmark::State& state) {
+                                         TimedRuns(state, bytes, [&path](double* s) { return LoadAsActor(path, s); });
+                                     })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         if (f.hostile) continue;
-        benchmark::RegisterBenchmark(("floor/" + f.key).c_str(), [path, bytes](benchmark::State& state) {
-            TimedRuns(state, bytes, [&path, bytes](double* s) { return ReadFloor(path, bytes, s); });
-        })->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("floor/" + f.key).c_str(),
+                                     [path, bytes](benchmark::State& state) {
+                                         TimedRuns(state, bytes,
+                                                   [&path, bytes](double* s) { return ReadFloor(path, bytes, s); });
+                                     })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         const bool oracle = f.key == "100KB" || f.key == "1MB" || (f.key == "10MB" && oracleOn10MB);
         if (oracle) {
             auto* b = benchmark::RegisterBenchmark(("oracle/" + f.key).c_str(), [path, bytes](benchmark::State& state) {
@@ -794,8 +802,8 @@ int main(int argc, char** argv) {
     gCleanup.push_back(
         {"text10MB", "10 MB of ordinary caption lines", "", false, benchgen::OrdinaryCaptionText(10'000'000, 5)});
     gCleanup.push_back({"lt10MB", "10 MB of '<'", "text10MB", true, "\n" + std::string(10'000'000, '<') + "\n"});
-    gCleanup.push_back({"lt1MB", "1 MB of '<' (per byte against 10 MB)", "lt10MB", false,
-                        "\n" + std::string(1'000'000, '<') + "\n"});
+    gCleanup.push_back(
+        {"lt1MB", "1 MB of '<' (per byte against 10 MB)", "lt10MB", false, "\n" + std::string(1'000'000, '<') + "\n"});
     gCleanup.push_back(
         {"text1MB", "1 MB of ordinary caption lines", "", false, benchgen::OrdinaryCaptionText(1'000'000, 6)});
     gCleanup.push_back({"opentag1MB", "a 1 MB tag without closer", "text1MB", true,
@@ -820,12 +828,10 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("message/unchanged", [messageKey](benchmark::State& state) {
-        MessageUnchanged(state, RigFor(messageKey));
-    });
-    benchmark::RegisterBenchmark("message/playback", [messageKey](benchmark::State& state) {
-        MessagePlayback(state, RigFor(messageKey));
-    });
+    benchmark::RegisterBenchmark(
+        "message/unchanged", [messageKey](benchmark::State& state) { MessageUnchanged(state, RigFor(messageKey)); });
+    benchmark::RegisterBenchmark("message/playback",
+                                 [messageKey](benchmark::State& state) { MessagePlayback(state, RigFor(messageKey)); });
     // Jumps to random times, from a film (about 800 captions) to a file of
     // lighting cues (about 720,000 in the generated 100 MB file).
     std::vector<std::string> jumpKeys;
@@ -833,9 +839,8 @@ int main(int argc, char** argv) {
         if (!HaveFile(key)) continue;
         jumpKeys.push_back(key);
         const std::string jumpKey = key;
-        benchmark::RegisterBenchmark(("message/jumps/" + jumpKey).c_str(), [jumpKey](benchmark::State& state) {
-            MessageJumps(state, RigFor(jumpKey));
-        });
+        benchmark::RegisterBenchmark(("message/jumps/" + jumpKey).c_str(),
+                                     [jumpKey](benchmark::State& state) { MessageJumps(state, RigFor(jumpKey)); });
     }
 
     CollectingReporter reporter;
@@ -878,8 +883,9 @@ int main(int argc, char** argv) {
         }
         std::printf(" %10.0f\n", gResults["load/" + f.key].counters["items"]);
     }
-    std::printf("  (of floor: the floor's time as a share of the loader's time; ratio: oracle time / loader time;\n"
-                "   * extrapolated linearly from the 1 MB run; oracle not run on larger or hostile files)\n\n");
+    std::printf(
+        "  (of floor: the floor's time as a share of the loader's time; ratio: oracle time / loader time;\n"
+        "   * extrapolated linearly from the 1 MB run; oracle not run on larger or hostile files)\n\n");
 
     std::printf("Hostile files (load time against the ordinary file of the same size):\n");
     bool hostileAllLinear = true;
@@ -930,12 +936,15 @@ int main(int argc, char** argv) {
     const auto unchanged = Seconds("message/unchanged");
     const auto playback = Seconds("message/playback");
     if (unchanged) std::printf("  unchanged time:           %9.2f ns/message\n", *unchanged * 1e9);
-    if (playback) std::printf("  playback, +1/30 s:        %9.2f ns/message (new time at the input + message)\n",
-                              *playback * 1e9);
+    if (playback)
+        std::printf("  playback, +1/30 s:        %9.2f ns/message (new time at the input + message)\n",
+                    *playback * 1e9);
     std::printf("  heap allocations (operator new, module and host):\n");
     std::printf("    unchanged time:         %6.2f per message\n", allocs.unchanged);
-    std::printf("    new time, same caption: %6.2f per message (no host call: the module's own; shows they are "
-                "counted)\n", allocs.changedInside);
+    std::printf(
+        "    new time, same caption: %6.2f per message (no host call: the module's own; shows they are "
+        "counted)\n",
+        allocs.changedInside);
     std::printf("    playback, +1/30 s:      %6.2f per message\n", allocs.playback);
 
     std::printf("  random jumps (new time at the input + message):\n");
@@ -947,9 +956,10 @@ int main(int argc, char** argv) {
         const auto smallest = Seconds("message/jumps/" + jumpKeys.front());
         if (!jump || !smallest) continue;
         const double captions = static_cast<double>(BenchFileFor(key).blocks);
-        const double logRatio = std::log2(captions) / std::log2(static_cast<double>(BenchFileFor(jumpKeys.front()).blocks));
-        std::printf("    %-8s %10.0f %12.2f %11.2fx %11.2fx\n", key.c_str(), captions, *jump * 1e9,
-                    *jump / *smallest, logRatio);
+        const double logRatio =
+            std::log2(captions) / std::log2(static_cast<double>(BenchFileFor(jumpKeys.front()).blocks));
+        std::printf("    %-8s %10.0f %12.2f %11.2fx %11.2fx\n", key.c_str(), captions, *jump * 1e9, *jump / *smallest,
+                    logRatio);
         jumpWorst = std::max(jumpWorst.value_or(0.0), *jump);
         jumpGrowth = *jump / *smallest;
         jumpLogGrowth = logRatio;
@@ -969,8 +979,9 @@ int main(int argc, char** argv) {
                     *seek / *smallest, *build * 1e3, 100.0 * *build / *load);
         if (f.key == "10MB" || f.key == "100MB") buildShares.emplace_back(f.key, *load / (*load - *build));
     }
-    std::printf("  (seek: from the last position to a random time; build: from the loaded items, which the load\n"
-                "   includes)\n");
+    std::printf(
+        "  (seek: from the last position to a random time; build: from the loaded items, which the load\n"
+        "   includes)\n");
 
     if (peak) {
         std::printf("\nPeak memory of loading the 100 MB file (fresh process, %zu captions):\n", peak->items);
@@ -1008,38 +1019,38 @@ int main(int argc, char** argv) {
         if (oracle) {
             const double ratio = *oracle / *Seconds("load/10MB");
             Judge("load 10MB >= 50x the oracle loader",
-                    Format("%.0fx", ratio) + (extrapolated ? " (oracle extrapolated)" : ""), ratio >= 50.0);
+                  Format("%.0fx", ratio) + (extrapolated ? " (oracle extrapolated)" : ""), ratio >= 50.0);
         }
     }
     if (hostileCompared > 0) {
         Judge("hostile files load in linear time (<= 3x ordinary)",
-                Format("%.0f files, ", hostileCompared) + (hostileAllLinear ? "all within" : "see above"),
-                hostileAllLinear);
+              Format("%.0f files, ", hostileCompared) + (hostileAllLinear ? "all within" : "see above"),
+              hostileAllLinear);
     }
     if (cleanupCompared > 0) {
-        Judge("(extra) hostile caption clean-up <= 3x ordinary text",
-                cleanupHostileWithin ? "all within" : "see above", cleanupHostileWithin);
+        Judge("(extra) hostile caption clean-up <= 3x ordinary text", cleanupHostileWithin ? "all within" : "see above",
+              cleanupHostileWithin);
         Judge("(extra) caption clean-up linear in the caption's size", cleanupLinear ? "yes" : "see above",
-                cleanupLinear);
+              cleanupLinear);
     }
     if (unchanged) {
         Judge("unchanged-time message < 10 ns, no allocation",
-                Format("%.2f ns, %.2f allocations", *unchanged * 1e9, allocs.unchanged),
-                *unchanged < 10e-9 && allocs.unchanged == 0.0);
+              Format("%.2f ns, %.2f allocations", *unchanged * 1e9, allocs.unchanged),
+              *unchanged < 10e-9 && allocs.unchanged == 0.0);
     }
     if (playback) {
         Judge("playback message <= 250 ns (before the seek: 214-281)", Format("%.0f ns", *playback * 1e9),
-                *playback <= 250e-9);
+              *playback <= 250e-9);
     }
     for (const auto& share : buildShares) {
         Judge("load " + share.first + " with the index <= 1.1x without it", Format("%.3fx", share.second),
-                share.second <= 1.1);
+              share.second <= 1.1);
     }
     if (jumpWorst) {
         Judge("random jump <= 0.5 us at every size", Format("%.0f ns at worst", *jumpWorst * 1e9),
-                *jumpWorst <= 0.5e-6);
+              *jumpWorst <= 0.5e-6);
         Judge("jump cost, smallest to largest, grows <= log n",
-                Format("%.2fx against %.2fx", jumpGrowth, jumpLogGrowth), jumpGrowth <= jumpLogGrowth);
+              Format("%.2fx against %.2fx", jumpGrowth, jumpLogGrowth), jumpGrowth <= jumpLogGrowth);
     }
     if (peak) {
         const double times = peak->rssDeltaBytes / peakBytesOfFile;

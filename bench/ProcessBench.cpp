@@ -198,14 +198,15 @@ std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
 }
 
 bool Exists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--in-host-load") == 0) return InHostLoad(argv[2], argv[3], std::atoi(argv[4]));
+    if (argc == 5 && std::strcmp(argv[1], "--in-host-load") == 0)
+        return InHostLoad(argv[2], argv[3], std::atoi(argv[4]));
 
     bool with100MB = true;
     std::string base;
@@ -224,8 +225,9 @@ int main(int argc, char** argv) {
             writeTo = argv[++i];
             allFiles = arg == "--write-files";
         } else {
-            std::fprintf(stderr, "usage: cuewright_process_bench [--skip-100mb] [--base BUILD_DIR] [--runs N]\n"
-                                 "       cuewright_process_bench --write-files DIR [--skip-100mb]\n");
+            std::fprintf(stderr,
+                         "usage: cuewright_process_bench [--skip-100mb] [--base BUILD_DIR] [--runs N]\n"
+                         "       cuewright_process_bench --write-files DIR [--skip-100mb]\n");
             return 64;
         }
     }
@@ -254,7 +256,7 @@ int main(int argc, char** argv) {
     std::vector<File> files;
     for (const char* key : {"1MB", "10MB", "100MB"}) {
         const std::string path = dir.text() + "/" + key + ".srt";
-        struct stat info{};
+        struct stat info {};
         if (::stat(path.c_str(), &info) == 0) files.push_back({key, path, static_cast<std::size_t>(info.st_size)});
     }
     const std::string empty = dir.write("empty.srt", "");
@@ -285,7 +287,9 @@ int main(int argc, char** argv) {
     std::printf("  %-6s %-9s %10s %9s %10s %9s %10s %9s\n", "file", "program", "ms", "x floor", "peak MB", "x file",
                 "base ms", "x base");
     for (const File& file : files) {
-        const int n = file.bytes >= 50'000'000 ? std::max(1, runs / 4) : file.bytes >= 5'000'000 ? std::max(1, runs / 2) : runs;
+        const int n = file.bytes >= 50'000'000  ? std::max(1, runs / 4)
+                      : file.bytes >= 5'000'000 ? std::max(1, runs / 2)
+                                                : runs;
         std::map<std::string, std::vector<std::string>> programs = {
             {"1 floor", {floorProgram, file.path}},
             {"2 at", {tool, "at", file.path, "0"}},
@@ -329,9 +333,10 @@ int main(int argc, char** argv) {
                                  Format("%.2fx the base's time", ratio), ratio <= 1.0});
         }
     }
-    std::printf("  (floor: a process that reads the file into memory and counts its lines; x file: peak ÷ the\n"
-                "   file's size; fix writes its result to a file. Other programs that read SubRip are not\n"
-                "   measured here, so the floor is the only comparison)\n");
+    std::printf(
+        "  (floor: a process that reads the file into memory and counts its lines; x file: peak ÷ the\n"
+        "   file's size; fix writes its result to a file. Other programs that read SubRip are not\n"
+        "   measured here, so the floor is the only comparison)\n");
 
     if (!base.empty()) {
         std::printf("\nThe module's own load in the stand-in host (warm, median of a fresh process's loads):\n");

@@ -9,14 +9,14 @@ namespace {
 // Plain and accented words (UTF-8), so that captions hold multi-byte
 // sequences as real subtitle files do.
 const char* const kWords[] = {
-    "the",     "night",   "was",     "cold",    "and",    "we",       "had",      "nowhere", "to",
-    "go",      "café",    "déjà",    "vu",      "naïve",  "señor",    "über",     "façade",  "garçon",
-    "crème",   "brûlée",  "jalapeño", "Ångström", "smörgåsbord", "Zürich", "São",   "Paulo",   "résumé",
-    "où",      "est",     "la",      "gare",    "très",   "bien",     "merci",    "ça",      "va",
-    "listen",  "quickly", "before",  "they",    "come",   "back",     "I",        "told",    "you",
-    "should",  "have",    "left",    "storm",   "train",  "leaves",   "at",       "nine",    "años",
-    "mañana",  "niño",    "Kühlschrank", "Grüße", "fjørd", "Øresund", "naïveté",  "coöperate", "–",
-    "…",       "don't",   "it's",    "really",  "only",   "wind",     "hear",     "that",    "now",
+    "the",    "night",   "was",         "cold",     "and",         "we",      "had",     "nowhere",   "to",
+    "go",     "café",    "déjà",        "vu",       "naïve",       "señor",   "über",    "façade",    "garçon",
+    "crème",  "brûlée",  "jalapeño",    "Ångström", "smörgåsbord", "Zürich",  "São",     "Paulo",     "résumé",
+    "où",     "est",     "la",          "gare",     "très",        "bien",    "merci",   "ça",        "va",
+    "listen", "quickly", "before",      "they",     "come",        "back",    "I",       "told",      "you",
+    "should", "have",    "left",        "storm",    "train",       "leaves",  "at",      "nine",      "años",
+    "mañana", "niño",    "Kühlschrank", "Grüße",    "fjørd",       "Øresund", "naïveté", "coöperate", "–",
+    "…",      "don't",   "it's",        "really",   "only",        "wind",    "hear",    "that",      "now",
 };
 constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
@@ -45,8 +45,8 @@ void AppendCaptionLine(std::string& out, Random& rng) {
         close = "{/i}";
     }
     const uint32_t punctuation = rng.below(6);
-    const std::size_t framing = std::char_traits<char>::length(open) + std::char_traits<char>::length(close) +
-                                (punctuation < 3 ? 1 : 0);
+    const std::size_t framing =
+        std::char_traits<char>::length(open) + std::char_traits<char>::length(close) + (punctuation < 3 ? 1 : 0);
     // A font tag alone takes 30 bytes: its line gets room for a few words.
     target = std::max(target, framing + 8);
     const std::size_t want = target - framing;
@@ -140,9 +140,7 @@ std::string DigitLineThenTiming(std::size_t digits) {
     return DigitLine(digits) + "00:00:01,000 --> 00:00:04,000\nThe number above is this block's index.\n";
 }
 
-std::string SingleBlock(const std::string& payload) {
-    return "1\n00:00:01,000 --> 00:59:00,000\n" + payload + "\n";
-}
+std::string SingleBlock(const std::string& payload) { return "1\n00:00:01,000 --> 00:59:00,000\n" + payload + "\n"; }
 
 std::string RandomBytes(std::size_t bytes, uint64_t seed) {
     Random rng(seed);
@@ -164,8 +162,8 @@ std::string CheckBoundsFile(const std::string& kind, std::size_t n) {
         const std::size_t s = kind == "same" ? 60 : k;
         const std::size_t e = kind == "same" ? 62 : kind == "chain" ? k + 2 : k + 1;
         const char sep = kind == "nearmiss" ? '.' : ',';
-        std::snprintf(line, sizeof line, "%zu\n%02zu:%02zu:%02zu%c000 --> %02zu:%02zu:%02zu,000\nCaption %zu.\n\n", k + 1,
-                      s / 3600, s / 60 % 60, s % 60, sep, e / 3600, e / 60 % 60, e % 60, k + 1);
+        std::snprintf(line, sizeof line, "%zu\n%02zu:%02zu:%02zu%c000 --> %02zu:%02zu:%02zu,000\nCaption %zu.\n\n",
+                      k + 1, s / 3600, s / 60 % 60, s % 60, sep, e / 3600, e / 60 % 60, e % 60, k + 1);
         out += line;
     }
     if (kind == "nearmiss") out = "1\n00:00:00,000 --> 00:00:00,500\nFirst.\n\n" + out;

@@ -95,8 +95,8 @@ double JumpNanoseconds(const std::string& path, long lastEndMs, std::size_t expe
 struct Row {
     std::string key;
     std::size_t bytes;
-    double srt, vtt;           // load seconds
-    double srtJump, vttJump;   // ns per jump
+    double srt, vtt;          // load seconds
+    double srtJump, vttJump;  // ns per jump
     std::size_t srtItems, vttItems;
 };
 

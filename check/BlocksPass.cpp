@@ -115,12 +115,15 @@ private:
             // between the mark and the timing line: one edit of the line.
             const bool markFirst = begin == 0 && view.size() < mLines.lineText(line).size();
             if (twoTimingLines) miss.suggestion.clear();
-            if (!miss.suggestion.empty() && !(markFirst && !hasIndexLine)) f.edits.push_back(Edit{line, line, {miss.suggestion}});
+            if (!miss.suggestion.empty() && !(markFirst && !hasIndexLine))
+                f.edits.push_back(Edit{line, line, {miss.suggestion}});
             if (twoTimingLines) {
                 // Named, not repaired.
             } else if (markFirst && !hasIndexLine && (!miss.suggestion.empty() || timingOk)) {
-                f.edits.push_back(Edit{line, line, {std::string(kUtf8Bom) + "1",
-                                                    miss.suggestion.empty() ? std::string(view) : miss.suggestion}});
+                f.edits.push_back(
+                    Edit{line,
+                         line,
+                         {std::string(kUtf8Bom) + "1", miss.suggestion.empty() ? std::string(view) : miss.suggestion}});
             } else if (!miss.suggestion.empty() || timingOk) {
                 // The index line: its digits alone, or a new one.
                 if (hasIndexLine && !beforeEndsInDigit) {
@@ -129,9 +132,9 @@ private:
                     f.edits.push_back(Edit{line - 1, line - 1, {std::string(digits)}});
                 } else if (!hasIndexLine) {
                     // The blocks before it, loaded or not, and this one.
-                    const auto loadedBefore = std::lower_bound(
-                        captions().begin(), captions().end(), line,
-                        [](const Caption& c, std::size_t l) { return c.indexLine < l; });
+                    const auto loadedBefore =
+                        std::lower_bound(captions().begin(), captions().end(), line,
+                                         [](const Caption& c, std::size_t l) { return c.indexLine < l; });
                     const std::size_t index =
                         static_cast<std::size_t>(loadedBefore - captions().begin()) + nearMissBlocksBefore + 1;
                     Edit insert{line, line - 1, {}};
@@ -168,7 +171,8 @@ private:
     std::size_t blockStop(std::size_t line) {
         if (mStopScan <= line) {
             mStopScan = line + 1;
-            while (mStopScan <= mLines.lineCount() && !IsBlankText(mLines.lineText(mStopScan)) && !holdsIndex(mStopScan)) {
+            while (mStopScan <= mLines.lineCount() && !IsBlankText(mLines.lineText(mStopScan)) &&
+                   !holdsIndex(mStopScan)) {
                 ++mStopScan;
             }
         }
@@ -339,9 +343,9 @@ private:
                 f.caption = c.position;
                 f.excerpt = std::string(mLines.lineText(c.timingLine));
                 miss.deviations.push_back({Deviation::ExtraMillisDigits, 2,
-                                        std::string(c.endStamp.substr(9)) + std::string(trailing.substr(0, extra))});
+                                           std::string(c.endStamp.substr(9)) + std::string(trailing.substr(0, extra))});
                 miss.suggestion = std::string(c.startStamp) + " --> " + std::string(c.endStamp) +
-                               std::string(Trimmed(trailing.substr(extra)));
+                                  std::string(Trimmed(trailing.substr(extra)));
                 while (!miss.suggestion.empty() && IsBlank(miss.suggestion.back())) miss.suggestion.pop_back();
                 miss.meantStart = c.start;
                 miss.fate = Fate::LoadsAsRead;

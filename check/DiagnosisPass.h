@@ -40,7 +40,11 @@ struct Shared {
 class Pass {
 public:
     explicit Pass(Shared& shared)
-        : mShared(shared), mIn(shared.in), mText(shared.text), mOut(shared.out), mLines(shared.lines),
+        : mShared(shared),
+          mIn(shared.in),
+          mText(shared.text),
+          mOut(shared.out),
+          mLines(shared.lines),
           mNearMissBlocks(shared.nearMissBlocks) {}
 
 protected:

@@ -46,12 +46,12 @@ bool EightBitToUtf8(std::string_view bytes, const std::string& encoding, std::st
 // One encoding a file that is not UTF-8 may be in, with what its decoded
 // text says for and against it.
 struct EncodingCandidate {
-    std::string name;           // as EightBitToUtf8 knows it
-    long score = 0;             // for minus against: higher is likelier
-    std::size_t controls = 0;   // C1 control characters (U+0080 to U+009F) in the decoded text
-    bool detector = false;      // the system's character-set detector names it
-    std::size_t sampleLine = 0; // a line (1-based) that reads differently in each candidate
-    std::string sample;         // that line, decoded (UTF-8)
+    std::string name;            // as EightBitToUtf8 knows it
+    long score = 0;              // for minus against: higher is likelier
+    std::size_t controls = 0;    // C1 control characters (U+0080 to U+009F) in the decoded text
+    bool detector = false;       // the system's character-set detector names it
+    std::size_t sampleLine = 0;  // a line (1-based) that reads differently in each candidate
+    std::string sample;          // that line, decoded (UTF-8)
 };
 
 // The encoding of a file's bytes, for `check` and `fix` alike.
@@ -68,10 +68,10 @@ struct EncodingCandidate {
 // a tie. A candidate is sure only when it has no C1 controls, scores above
 // zero, and beats the second by a clear margin.
 struct EncodingGuess {
-    bool utf8 = false;       // the bytes are UTF-8 (or plain ASCII) and need no decoding
-    bool stateful = false;   // 7-bit escape sequences of ISO-2022-JP in bytes that are otherwise UTF-8
-    bool sure = false;       // candidates.front() is clearly right
-    int confidence = 0;      // percent: how far the best is ahead of the second
+    bool utf8 = false;      // the bytes are UTF-8 (or plain ASCII) and need no decoding
+    bool stateful = false;  // 7-bit escape sequences of ISO-2022-JP in bytes that are otherwise UTF-8
+    bool sure = false;      // candidates.front() is clearly right
+    int confidence = 0;     // percent: how far the best is ahead of the second
     std::vector<EncodingCandidate> candidates;  // best first
 };
 

@@ -73,17 +73,33 @@ bool EightBitToUtf8(std::string_view bytes, const std::string& encoding, std::st
         return value;
     };
     static const std::map<std::string, unsigned> kNamed = {
-        {"LATIN1", 28591},      {"KOI8-R", 20866},     {"KOI8-U", 21866},   {"IBM866", 866},
-        {"MACINTOSH", 10000},   {"MAC-CYRILLIC", 10007}, {"MAC-CENTRALEUROPE", 10029},
-        {"SHIFT_JIS", 932},     {"CP932", 932},        {"GBK", 936},        {"GB18030", 54936},
-        {"BIG5", 950},          {"EUC-KR", 51949},     {"CP949", 949},      {"EUC-JP", 20932},
-        {"ISO-2022-JP", 50220}, {"TIS-620", 874},
+        {"LATIN1", 28591},
+        {"KOI8-R", 20866},
+        {"KOI8-U", 21866},
+        {"IBM866", 866},
+        {"MACINTOSH", 10000},
+        {"MAC-CYRILLIC", 10007},
+        {"MAC-CENTRALEUROPE", 10029},
+        {"SHIFT_JIS", 932},
+        {"CP932", 932},
+        {"GBK", 936},
+        {"GB18030", 54936},
+        {"BIG5", 950},
+        {"EUC-KR", 51949},
+        {"CP949", 949},
+        {"EUC-JP", 20932},
+        {"ISO-2022-JP", 50220},
+        {"TIS-620", 874},
     };
     unsigned page = 0;
-    if (name.rfind("WINDOWS-", 0) == 0) page = number(8);
-    else if (name.rfind("CP", 0) == 0) page = number(2);
-    else if (name.rfind("ISO-8859-", 0) == 0 && number(9) >= 1 && number(9) <= 16) page = 28590 + number(9);
-    else if (kNamed.count(name) != 0) page = kNamed.at(name);
+    if (name.rfind("WINDOWS-", 0) == 0)
+        page = number(8);
+    else if (name.rfind("CP", 0) == 0)
+        page = number(2);
+    else if (name.rfind("ISO-8859-", 0) == 0 && number(9) >= 1 && number(9) <= 16)
+        page = 28590 + number(9);
+    else if (kNamed.count(name) != 0)
+        page = kNamed.at(name);
     if (page == 0 || !IsValidCodePage(page)) {
         problem = "unknown encoding " + encoding;
         return false;
@@ -106,7 +122,8 @@ bool EightBitToUtf8(std::string_view bytes, const std::string& encoding, std::st
 #else
     (void)bytes;
     (void)out;
-    problem = "this build of cuewright cannot convert from " + encoding + "; convert the file to UTF-8 with another tool";
+    problem =
+        "this build of cuewright cannot convert from " + encoding + "; convert the file to UTF-8 with another tool";
     return false;
 #endif
 }
@@ -122,16 +139,36 @@ struct Page {
 
 // The pages tried, by script: the common Windows, ISO and Mac pages.
 constexpr Page kPages[] = {
-    {"WINDOWS-1252", Script::Latin},      {"WINDOWS-1250", Script::Latin},   {"WINDOWS-1254", Script::Latin},
-    {"WINDOWS-1257", Script::Latin},      {"WINDOWS-1258", Script::Latin},   {"ISO-8859-1", Script::Latin},
-    {"ISO-8859-2", Script::Latin},        {"ISO-8859-9", Script::Latin},     {"ISO-8859-13", Script::Latin},
-    {"ISO-8859-15", Script::Latin},       {"ISO-8859-16", Script::Latin},    {"MACINTOSH", Script::Latin},
-    {"MAC-CENTRALEUROPE", Script::Latin}, {"WINDOWS-1251", Script::Cyrillic}, {"KOI8-R", Script::Cyrillic},
-    {"KOI8-U", Script::Cyrillic},         {"ISO-8859-5", Script::Cyrillic},  {"IBM866", Script::Cyrillic},
-    {"MAC-CYRILLIC", Script::Cyrillic},   {"WINDOWS-1253", Script::Greek},   {"ISO-8859-7", Script::Greek},
-    {"WINDOWS-1255", Script::Hebrew},     {"ISO-8859-8", Script::Hebrew},    {"WINDOWS-1256", Script::Arabic},
-    {"ISO-8859-6", Script::Arabic},       {"WINDOWS-874", Script::Thai},     {"CP932", Script::Cjk},
-    {"EUC-JP", Script::Cjk},              {"GB18030", Script::Cjk},          {"BIG5", Script::Cjk},
+    {"WINDOWS-1252", Script::Latin},
+    {"WINDOWS-1250", Script::Latin},
+    {"WINDOWS-1254", Script::Latin},
+    {"WINDOWS-1257", Script::Latin},
+    {"WINDOWS-1258", Script::Latin},
+    {"ISO-8859-1", Script::Latin},
+    {"ISO-8859-2", Script::Latin},
+    {"ISO-8859-9", Script::Latin},
+    {"ISO-8859-13", Script::Latin},
+    {"ISO-8859-15", Script::Latin},
+    {"ISO-8859-16", Script::Latin},
+    {"MACINTOSH", Script::Latin},
+    {"MAC-CENTRALEUROPE", Script::Latin},
+    {"WINDOWS-1251", Script::Cyrillic},
+    {"KOI8-R", Script::Cyrillic},
+    {"KOI8-U", Script::Cyrillic},
+    {"ISO-8859-5", Script::Cyrillic},
+    {"IBM866", Script::Cyrillic},
+    {"MAC-CYRILLIC", Script::Cyrillic},
+    {"WINDOWS-1253", Script::Greek},
+    {"ISO-8859-7", Script::Greek},
+    {"WINDOWS-1255", Script::Hebrew},
+    {"ISO-8859-8", Script::Hebrew},
+    {"WINDOWS-1256", Script::Arabic},
+    {"ISO-8859-6", Script::Arabic},
+    {"WINDOWS-874", Script::Thai},
+    {"CP932", Script::Cjk},
+    {"EUC-JP", Script::Cjk},
+    {"GB18030", Script::Cjk},
+    {"BIG5", Script::Cjk},
     {"EUC-KR", Script::Cjk},
 };
 
@@ -237,24 +274,24 @@ char32_t Lower(char32_t c) {
 const std::vector<std::set<char32_t>>& LatinAlphabets() {
     static const std::vector<std::set<char32_t>> kAlphabets = [] {
         static const char* const kLetters[] = {
-            "àâæçéèêëîïôœùûüÿ",  // French
-            "äöüß",              // German
-            "áéíñóúü",           // Spanish
-            "áâãàçéêíóôõú",      // Portuguese
-            "àèéìíòóùú",         // Italian
-            "åäöæø",             // Nordic
-            "áðéíóúýþæö",        // Icelandic
-            "ąćęłńóśźż",         // Polish
-            "áčďéěíňóřšťúůýž",   // Czech
-            "áäčďéíĺľňóôŕšťúýž", // Slovak
-            "áéíóöőúüű",         // Hungarian
-            "ăâîșțşţ",           // Romanian
-            "çğıöşü",            // Turkish
-            "čćđšž",             // Croatian, Slovene, Bosnian
-            "āčēģīķļņšūž",       // Latvian
-            "ąčęėįšųūž",         // Lithuanian
-            "äõöüšž",            // Estonian
-            "çë",                // Albanian
+            "àâæçéèêëîïôœùûüÿ",        // French
+            "äöüß",                    // German
+            "áéíñóúü",                 // Spanish
+            "áâãàçéêíóôõú",            // Portuguese
+            "àèéìíòóùú",               // Italian
+            "åäöæø",                   // Nordic
+            "áðéíóúýþæö",              // Icelandic
+            "ąćęłńóśźż",               // Polish
+            "áčďéěíňóřšťúůýž",         // Czech
+            "áäčďéíĺľňóôŕšťúýž",       // Slovak
+            "áéíóöőúüű",               // Hungarian
+            "ăâîșțşţ",                 // Romanian
+            "çğıöşü",                  // Turkish
+            "čćđšž",                   // Croatian, Slovene, Bosnian
+            "āčēģīķļņšūž",             // Latvian
+            "ąčęėįšųūž",               // Lithuanian
+            "äõöüšž",                  // Estonian
+            "çë",                      // Albanian
             "àáâãèéêìíòóôõùúýăđĩũơư",  // Vietnamese (precomposed)
         };
         std::vector<std::set<char32_t>> out;
@@ -271,7 +308,18 @@ const std::vector<std::set<char32_t>>& LatinAlphabets() {
 // page that reads the right one gives many of them, a wrong one few.
 bool IsCommonHan(char32_t c) {
     static const std::set<char32_t> kCommon = [] {
-        const std::vector<char32_t> points = Points("的一是不了人我在有他这中大来上个国到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同三已老从动两长知民样现分将外但身些与高意进把法此实回二理美点月明其种声全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被走电四第门相次东政海口使教西再平真听世气信北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比住员九笑性通目华报立马命张活难神数件安表原车白应路期叫死常提感金何更反合放做系计或司利受光王果亲界及今京务制解各任至清物台象记边共风战干接它许八特觉望直服毛林题建南度统色字请交爱让认算论百吃义科怎元社术结六功指思非流每青管夫连远资队跟带花快条院变联言权往展该领传近留红治决周保达办运武半候七必城父强步完革深区即求品士转量空甚众技轻程告江语英基派满式李息写呢识极令黄德收脸钱党倒未持取设始版双历越史商千片容研像找友孩站广改议形委早房音火际则首单据导影失拿网香似斯专石若兵弟谁校志飞观争究包组造落视济喜离虽坐集编宝谈府拉黑且随格尽剑讲布杀微怕母调局根曾准团段终乐切级克精哪官示冷域這個們來說為國時會對學過發後麼還經頭見現實動長樣點兩問題當開關與將話應該沒裡員電車東認讓親愛錢請謝嗎吧啊");
+        const std::vector<char32_t> points = Points(
+            "的一是不了人我在有他这中大来上个国到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可她里后小么心"
+            "多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同三已老从动两长知民样现分将"
+            "外但身些与高意进把法此实回二理美点月明其种声全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被"
+            "走电四第门相次东政海口使教西再平真听世气信北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比住员"
+            "九笑性通目华报立马命张活难神数件安表原车白应路期叫死常提感金何更反合放做系计或司利受光王果亲界及今京务制解"
+            "各任至清物台象记边共风战干接它许八特觉望直服毛林题建南度统色字请交爱让认算论百吃义科怎元社术结六功指思非流"
+            "每青管夫连远资队跟带花快条院变联言权往展该领传近留红治决周保达办运武半候七必城父强步完革深区即求品士转量空"
+            "甚众技轻程告江语英基派满式李息写呢识极令黄德收脸钱党倒未持取设始版双历越史商千片容研像找友孩站广改议形委早"
+            "房音火际则首单据导影失拿网香似斯专石若兵弟谁校志飞观争究包组造落视济喜离虽坐集编宝谈府拉黑且随格尽剑讲布杀"
+            "微怕母调局根曾准团段终乐切级克精哪官示冷域這個們來說為國時會對學過發後麼還經頭見現實動長樣點兩問題當開關與"
+            "將話應該沒裡員電車東認讓親愛錢請謝嗎吧啊");
         return std::set<char32_t>(points.begin(), points.end());
     }();
     return kCommon.count(c) != 0;
@@ -284,13 +332,32 @@ bool IsUsualSymbol(char32_t c) {
 
 bool IsTypographic(char32_t c) {
     switch (c) {
-        case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x201E: case 0x201A:
-        case 0x2026: case 0x2013: case 0x2014: case 0x00AB: case 0x00BB: case 0x2039:
-        case 0x203A: case 0x00BF: case 0x00A1: case 0x2022: case 0x00A0: case 0x20AC:
-        case 0x3001: case 0x3002: case 0x300C: case 0x300D: case 0xFF01: case 0xFF1F: case 0xFF0C:
-            return true;
-        default:
-            return false;
+        case 0x2018:
+        case 0x2019:
+        case 0x201C:
+        case 0x201D:
+        case 0x201E:
+        case 0x201A:
+        case 0x2026:
+        case 0x2013:
+        case 0x2014:
+        case 0x00AB:
+        case 0x00BB:
+        case 0x2039:
+        case 0x203A:
+        case 0x00BF:
+        case 0x00A1:
+        case 0x2022:
+        case 0x00A0:
+        case 0x20AC:
+        case 0x3001:
+        case 0x3002:
+        case 0x300C:
+        case 0x300D:
+        case 0xFF01:
+        case 0xFF1F:
+        case 0xFF0C: return true;
+        default: return false;
     }
 }
 
@@ -305,10 +372,10 @@ bool IsRare(char32_t c) {
     if (c >= 0x02C0 && c < 0x0370) return true;   // spacing modifiers and combining marks
     if (c >= 0x2020 && c <= 0x2021) return true;  // daggers
     if (c == 0x2030 || c == 0x0192 || c == 0x2122 || c == 0x2260 || c == 0x221E) return true;
-    if (c >= 0x2200 && c < 0x2600) return true;   // mathematics, box drawing, shapes
-    if (c >= 0xE000 && c < 0xF900) return true;   // private use
-    if (c >= 0xF900 && c < 0xFB00) return true;   // compatibility ideographs
-    if (c >= 0xFF61 && c < 0xFFA0) return true;   // half-width katakana
+    if (c >= 0x2200 && c < 0x2600) return true;  // mathematics, box drawing, shapes
+    if (c >= 0xE000 && c < 0xF900) return true;  // private use
+    if (c >= 0xF900 && c < 0xFB00) return true;  // compatibility ideographs
+    if (c >= 0xFF61 && c < 0xFFA0) return true;  // half-width katakana
     if (c == 0xFFFD) return true;
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
     return false;
@@ -360,9 +427,12 @@ Score ScoreText(const std::vector<char32_t>& text) {
         wordHasLetter = false;
         previousCase = 0;
         previousHigh = false;
-        if (IsTypographic(c)) good += 2;
-        else if (IsUsualSymbol(c)) ++good;
-        else if (IsRare(c)) ++bad;
+        if (IsTypographic(c))
+            good += 2;
+        else if (IsUsualSymbol(c))
+            ++good;
+        else if (IsRare(c))
+            ++bad;
     }
     // The script most letters beyond ASCII are in counts for; the others against.
     Script main = Script::Latin;
@@ -430,7 +500,10 @@ void PickSamples(std::vector<EncodingCandidate>& candidates, const std::vector<s
                 s = texts[k].find('\n', s);
                 if (s != std::string::npos) ++s;
             }
-            if (s == std::string::npos) { differs = true; break; }
+            if (s == std::string::npos) {
+                differs = true;
+                break;
+            }
             std::size_t e = texts[k].find('\n', s);
             if (e == std::string::npos) e = texts[k].size();
             differs = texts[k].compare(s, e - s, first, start, end - start) != 0;

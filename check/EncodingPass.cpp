@@ -16,9 +16,7 @@ class EncodingPass : public Pass {
 public:
     using Pass::Pass;
 
-    void run() {
-        encoding();
-    }
+    void run() { encoding(); }
 
 private:
     void encoding() {
@@ -30,13 +28,15 @@ private:
             return *mappedLines;
         };
         const std::size_t ctrlZ = all.find('\x1A');
-        const std::string_view bytes = mIn.rules.endsAtCtrlZ && ctrlZ != std::string_view::npos ? all.substr(0, ctrlZ) : all;
+        const std::string_view bytes =
+            mIn.rules.endsAtCtrlZ && ctrlZ != std::string_view::npos ? all.substr(0, ctrlZ) : all;
 
         bool mark = false;
         const Encoding wide = WideEncoding(bytes, mark);
         if (wide != Encoding::None) {
             const bool utf32 = wide == Encoding::Utf32LE || wide == Encoding::Utf32BE;
-            Finding f = MakeFinding(utf32 ? Kind::Utf32 : Kind::Utf16, captions().empty() ? Severity::Error : Severity::Warning);
+            Finding f = MakeFinding(utf32 ? Kind::Utf32 : Kind::Utf16,
+                                    captions().empty() ? Severity::Error : Severity::Warning);
             f.line = 1;
             f.as<WideText>() = WideText{wide, mark};
             add(std::move(f));

@@ -126,9 +126,7 @@ ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes, int* erro
     const int openError = errno;
     switch (opened.kind) {
         case platform::FileKind::Regular: break;
-        case platform::FileKind::Folder:
-            std::fclose(opened.file);
-            return ReadOutcome::Folder;
+        case platform::FileKind::Folder: std::fclose(opened.file); return ReadOutcome::Folder;
         case platform::FileKind::StreamOrDevice: return ReadOutcome::StreamOrDevice;
         case platform::FileKind::Unopenable: {
             std::error_code ignored;

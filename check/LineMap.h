@@ -68,9 +68,9 @@ using filetext::kMaxFileBytes;
 
 enum class ReadOutcome {
     Read,
-    Unreadable,      // it exists but does not open or read (`error` tells why)
+    Unreadable,  // it exists but does not open or read (`error` tells why)
     TooLarge,
-    Missing,         // nothing by that name
+    Missing,  // nothing by that name
     Folder,
     StreamOrDevice,  // a named pipe, a socket or a device: never read
 };

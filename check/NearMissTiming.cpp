@@ -53,7 +53,6 @@ bool ParseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
     return true;
 }
 
-
 // Length of an arrow at `pos`: a run of '-', '=', en or em dashes, with an
 // optional '>' after it (or a lone '>'); 0 when there is none.
 std::size_t ArrowLength(std::string_view s, std::size_t pos) {

@@ -31,7 +31,7 @@ struct LooseTiming {
     std::string_view arrow;    // empty when there is none
     bool hasEnd = false;
     LooseStamp end;
-    std::string_view rest;     // after the end stamp
+    std::string_view rest;  // after the end stamp
 };
 
 // A line that looks like a timing line: a stamp at its start (after white

@@ -61,14 +61,14 @@ private:
         std::unordered_map<std::string, std::string> seen;
         const std::function<std::string(const std::string&)> tagPublished =
             !mIn.published ? mIn.published : [this, &seen](const std::string& tag) -> std::string {
-                constexpr std::size_t kLongestKept = 64, kMostKept = 4096;
-                if (tag.size() > kLongestKept) return mIn.published(tag);
-                const auto known = seen.find(tag);
-                if (known != seen.end()) return known->second;
-                std::string shown = mIn.published(tag);
-                if (seen.size() < kMostKept) seen.emplace(tag, shown);
-                return shown;
-            };
+            constexpr std::size_t kLongestKept = 64, kMostKept = 4096;
+            if (tag.size() > kLongestKept) return mIn.published(tag);
+            const auto known = seen.find(tag);
+            if (known != seen.end()) return known->second;
+            std::string shown = mIn.published(tag);
+            if (seen.size() < kMostKept) seen.emplace(tag, shown);
+            return shown;
+        };
         NearMissWalk inNearMissBlock = nearMissWalk();
         for (const Caption& c : captions()) {
             if (c.textEnd <= c.block.end) continue;

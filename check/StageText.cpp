@@ -37,16 +37,20 @@ bool Reference(std::string_view s, std::size_t at, std::string& character, std::
     for (; p < s.size() && digits < 7; ++p, ++digits) {
         const char c = s[p];
         int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
         if (d < 0) break;
         code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
     }
     // A character that can stand in caption text: not NUL, no line end, no
     // surrogate, nothing above U+10FFFF.
     if (digits == 0 || p >= s.size() || s[p] != ';') return false;
-    if (code == 0 || code == '\n' || code == '\r' || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+    if (code == 0 || code == '\n' || code == '\r' || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return false;
     character.clear();
     AppendUtf8(code, character);
     length = p + 1 - at;
@@ -256,8 +260,7 @@ bool MayHoldStageFault(std::string_view text) {
 }
 
 bool RepairStageFault(std::string_view line, StageFault fault,
-                      const std::function<std::string(const std::string&)>& published,
-                      std::vector<std::string>& out) {
+                      const std::function<std::string(const std::string&)>& published, std::vector<std::string>& out) {
     // Most lines hold none of the bytes a fault starts with (one search of
     // the line for each such byte).
     const std::string_view starts = FaultStarts(fault);

@@ -31,7 +31,6 @@ bool MayHoldStageFault(std::string_view text);
 // certain repair (a tag no player knows) is found, and left in `out` as it
 // stands: `out` is then the line itself.
 bool RepairStageFault(std::string_view line, StageFault fault,
-                      const std::function<std::string(const std::string&)>& published,
-                      std::vector<std::string>& out);
+                      const std::function<std::string(const std::string&)>& published, std::vector<std::string>& out);
 
 }  // namespace subrip

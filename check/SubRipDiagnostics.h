@@ -44,40 +44,40 @@ inline constexpr long kFrameMs = 40;
 
 // One caption as the loader holds it, with its place in the file.
 struct Caption {
-    std::size_t position = 0;    // 1-based: the n-th caption loaded
-    Block block{};               // offsets in the loader's text
-    std::size_t textEnd = 0;     // the caption text is [block.end, textEnd)
+    std::size_t position = 0;  // 1-based: the n-th caption loaded
+    Block block{};             // offsets in the loader's text
+    std::size_t textEnd = 0;   // the caption text is [block.end, textEnd)
     // These views, like `text`, are of the loader's text.
-    std::string_view index;      // the index digits as written
-    std::string_view startStamp; // the stamps as written
+    std::string_view index;       // the index digits as written
+    std::string_view startStamp;  // the stamps as written
     std::string_view endStamp;
-    long start = 0;              // milliseconds, as the loaded item holds them
+    long start = 0;  // milliseconds, as the loaded item holds them
     long end = 0;
-    std::string_view text;       // the raw caption text, as the item holds it: [block.end, textEnd)
-                                 // of the loader's text, which the diagnosis views
-    std::string shown;           // that text as the actor publishes it (with a clean-up given)
-    std::size_t indexLine = 0;   // 1-based lines
+    std::string_view text;      // the raw caption text, as the item holds it: [block.end, textEnd)
+                                // of the loader's text, which the diagnosis views
+    std::string shown;          // that text as the actor publishes it (with a clean-up given)
+    std::size_t indexLine = 0;  // 1-based lines
     std::size_t timingLine = 0;
-    std::size_t lastLine = 0;    // last line of its text that is not blank
+    std::size_t lastLine = 0;  // last line of its text that is not blank
 };
 
 enum class Kind {
     // Encoding of the bytes.
-    Utf16,             // byte-order mark or NUL pattern of UTF-16
-    Utf32,             // byte-order mark or NUL pattern of UTF-32
-    NulBytes,          // NUL bytes elsewhere
-    InvalidUtf8,       // byte sequences that are not UTF-8
-    StatefulEncoding,  // the escape sequences of ISO-2022-JP, which pass for UTF-8
-    Utf8ByteOrderMark, // harmless
-    CtrlZ,             // a byte 0x1A, where Windows text mode stops reading
+    Utf16,              // byte-order mark or NUL pattern of UTF-16
+    Utf32,              // byte-order mark or NUL pattern of UTF-32
+    NulBytes,           // NUL bytes elsewhere
+    InvalidUtf8,        // byte sequences that are not UTF-8
+    StatefulEncoding,   // the escape sequences of ISO-2022-JP, which pass for UTF-8
+    Utf8ByteOrderMark,  // harmless
+    CtrlZ,              // a byte 0x1A, where Windows text mode stops reading
     // Blocks.
-    NoCaptions,            // no block at all
-    NearMissTiming,        // a timing line the block rule rejects
+    NoCaptions,      // no block at all
+    NearMissTiming,  // a timing line the block rule rejects
     TextBeforeFirstCaption,
-    DigitsTakenAsIndex,    // caption digits read as the index of the next block
-    MissingBlankLine,      // an index line right after caption text (harmless)
-    TextOnTimingLine,      // text after the end stamp, never shown
-    TextAfterBlankLine,    // caption lines after a blank line: still the same caption
+    DigitsTakenAsIndex,  // caption digits read as the index of the next block
+    MissingBlankLine,    // an index line right after caption text (harmless)
+    TextOnTimingLine,    // text after the end stamp, never shown
+    TextAfterBlankLine,  // caption lines after a blank line: still the same caption
     // Times.
     EndNotAfterStart,
     StartBeforePrevious,
@@ -86,36 +86,36 @@ enum class Kind {
     EmptyCaption,
     NulInCaption,
     // Shown literally on stage, though its author meant otherwise.
-    BraceCode,          // {\an8} and the like
-    CharacterReference, // &amp; and the like
-    TagShown,           // a tag the actor does not remove
-    LineBreakCode,      // <br>, \N, \h: no line break made
-    WhitespaceLine,     // a line of only spaces or tabs
+    BraceCode,           // {\an8} and the like
+    CharacterReference,  // &amp; and the like
+    TagShown,            // a tag the actor does not remove
+    LineBreakCode,       // <br>, \N, \h: no line break made
+    WhitespaceLine,      // a line of only spaces or tabs
 };
 constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::WhitespaceLine) + 1;
 
 // Why a line that looks like a timing line fails the block rule.
 enum class Deviation {
-    Indented,          // white space before the start stamp; found: it
-    Negative,          // a minus sign before the stamp (a time before zero)
-    StartStampMissing, // the line begins with the arrow
-    HoursDigits,       // found: the hours as written
-    HoursMissing,      // only minutes and seconds
-    MinutesDigits,     // found: the minutes
-    SecondsDigits,     // found: the seconds
-    MillisSeparator,   // found: the byte before the milliseconds
-    MillisDigits,      // found: the milliseconds ("" when there are none)
-    ArrowSpacing,      // found: the text between the two stamps
-    ArrowShape,        // found: the arrow
-    ArrowMissing,      // two stamps with only white space between them
+    Indented,           // white space before the start stamp; found: it
+    Negative,           // a minus sign before the stamp (a time before zero)
+    StartStampMissing,  // the line begins with the arrow
+    HoursDigits,        // found: the hours as written
+    HoursMissing,       // only minutes and seconds
+    MinutesDigits,      // found: the minutes
+    SecondsDigits,      // found: the seconds
+    MillisSeparator,    // found: the byte before the milliseconds
+    MillisDigits,       // found: the milliseconds ("" when there are none)
+    ArrowSpacing,       // found: the text between the two stamps
+    ArrowShape,         // found: the arrow
+    ArrowMissing,       // two stamps with only white space between them
     EndStampMissing,
-    ExtraMillisDigits, // the end stamp has more than three millisecond digits; found: them all
-    ColonSpacing,      // spaces after a colon of the stamp ("00: 00: 01,000")
-    FieldAbove59,      // minutes or seconds of 60 or more, which the actor adds up; found: the field
-    TwoTimingLines,    // a caption's timing line right before (stamp 1) or after (stamp 2) it
-    IndexMissing,      // the line before does not end in digits
-    IndexNotDigitsOnly,// found: the line before, digits followed by more
-    Unrecognised,      // none of the above; found: the line
+    ExtraMillisDigits,   // the end stamp has more than three millisecond digits; found: them all
+    ColonSpacing,        // spaces after a colon of the stamp ("00: 00: 01,000")
+    FieldAbove59,        // minutes or seconds of 60 or more, which the actor adds up; found: the field
+    TwoTimingLines,      // a caption's timing line right before (stamp 1) or after (stamp 2) it
+    IndexMissing,        // the line before does not end in digits
+    IndexNotDigitsOnly,  // found: the line before, digits followed by more
+    Unrecognised,        // none of the above; found: the line
 };
 
 struct DeviationFound {
@@ -129,10 +129,10 @@ struct DeviationFound {
 
 // Where the lines of a block that was not recognised end up.
 enum class Fate {
-    ShownInCaption,   // inside the text of `caption`, after its own lines
+    ShownInCaption,  // inside the text of `caption`, after its own lines
     DroppedBeforeFirst,
-    NothingLoads,     // the file has no caption at all
-    LoadsAsRead,      // the caption of the line loads, with the times the block rule reads
+    NothingLoads,  // the file has no caption at all
+    LoadsAsRead,   // the caption of the line loads, with the times the block rule reads
 };
 
 // A repair as data. Lines [firstLine, lastLine] of the file, numbered as
@@ -240,8 +240,8 @@ struct Finding {
     // captions that bytes fall in).
     std::vector<std::size_t> lines;
     std::vector<std::size_t> captions;
-    std::string excerpt;       // the line concerned, as written (no line end)
-    std::vector<Edit> edits;   // the repair, when one is certain; empty otherwise
+    std::string excerpt;      // the line concerned, as written (no line end)
+    std::vector<Edit> edits;  // the repair, when one is certain; empty otherwise
 
     // The kind's payload; std::logic_error when P is not the kind's.
     template <class P>
@@ -288,9 +288,9 @@ struct Beyond {
 };
 
 struct Diagnosis {
-    std::size_t fileBytes = 0;       // the size of the file
-    std::vector<Caption> captions;   // in load order
-    std::vector<Finding> findings;   // ordered by line
+    std::size_t fileBytes = 0;      // the size of the file
+    std::vector<Caption> captions;  // in load order
+    std::vector<Finding> findings;  // ordered by line
     std::vector<Beyond> beyond;
     // By position - 1: a finding of the caption's times or text names it
     // (whether kept or only counted), which explains why it may not show.
@@ -301,10 +301,7 @@ struct Diagnosis {
     bool dependsOnDirection = false;
 };
 
-
 Diagnosis Diagnose(const DiagnosisInput& input);
-
-
 
 // The caption (1-based position) whose text holds the loader-text offset,
 // 0 when the offset lies before the first caption or there is none.

@@ -14,9 +14,7 @@ class TimesPass : public Pass {
 public:
     using Pass::Pass;
 
-    void run() {
-        times();
-    }
+    void run() { times(); }
 
 private:
     void times() {
@@ -47,7 +45,7 @@ private:
         const auto byStart = [](const Caption& a, const Caption& b) { return a.start < b.start; };
         if (std::is_sorted(cs.begin(), cs.end(), byStart)) return;
         // Longest non-increasing run of the starts read backward.
-        std::vector<long> tails;               // by length - 1: the largest last start
+        std::vector<long> tails;  // by length - 1: the largest last start
         std::vector<std::size_t> tailIndex, previous(n, SIZE_MAX);
         for (std::size_t i = n; i-- > 0;) {
             const long s = cs[i].start;

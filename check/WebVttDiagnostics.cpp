@@ -34,7 +34,8 @@ std::string OneLine(std::string_view cueText) {
 
 std::string SignatureProblem(std::string_view bytes) {
     if (bytes.empty()) return "the file is empty";
-    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
         return "the file is UTF-16; WebVTT is UTF-8 only";
     }
     std::string_view rest = bytes;
@@ -46,11 +47,13 @@ std::string SignatureProblem(std::string_view bytes) {
     const std::size_t cut = first.find_first_of("\r\n");
     if (cut != std::string::npos) first.resize(cut);
     if (first.size() >= 6 && first.compare(0, 6, "WEBVTT") == 0) {
-        return "\"WEBVTT\" is followed by \"" + first.substr(6, 1) + "\", where only a space, a tab or the line end may follow";
+        return "\"WEBVTT\" is followed by \"" + first.substr(6, 1) +
+               "\", where only a space, a tab or the line end may follow";
     }
     std::string upper = first;
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    if (upper.compare(0, 6, "WEBVTT") == 0) return "the signature must be \"WEBVTT\" in capitals, not \"" + first.substr(0, 6) + "\"";
+    if (upper.compare(0, 6, "WEBVTT") == 0)
+        return "the signature must be \"WEBVTT\" in capitals, not \"" + first.substr(0, 6) + "\"";
     if (upper.find("WEBVTT") != std::string::npos) return "something stands before \"WEBVTT\" on the first line";
     return "the first line does not start with \"WEBVTT\"";
 }
@@ -59,7 +62,8 @@ std::string FaultReason(const TimingLine& timing) {
     const std::string which = timing.inEnd ? "the end time" : "the start time";
     switch (timing.fault) {
         case TimingFault::NoDigits: return which + " does not start with a digit";
-        case TimingFault::CommaFraction: return which + " has a comma before the milliseconds (WebVTT needs a full stop)";
+        case TimingFault::CommaFraction:
+            return which + " has a comma before the milliseconds (WebVTT needs a full stop)";
         case TimingFault::FractionDigits: return which + " does not have exactly three digits of milliseconds";
         case TimingFault::FieldDigits: return which + " has minutes or seconds not of two digits";
         case TimingFault::MissingField: return which + " lacks a field (minutes, seconds or milliseconds)";
@@ -92,13 +96,12 @@ bool StartsWithTime(std::string_view line) {
     return at + 1 < line.size() && line[at] == ':' && line[at + 1] >= '0' && line[at + 1] <= '9';
 }
 
-
 // A timestamp read as its author plainly meant it: the strict shape, but
 // for a ',' before the milliseconds and a fraction of two digits.
 struct LooseStamp {
     bool ok = false;
     std::size_t end = 0;
-    std::string strict;     // as the rules want it (a two-digit fraction as hundredths)
+    std::string strict;  // as the rules want it (a two-digit fraction as hundredths)
     bool twoDigits = false;
 };
 
@@ -148,7 +151,7 @@ inline bool IsLineBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 // 00:02.000") or misshapen ("->", "--->", "- ->", "-- >", a dash and '>').
 struct MendedTiming {
     bool ok = false;
-    std::string line;     // the line as the rules want it
+    std::string line;  // the line as the rules want it
     int twoDigitStamps = 0;
 };
 
@@ -211,9 +214,10 @@ public:
         const MendedTiming m = MendTiming(lines.lineText(line));
         if (!m.ok) return;
         if (m.twoDigitStamps != 0 && !hundredths) {
-            f.fix += "; cuewright fix leaves it: \".50\" may be hundredths (500 ms) or milliseconds without their "
-                     "leading zero (50 ms), and only a file that writes every time with two digits (four or more) "
-                     "tells which";
+            f.fix +=
+                "; cuewright fix leaves it: \".50\" may be hundredths (500 ms) or milliseconds without their "
+                "leading zero (50 ms), and only a file that writes every time with two digits (four or more) "
+                "tells which";
             return;
         }
         f.edits.push_back(subrip::Edit{line, line, {m.line}});
@@ -235,7 +239,8 @@ public:
         const std::string_view first = lines.lineText(1);
         const std::string_view mark = first.substr(0, 3) == "\xEF\xBB\xBF" ? first.substr(0, 3) : std::string_view();
         std::string_view rest = first.substr(mark.size());
-        if (rest.substr(0, 2) == "\xFF\xFE" || rest.substr(0, 2) == "\xFE\xFF") return;  // UTF-16: not a repair of lines
+        if (rest.substr(0, 2) == "\xFF\xFE" || rest.substr(0, 2) == "\xFE\xFF")
+            return;  // UTF-16: not a repair of lines
         std::vector<std::string> replacement;
         std::string upper(rest.substr(0, 6));
         for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
@@ -268,8 +273,9 @@ public:
                 seen = true;
             });
             if (!firstIsCue) {
-                f.fix += "; cuewright fix leaves it: the first block is no WebVTT cue as it stands, so the file may "
-                         "be another format (a SubRip file is named .srt)";
+                f.fix +=
+                    "; cuewright fix leaves it: the first block is no WebVTT cue as it stands, so the file may "
+                    "be another format (a SubRip file is named .srt)";
                 return;
             }
         }
@@ -293,7 +299,8 @@ public:
                     "remove it; WebVTT places a cue with settings after its end time, such as \"line:0\"");
             } else if (t[at] == '<') {
                 const std::size_t close = t.find('>', at);
-                const std::string_view tag = t.substr(at, close == std::string_view::npos ? t.size() - at : close - at + 1);
+                const std::string_view tag =
+                    t.substr(at, close == std::string_view::npos ? t.size() - at : close - at + 1);
                 std::string name;
                 for (std::size_t k = 1; k < tag.size() && tag[k] != ' ' && tag[k] != '>' && tag[k] != '.'; ++k) {
                     name += static_cast<char>(tag[k] >= 'A' && tag[k] <= 'Z' ? tag[k] + 32 : tag[k]);
@@ -303,7 +310,8 @@ public:
                         "SubRip tag \"" + std::string(tag) + "\" in cue " + std::to_string(cue),
                         name[0] == 'b' ? "dropped: WebVTT has no <br>, so no line break is made there"
                                        : "dropped: WebVTT has no <font>, so its text shows plain",
-                        name[0] == 'b' ? "break the line in the file instead" : "remove the tag; a class (<c.yellow>) styles text in WebVTT");
+                        name[0] == 'b' ? "break the line in the file instead"
+                                       : "remove the tag; a class (<c.yellow>) styles text in WebVTT");
                 }
                 if (close == std::string_view::npos) break;
                 at = close;
@@ -445,8 +453,8 @@ public:
                     lineAt = end + 1;
                 }
                 const bool keyword = IsBlockKeyword(first, "STYLE") || IsBlockKeyword(first, "REGION");
-                const bool note = first.substr(0, 4) == "NOTE" &&
-                                  (first.size() == 4 || first[4] == ' ' || first[4] == '\t');
+                const bool note =
+                    first.substr(0, 4) == "NOTE" && (first.size() == 4 || first[4] == ' ' || first[4] == '\t');
                 if (keyword && anyCue && blockLines >= 2) {
                     add("style-after-cue", Severity::Warning, block.begin, block.end, 0,
                         "a " + std::string(first.substr(0, first[0] == 'S' ? 5 : 6)) + " block after the first cue",

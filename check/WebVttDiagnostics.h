@@ -58,11 +58,11 @@ struct CheckFinding {
     Severity severity = Severity::Note;
     std::size_t line = 0;  // 1-based; 0 for the file as a whole
     std::size_t lastLine = 0;
-    std::size_t cue = 0;   // the cue concerned (1-based), 0 none
-    std::string excerpt;   // the line concerned, as written
-    std::string message;   // what was found
-    std::string effect;    // what the actor does with it
-    std::string fix;       // how to mend the file
+    std::size_t cue = 0;  // the cue concerned (1-based), 0 none
+    std::string excerpt;  // the line concerned, as written
+    std::string message;  // what was found
+    std::string effect;   // what the actor does with it
+    std::string fix;      // how to mend the file
     // The repair, when it is certain; empty otherwise. Lines as LineMap
     // numbers the file's bytes (LF, CR LF and a lone CR each end one).
     std::vector<subrip::Edit> edits;

@@ -23,38 +23,35 @@ std::string DigitCount(const std::string& digits) {
 std::string DeviationText(const subrip::DeviationFound& d) {
     const std::string which = StampName(d.stamp);
     switch (d.what) {
-        case Deviation::Indented:
-            return "white space before the start stamp (the timing line must begin with it)";
+        case Deviation::Indented: return "white space before the start stamp (the timing line must begin with it)";
         case Deviation::Negative:
             return "the " + which + " is negative (a minus sign before it), a time before the show starts";
-        case Deviation::StartStampMissing:
-            return "there is no start stamp before the arrow";
+        case Deviation::StartStampMissing: return "there is no start stamp before the arrow";
         case Deviation::ExtraMillisDigits:
-            return "the " + which + " has " + std::to_string(d.found.size()) + " millisecond digits (" + Quote(d.found) +
-                   "); the actor reads the first three, " + Quote(d.found.substr(0, 3)) +
+            return "the " + which + " has " + std::to_string(d.found.size()) + " millisecond digits (" +
+                   Quote(d.found) + "); the actor reads the first three, " + Quote(d.found.substr(0, 3)) +
                    ", and ignores the rest, though the author may have meant another value";
         case Deviation::HoursDigits:
-            return "the " + which + " has " + DigitCount(d.found) + " hour (" + Quote(d.found) + "); it needs two digits";
-        case Deviation::HoursMissing:
-            return "the " + which + " has no hours; it needs hh:mm:ss,mmm";
+            return "the " + which + " has " + DigitCount(d.found) + " hour (" + Quote(d.found) +
+                   "); it needs two digits";
+        case Deviation::HoursMissing: return "the " + which + " has no hours; it needs hh:mm:ss,mmm";
         case Deviation::MinutesDigits:
-            return "the " + which + " has " + DigitCount(d.found) + " minute field (" + Quote(d.found) + "); it needs two digits";
+            return "the " + which + " has " + DigitCount(d.found) + " minute field (" + Quote(d.found) +
+                   "); it needs two digits";
         case Deviation::SecondsDigits:
-            return "the " + which + " has " + DigitCount(d.found) + " seconds field (" + Quote(d.found) + "); it needs two digits";
+            return "the " + which + " has " + DigitCount(d.found) + " seconds field (" + Quote(d.found) +
+                   "); it needs two digits";
         case Deviation::MillisSeparator:
             return Quote(d.found) + " instead of \",\" before the milliseconds of the " + which;
         case Deviation::MillisDigits:
             if (d.found.empty()) return "the " + which + " has no milliseconds (\",mmm\")";
-            return "the " + which + " has " + Plural(d.found.size(), "millisecond digit", "millisecond digits") +
-                   " (" + Quote(d.found) + "); it needs three";
+            return "the " + which + " has " + Plural(d.found.size(), "millisecond digit", "millisecond digits") + " (" +
+                   Quote(d.found) + "); it needs three";
         case Deviation::ArrowSpacing:
             return "the stamps are separated by " + Quote(d.found) + ", not \" --> \" (one space on each side)";
-        case Deviation::ArrowShape:
-            return "the arrow is " + Quote(d.found) + ", not \"-->\"";
-        case Deviation::ArrowMissing:
-            return "there is no \"-->\" between the stamps";
-        case Deviation::EndStampMissing:
-            return "there is no end stamp after the arrow";
+        case Deviation::ArrowShape: return "the arrow is " + Quote(d.found) + ", not \"-->\"";
+        case Deviation::ArrowMissing: return "there is no \"-->\" between the stamps";
+        case Deviation::EndStampMissing: return "there is no end stamp after the arrow";
         case Deviation::ColonSpacing:
             return "the " + which + " has spaces after its colons; it needs \"hh:mm:ss,mmm\" with none";
         case Deviation::FieldAbove59:
@@ -62,17 +59,17 @@ std::string DeviationText(const subrip::DeviationFound& d) {
                    (d.reads.empty() ? std::string() : " and reads the stamp as " + d.reads) +
                    ", which may not be the time meant";
         case Deviation::TwoTimingLines:
-            return d.stamp == 1 ? std::string("it follows the caption's timing line directly: two timing lines in "
-                                              "a row, and which holds the times meant is not known")
-                                : std::string("the next line is a timing line too: the actor takes this line's last "
-                                              "digits as that block's index and uses the next line's times; which "
-                                              "line holds the times meant is not known");
-        case Deviation::IndexMissing:
-            return "there is no index line (a line of digits) right before it";
+            return d.stamp == 1 ? std::string(
+                                      "it follows the caption's timing line directly: two timing lines in "
+                                      "a row, and which holds the times meant is not known")
+                                : std::string(
+                                      "the next line is a timing line too: the actor takes this line's last "
+                                      "digits as that block's index and uses the next line's times; which "
+                                      "line holds the times meant is not known");
+        case Deviation::IndexMissing: return "there is no index line (a line of digits) right before it";
         case Deviation::IndexNotDigitsOnly:
             return "the index line before it, " + Quote(d.found) + ", holds more than digits";
-        case Deviation::Unrecognised:
-            return "it does not have the shape \"hh:mm:ss,mmm --> hh:mm:ss,mmm\"";
+        case Deviation::Unrecognised: return "it does not have the shape \"hh:mm:ss,mmm --> hh:mm:ss,mmm\"";
     }
     return "";
 }
@@ -86,18 +83,17 @@ public:
         (void)loaded;
         switch (f.kind) {
             case Kind::NoCaptions:
-                item.message = !mLoad.contentProblem.empty()
-                                   ? mLoad.contentProblem
-                                   : std::string(kNoCaptionBlock);
+                item.message = !mLoad.contentProblem.empty() ? mLoad.contentProblem : std::string(kNoCaptionBlock);
                 item.effect = loaded ? std::string("the actor loaded captions nonetheless") : nothingLoads();
-                item.fix = mDiagnosis->findings.size() > 1 ? "see the other findings" : "check that the file is a SubRip file";
+                item.fix =
+                    mDiagnosis->findings.size() > 1 ? "see the other findings" : "check that the file is a SubRip file";
                 break;
             case Kind::NearMissTiming: {
                 const subrip::NearMiss& miss = f.as<subrip::NearMiss>();
-                const bool takenAsIndex = miss.fate == subrip::Fate::LoadsAsRead &&
-                                          std::any_of(miss.deviations.begin(), miss.deviations.end(), [](const auto& d) {
-                                              return d.what == Deviation::TwoTimingLines;
-                                          });
+                const bool takenAsIndex =
+                    miss.fate == subrip::Fate::LoadsAsRead &&
+                    std::any_of(miss.deviations.begin(), miss.deviations.end(),
+                                [](const auto& d) { return d.what == Deviation::TwoTimingLines; });
                 item.message = miss.fate == subrip::Fate::LoadsAsRead && !takenAsIndex
                                    ? "timing line read otherwise than written: " + Quote(f.excerpt)
                                    : "timing line not recognised: " + Quote(f.excerpt);
@@ -118,7 +114,8 @@ public:
                     } else if (d.what == Deviation::StartStampMissing) {
                         fixes.push_back("add the start stamp before \"-->\"");
                     } else if (d.what == Deviation::Negative) {
-                        fixes.push_back("the time before zero becomes 00:00:00,000: the caption then starts with the show");
+                        fixes.push_back(
+                            "the time before zero becomes 00:00:00,000: the caption then starts with the show");
                     } else if (d.what == Deviation::TwoTimingLines) {
                         fixes.push_back("keep the one timing line that holds the times meant and delete the other");
                     } else if (d.what == Deviation::FieldAbove59) {
@@ -146,16 +143,18 @@ public:
             case Kind::DigitsTakenAsIndex: {
                 const std::string& digits = f.as<subrip::IndexDigits>().digits;
                 if (f.excerpt != digits) {
-                    item.message = "the digits " + Quote(digits) + " at the end of line " + std::to_string(f.line) + " (" +
-                                   Quote(f.excerpt) + ") are taken as the index of " + shortName(f.other) +
+                    item.message = "the digits " + Quote(digits) + " at the end of line " + std::to_string(f.line) +
+                                   " (" + Quote(f.excerpt) + ") are taken as the index of " + shortName(f.other) +
                                    ", since its timing line follows directly";
                     item.effect = "the whole line " + Quote(f.excerpt) + " disappears from " + name(f.caption) +
                                   ": text after a caption's last line break is not shown";
                     item.fix = "put a blank line and the index line of the next caption between line " +
                                std::to_string(f.line) + " and line " + std::to_string(f.line + 1);
                 } else {
-                    item.message = "caption line " + Quote(f.excerpt) + " stands right before a timing line and is "
-                                   "taken as the index of " + shortName(f.other);
+                    item.message = "caption line " + Quote(f.excerpt) +
+                                   " stands right before a timing line and is "
+                                   "taken as the index of " +
+                                   shortName(f.other);
                     item.effect = "it disappears from " + name(f.caption) + ", which shows only the lines before it";
                     item.fix = "put a blank line and the index line of the next caption between line " +
                                std::to_string(f.line) + " and the timing line";
@@ -163,31 +162,34 @@ public:
                 break;
             }
             case Kind::MissingBlankLine:
-                item.message = "no blank line between " + shortName(f.caption) + " and the index line of " +
-                               shortName(f.other);
-                item.effect = "harmless to the actor: " + Quote(f.as<subrip::IndexDigits>().digits) + " is read as the index of " + name(f.other);
+                item.message =
+                    "no blank line between " + shortName(f.caption) + " and the index line of " + shortName(f.other);
+                item.effect = "harmless to the actor: " + Quote(f.as<subrip::IndexDigits>().digits) +
+                              " is read as the index of " + name(f.other);
                 item.fix = "insert a blank line before line " + std::to_string(f.line);
                 break;
             case Kind::TextOnTimingLine:
-                item.message = "text after the end stamp on line " + std::to_string(f.line) + ": " + Quote(f.as<subrip::ShownText>().shown);
+                item.message = "text after the end stamp on line " + std::to_string(f.line) + ": " +
+                               Quote(f.as<subrip::ShownText>().shown);
                 item.effect = "never shown: " + name(f.caption) + " shows only the lines below its timing line";
                 item.fix = "move the text to a line of its own below the timing line";
                 break;
             case Kind::TextAfterBlankLine:
-                item.message = name(f.caption) + " goes on after a blank line, on " +
-                               LineList(f.lines);
-                item.effect = "the actor drops the blank line and shows the lines as one caption: " + Quote(f.as<subrip::ShownText>().shown);
+                item.message = name(f.caption) + " goes on after a blank line, on " + LineList(f.lines);
+                item.effect = "the actor drops the blank line and shows the lines as one caption: " +
+                              Quote(f.as<subrip::ShownText>().shown);
                 if (f.severity == Severity::Note) {
-                    item.fix = "nothing to do, unless the lines after the blank line were meant as a caption of "
-                               "their own: then give them a timing line";
+                    item.fix =
+                        "nothing to do, unless the lines after the blank line were meant as a caption of "
+                        "their own: then give them a timing line";
                 } else {
-                    item.effect += "; the digits after the blank line look like the index of a block with no "
-                                   "timing line";
+                    item.effect +=
+                        "; the digits after the blank line look like the index of a block with no "
+                        "timing line";
                     item.fix = "give that block its timing line, or delete the digits";
                 }
                 break;
-            default:
-                return false;
+            default: return false;
         }
         return true;
     }
@@ -195,8 +197,6 @@ public:
 
 }  // namespace
 
-bool WordBlocks(const Words& words, const Finding& f, ReportItem& item) {
-    return BlocksWording(words).word(f, item);
-}
+bool WordBlocks(const Words& words, const Finding& f, ReportItem& item) { return BlocksWording(words).word(f, item); }
 
 }  // namespace cli::wording

@@ -7,12 +7,12 @@
 // shows there from playing the file through the same instance.
 #include <algorithm>
 #include <iostream>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string_view>
 
 #include "actor/Properties.h"
-#include "subtitles/TextCleanup.h"
+#include "check/SubRipDiagnostics.h"
 #include "cli/CheckReport.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -23,12 +23,11 @@
 #include "cli/Session.h"
 #include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
-#include "check/SubRipDiagnostics.h"
 #include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/TextCleanup.h"
 
 namespace cli {
 namespace {
-
 
 // Control bytes and bytes that are not UTF-8 as \xNN, so that a line of the
 // file cannot disturb the terminal.
@@ -68,7 +67,8 @@ void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
         std::cout << "  " << diagnosis->captions.size() << (diagnosis->captions.size() == 1 ? " caption" : " captions")
                   << " in the file";
         if (!diagnosis->captions.empty()) {
-            std::cout << ", " << diagnosis->captions.front().startStamp << " to " << diagnosis->captions.back().endStamp;
+            std::cout << ", " << diagnosis->captions.front().startStamp << " to "
+                      << diagnosis->captions.back().endStamp;
         }
         std::cout << '\n';
     }
@@ -78,7 +78,8 @@ void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
     for (const ReportItem& item : report.items) {
         std::cout << '\n' << ForTerminal(load.file) << ':';
         if (item.line != 0) std::cout << item.line << ':';
-        std::cout << ' ' << SeverityName(item.severity) << ": " << ForTerminal(item.message) << " [" << item.kind << "]\n";
+        std::cout << ' ' << SeverityName(item.severity) << ": " << ForTerminal(item.message) << " [" << item.kind
+                  << "]\n";
         if (!item.excerpt.empty() && item.message.find(item.excerpt) == std::string::npos) {
             std::cout << "    line:   " << ForTerminal(item.excerpt) << '\n';
         }
@@ -99,18 +100,25 @@ void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
 // in the findings alike.
 void CaptionIdentityJson(JsonWriter& json, size_t position, std::string_view index, std::string_view start,
                          long startMs, std::string_view end, long endMs) {
-    json.key("position"); json.value(position);
-    json.key("index"); json.value(index);
-    json.key("start"); json.value(start);
-    json.key("startMs"); json.value(startMs);
-    json.key("end"); json.value(end);
-    json.key("endMs"); json.value(endMs);
+    json.key("position");
+    json.value(position);
+    json.key("index");
+    json.value(index);
+    json.key("start");
+    json.value(start);
+    json.key("startMs");
+    json.value(startMs);
+    json.key("end");
+    json.value(end);
+    json.key("endMs");
+    json.value(endMs);
 }
 
 void CaptionRefJson(JsonWriter& json, const CaptionRef& ref) {
     json.beginObject();
     CaptionIdentityJson(json, ref.position, ref.index, ref.start, ref.startMs, ref.end, ref.endMs);
-    json.key("line"); json.value(ref.line);
+    json.key("line");
+    json.value(ref.line);
     json.endObject();
 }
 
@@ -118,14 +126,20 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
     std::string out;
     JsonWriter json(out);
     json.beginObject();
-    json.key("file"); json.value(load.file);
-    json.key("path"); json.value(load.resolved);
+    json.key("file");
+    json.value(load.file);
+    json.key("path");
+    json.value(load.resolved);
     json.key("actor");
     json.beginObject();
-    json.key("count"); json.value(load.count);
-    json.key("error"); json.value(load.error);
-    json.key("errorName"); json.value(load.errorName);
-    json.key("printed"); json.value(load.printed);
+    json.key("count");
+    json.value(load.count);
+    json.key("error");
+    json.value(load.error);
+    json.key("errorName");
+    json.value(load.errorName);
+    json.key("printed");
+    json.value(load.printed);
     json.endObject();
     json.key("captions");
     if (diagnosis) {
@@ -133,9 +147,12 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
         for (const subrip::Caption& c : diagnosis->captions) {
             json.beginObject();
             CaptionIdentityJson(json, c.position, c.index, c.startStamp, c.start, c.endStamp, c.end);
-            json.key("indexLine"); json.value(c.indexLine);
-            json.key("timingLine"); json.value(c.timingLine);
-            json.key("text"); json.value(c.shown);
+            json.key("indexLine");
+            json.value(c.indexLine);
+            json.key("timingLine");
+            json.value(c.timingLine);
+            json.key("text");
+            json.value(c.shown);
             json.endObject();
         }
         json.endArray();
@@ -146,20 +163,32 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
     json.beginArray();
     for (const ReportItem& item : report.items) {
         json.beginObject();
-        json.key("kind"); json.value(item.kind);
-        json.key("severity"); json.value(SeverityName(item.severity));
+        json.key("kind");
+        json.value(item.kind);
+        json.key("severity");
+        json.value(SeverityName(item.severity));
         json.key("line");
-        if (item.line != 0) json.value(item.line); else json.null();
+        if (item.line != 0)
+            json.value(item.line);
+        else
+            json.null();
         json.key("lastLine");
-        if (item.line != 0) json.value(item.lastLine); else json.null();
-        json.key("message"); json.value(item.message);
+        if (item.line != 0)
+            json.value(item.lastLine);
+        else
+            json.null();
+        json.key("message");
+        json.value(item.message);
         json.key("details");
         json.beginArray();
         for (const std::string& detail : item.details) json.value(detail);
         json.endArray();
-        json.key("effect"); json.value(item.effect);
-        json.key("fix"); json.value(item.fix);
-        json.key("excerpt"); json.value(item.excerpt);
+        json.key("effect");
+        json.value(item.effect);
+        json.key("fix");
+        json.value(item.fix);
+        json.key("excerpt");
+        json.value(item.excerpt);
         json.key("edits");
         json.beginArray();
         for (const subrip::Edit& e : item.edits) {
@@ -177,11 +206,15 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
     json.endArray();
     json.key("summary");
     json.beginObject();
-    json.key("errors"); json.value(report.errors);
-    json.key("warnings"); json.value(report.warnings);
-    json.key("notes"); json.value(report.notes);
+    json.key("errors");
+    json.value(report.errors);
+    json.key("warnings");
+    json.value(report.warnings);
+    json.key("notes");
+    json.value(report.notes);
     json.endObject();
-    json.key("exitStatus"); json.value(report.exitStatus);
+    json.key("exitStatus");
+    json.value(report.exitStatus);
     json.endObject();
     std::cout << out;
 }
@@ -221,7 +254,7 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     const size_t keep = options.json ? 0 : kShownPerKind;
     std::unique_ptr<subrip::Diagnosis> diagnosis;
     std::string bytes;
-    std::string text;  // the loader's text where it is not made after the bytes
+    std::string text;                            // the loader's text where it is not made after the bytes
     std::string decodedText, decodedLoaderText;  // a wide file's text as UTF-8, and its loader's text
     {
         // Read as the module opens it (never waiting on a pipe), also where

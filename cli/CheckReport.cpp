@@ -64,9 +64,7 @@ public:
         }
         // The file as a whole first, then by line; that no caption was found
         // comes last, after the findings that say why.
-        auto key = [](const ReportItem& item) {
-            return item.kind == "no-captions" ? SIZE_MAX : item.line;
-        };
+        auto key = [](const ReportItem& item) { return item.kind == "no-captions" ? SIZE_MAX : item.line; };
         std::stable_sort(mReport.items.begin(), mReport.items.end(),
                          [&](const ReportItem& a, const ReportItem& b) { return key(a) < key(b); });
         for (const ReportItem& item : mReport.items) tally(item.severity, 1);
@@ -100,11 +98,6 @@ private:
         mReport.beyond.push_back(BeyondCount{std::string(kind), severity, n});
     }
 
-
-
-
-
-
     ReportItem& add(const std::string& kind, Severity severity, size_t line = 0, size_t lastLine = 0) {
         ReportItem item;
         item.kind = kind;
@@ -119,14 +112,16 @@ private:
         if (mLoad.inputCut) {
             ReportItem& item = add("path-cut", Severity::Warning);
             item.message = "the path is " + std::to_string(mLoad.inputLength) +
-                           " bytes long; the 'srt file' input keeps only its first " + std::to_string(kInputBytes) + " bytes";
+                           " bytes long; the 'srt file' input keeps only its first " + std::to_string(kInputBytes) +
+                           " bytes";
             item.effect = "the actor reports a failed assertion to the host and opens " + QuotePath(mLoad.resolved);
             item.fix = "use a shorter path, or one relative to the document folder";
         }
         if (mLoad.joinedCut) {
             ReportItem& item = add("joined-path-cut", Severity::Warning);
             item.message = "the document folder and the path are " + std::to_string(mLoad.joinedLength) +
-                           " bytes together; the actor cuts the joined path to " + std::to_string(kJoinedBytes) + " bytes";
+                           " bytes together; the actor cuts the joined path to " + std::to_string(kJoinedBytes) +
+                           " bytes";
             item.effect = "the actor opens " + QuotePath(mLoad.resolved);
             item.fix = "move the file closer to the document folder, or give it an absolute path";
         }
@@ -138,21 +133,25 @@ private:
             if (!mLoad.missing && !mLoad.readProblem.empty()) {
                 item.fix = "name a readable SubRip file";
             } else if (mLoad.relative && !mLoad.folderGiven) {
-                item.fix = "the path is relative and no --folder was given, so it is taken from the working "
-                           "directory; give the folder of the show document with --folder";
+                item.fix =
+                    "the path is relative and no --folder was given, so it is taken from the working "
+                    "directory; give the folder of the show document with --folder";
             } else if (mLoad.relative) {
-                item.fix = "check the path: it is appended to the document folder as it stands, with no "
-                           "separator added";
+                item.fix =
+                    "check the path: it is appended to the document folder as it stands, with no "
+                    "separator added";
             } else {
                 item.fix = "check the path";
             }
         }
         if (!mLoad.nameAccepted) {
             ReportItem& item = add("name-refused", Severity::Error);
-            const std::string tail = mLoad.resolved.size() >= 4 ? mLoad.resolved.substr(mLoad.resolved.size() - 4) : mLoad.resolved;
+            const std::string tail =
+                mLoad.resolved.size() >= 4 ? mLoad.resolved.substr(mLoad.resolved.size() - 4) : mLoad.resolved;
             item.message = "the name does not end in \".srt\" (lower case) but in " + Quote(tail);
-            item.effect = mLoad.error == cuewright::kErrorFileNotFound ? "even if the file could be opened, the actor would refuse its name"
-                                           : "the actor refuses the file by its name: " + nothingLoads();
+            item.effect = mLoad.error == cuewright::kErrorFileNotFound
+                              ? "even if the file could be opened, the actor would refuse its name"
+                              : "the actor refuses the file by its name: " + nothingLoads();
             std::string lower = tail;
             for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
             if (lower == ".srt" && mLoad.resolved.size() >= 5) {
@@ -170,26 +169,27 @@ private:
             ReportItem& item = add("file-too-large", Severity::Error);
             item.message = "the file is larger than " + std::to_string(subrip::kMaxFileBytes >> 30) +
                            " GiB, the most the actor loads";
-            item.effect = mLoad.error == cuewright::kErrorReading ? nothingLoads() : "the actor refuses files of this size";
+            item.effect =
+                mLoad.error == cuewright::kErrorReading ? nothingLoads() : "the actor refuses files of this size";
             item.fix = "a subtitle file is far smaller: check that this is the file meant";
         }
         if (mLoad.error == cuewright::kErrorReading && mLoad.nameAccepted && !mLoad.tooLarge) {
             ReportItem& item = add("load-failed", Severity::Error);
             item.message = "loading the file failed inside the actor";
             item.effect = nothingLoads();
-            item.fix = mLoad.readable ? "check that the file is a plain text file" : "check that the path names a readable file";
+            item.fix = mLoad.readable ? "check that the file is a plain text file"
+                                      : "check that the path names a readable file";
         }
         if (mLoad.error != 1 && !mLoad.readable && !mLoad.tooLarge) {
             ReportItem& item = add("unreadable", Severity::Error);
-            item.message = mLoad.readProblem.empty() ? "the check cannot read " + QuotePath(mLoad.resolved)
-                                                     : mLoad.readProblem;
-            item.effect = mLoad.error == 0 ? "the actor loaded " + Plural(static_cast<size_t>(mLoad.count), "caption", "captions")
-                                           : nothingLoads();
+            item.message =
+                mLoad.readProblem.empty() ? "the check cannot read " + QuotePath(mLoad.resolved) : mLoad.readProblem;
+            item.effect = mLoad.error == 0
+                              ? "the actor loaded " + Plural(static_cast<size_t>(mLoad.count), "caption", "captions")
+                              : nothingLoads();
             item.fix = "check that the path names a readable file";
         }
     }
-
-
 
     void word(const Finding& f) {
         ReportItem& item = add(KindName(f.kind), f.severity, f.line, f.lastLine);
@@ -213,9 +213,6 @@ private:
         }
     }
 
-
-
-
     // Captions the playback never showed that no finding explains.
     void hiddenCaptions() {
         if (!mPlayback) return;
@@ -236,8 +233,8 @@ private:
             ReportItem& item = add("hidden-caption", severity, c.timingLine, c.timingLine);
             item.excerpt = std::string(c.startStamp) + " --> " + std::string(c.endStamp);
             item.captions.push_back(ref(c.position));
-            item.message = name(c.position) + (forward || backward ? " is not shown in one direction of play"
-                                                                   : " is never shown");
+            item.message =
+                name(c.position) + (forward || backward ? " is not shown in one direction of play" : " is never shown");
             item.effect = visibility(c.position);
             item.fix = "put the blocks in order of their start times and remove overlaps";
         }
@@ -258,7 +255,8 @@ private:
             problem = "the actor found no captions but the check finds " + std::to_string(found);
         } else if (mProbe && !mProbe->ran && loaded && found > 0) {
             problem = "a second load of the file for the playback gave " +
-                      Plural(static_cast<size_t>(mProbe->count), "caption", "captions") + ", not " + std::to_string(found);
+                      Plural(static_cast<size_t>(mProbe->count), "caption", "captions") + ", not " +
+                      std::to_string(found);
         }
         if (problem.empty()) return;
         ReportItem& item = add("count-mismatch", Severity::Error);

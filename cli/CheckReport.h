@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "actor/common/Loading.h"
-#include "cli/PlayThrough.h"
 #include "check/SubRipDiagnostics.h"
+#include "cli/PlayThrough.h"
 
 namespace cli {
 
@@ -38,45 +38,45 @@ inline constexpr size_t kShownPerKind = 20;
 
 // What the module did with the file, and how the path reached it.
 struct LoadFacts {
-    std::string file;          // as given at the command line
-    std::string resolved;      // the path the actor opens (after its cuts)
-    bool relative = false;     // resolved against a folder (or the working directory)
+    std::string file;       // as given at the command line
+    std::string resolved;   // the path the actor opens (after its cuts)
+    bool relative = false;  // resolved against a folder (or the working directory)
     bool folderGiven = false;
-    size_t inputLength = 0;    // bytes of the path as given
-    bool inputCut = false;     // longer than the 'srt file' input keeps
-    size_t joinedLength = 0;   // bytes of folder and path joined
-    bool joinedCut = false;    // longer than the joined path may be
-    bool nameAccepted = true;  // the name selects the SubRip parser
-    bool readable = false;     // the check could read the file
-    bool tooLarge = false;     // above the size the actor loads
-    std::string readProblem;   // why the check could not read it (ReadProblem), "" when it could
-    bool missing = false;      // nothing by that name
+    size_t inputLength = 0;           // bytes of the path as given
+    bool inputCut = false;            // longer than the 'srt file' input keeps
+    size_t joinedLength = 0;          // bytes of folder and path joined
+    bool joinedCut = false;           // longer than the joined path may be
+    bool nameAccepted = true;         // the name selects the SubRip parser
+    bool readable = false;            // the check could read the file
+    bool tooLarge = false;            // above the size the actor loads
+    std::string readProblem;          // why the check could not read it (ReadProblem), "" when it could
+    bool missing = false;             // nothing by that name
     bool diagnosedConverted = false;  // the diagnosis is of a wide file's text converted to UTF-8
-    std::string contentProblem;  // what the file holds when it holds no text (ContentProblem)
-    int64_t count = 0;         // published by the module
+    std::string contentProblem;       // what the file holds when it holds no text (ContentProblem)
+    int64_t count = 0;                // published by the module
     int64_t error = 0;
     std::string errorName;
-    std::string printed;       // what the module wrote to standard output
+    std::string printed;  // what the module wrote to standard output
 };
 
 struct CaptionRef {
     size_t position = 0;
     std::string index;
-    std::string start, end;    // stamps as written
+    std::string start, end;  // stamps as written
     long startMs = 0, endMs = 0;
-    size_t line = 0;           // its timing line
+    size_t line = 0;  // its timing line
 };
 
 struct ReportItem {
-    std::string kind;               // e.g. "near-miss-timing"
+    std::string kind;  // e.g. "near-miss-timing"
     subrip::Severity severity = subrip::Severity::Note;
-    size_t line = 0;                // 0: the file as a whole
+    size_t line = 0;  // 0: the file as a whole
     size_t lastLine = 0;
-    std::string message;            // what was found
+    std::string message;  // what was found
     std::vector<std::string> details;
-    std::string effect;             // what the actor does with it
+    std::string effect;  // what the actor does with it
     std::string fix;
-    std::string excerpt;            // the line as written
+    std::string excerpt;  // the line as written
     std::vector<CaptionRef> captions;
     std::vector<subrip::Edit> edits;  // what `cuewright fix` does for it; empty: nothing
 };

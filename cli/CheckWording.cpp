@@ -59,7 +59,8 @@ std::string EditText(const subrip::Edit& e) {
         }
         return out;
     };
-    if (e.lastLine + 1 == e.firstLine) return "insert " + quoted(e.lines) + " before line " + std::to_string(e.firstLine);
+    if (e.lastLine + 1 == e.firstLine)
+        return "insert " + quoted(e.lines) + " before line " + std::to_string(e.firstLine);
     if (e.lines.empty()) return "delete " + Lines(e.firstLine, e.lastLine);
     if (e.lines.size() == 1 && e.firstLine == e.lastLine) {
         if (e.lines[0].empty()) return "empty line " + std::to_string(e.firstLine);

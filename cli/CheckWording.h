@@ -44,15 +44,17 @@ std::string EditText(const subrip::Edit& e);
 class Words {
 public:
     Words(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback)
-        : mLoad(load), mDiagnosis(diagnosis), mPlayback(playback && playback->ran ? playback : nullptr),
+        : mLoad(load),
+          mDiagnosis(diagnosis),
+          mPlayback(playback && playback->ran ? playback : nullptr),
           mProbe(playback) {}
 
     const Caption& caption(size_t position) const { return mDiagnosis->captions.at(position - 1); }
 
     CaptionRef ref(size_t position) const {
         const Caption& c = caption(position);
-        return CaptionRef{c.position, std::string(c.index), std::string(c.startStamp), std::string(c.endStamp),
-                          c.start, c.end, c.timingLine};
+        return CaptionRef{c.position, std::string(c.index), std::string(c.startStamp), std::string(c.endStamp), c.start,
+                          c.end,      c.timingLine};
     }
 
     // "caption 3 (index 3, from 00:00:05,000)"
@@ -78,7 +80,8 @@ public:
             case subrip::Fate::ShownInCaption:
                 return "the block is not recognised: " + lines + ", this timing line included, are shown inside " +
                        name(f.caption) + ", after its own lines" +
-                       (meant.empty() ? std::string() : ", and not at " + meant + " where the block was meant to start");
+                       (meant.empty() ? std::string()
+                                      : ", and not at " + meant + " where the block was meant to start");
             case subrip::Fate::DroppedBeforeFirst:
                 return "the block is not recognised and stands before the first caption: " + lines +
                        " are dropped and never shown" +
@@ -96,8 +99,12 @@ public:
         const bool backward = mPlayback->backward.shown[position - 1];
         const std::string who = shortName(position);
         if (forward && backward) return who + " is shown playing forward and backward";
-        if (forward) return who + " is shown only when playing forward (from " + Stamp(mPlayback->forward.firstSeen[position - 1]) + ")";
-        if (backward) return who + " is shown only when playing backward (from " + Stamp(mPlayback->backward.firstSeen[position - 1]) + " down)";
+        if (forward)
+            return who + " is shown only when playing forward (from " +
+                   Stamp(mPlayback->forward.firstSeen[position - 1]) + ")";
+        if (backward)
+            return who + " is shown only when playing backward (from " +
+                   Stamp(mPlayback->backward.firstSeen[position - 1]) + " down)";
         return who + " is never shown";
     }
 
@@ -117,7 +124,8 @@ public:
         if (during.captions.empty()) return direction + ", nothing is shown there";
         if (during.captions.size() == 1) {
             const size_t x = during.captions.front();
-            std::string text = direction + ", " + shortName(x) + " is shown there" + (during.nothing ? " (with gaps)" : "");
+            std::string text =
+                direction + ", " + shortName(x) + " is shown there" + (during.nothing ? " (with gaps)" : "");
             if (f.captions.size() == 2 && (x == f.caption || x == f.other)) {
                 const size_t y = x == f.caption ? f.other : f.caption;
                 text += " and " + shortName(y) +
@@ -125,7 +133,8 @@ public:
             } else if (f.captions.size() > 2) {
                 size_t never = 0;
                 for (size_t position : f.captions) never += pass.shown[position - 1] ? 0 : 1;
-                if (never > 0) text += "; " + Plural(never, "caption of the run is", "captions of the run are") + " never shown";
+                if (never > 0)
+                    text += "; " + Plural(never, "caption of the run is", "captions of the run are") + " never shown";
             }
             return text;
         }

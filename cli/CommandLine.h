@@ -18,7 +18,7 @@ struct Invocation {
     CommonOptions common;
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> valued;  // --name value, in order
-    std::vector<std::string> flags;                            // --name
+    std::vector<std::string> flags;                           // --name
     bool has(const std::string& flag) const;
 };
 
@@ -45,7 +45,7 @@ struct Command {
     const char* description;  // what it does, a paragraph (wrapped when printed)
     std::vector<Option> options;
     std::vector<ExitCode> exits;
-    const char* example;      // one command line, after "cuewright "
+    const char* example;  // one command line, after "cuewright "
     int (*run)(const Invocation& invocation);
     // The module it loads unless --module names another.
     Module module = Module::Cuewright;

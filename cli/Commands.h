@@ -12,20 +12,20 @@ namespace cli {
 // Exit statuses shared by the commands.
 enum ExitStatus : int {
     kExitOk = 0,
-    kExitUsage = 64,           // a bad option, a missing argument, a time it cannot read
-    kExitModuleMissing = 69,   // the module cannot be loaded
-    kExitNoMemory = 70,        // memory ran out
+    kExitUsage = 64,          // a bad option, a missing argument, a time it cannot read
+    kExitModuleMissing = 69,  // the module cannot be loaded
+    kExitNoMemory = 70,       // memory ran out
     // `check` only:
     kExitCheckWarnings = 1,    // the file loads, with warnings or errors found
     kExitCheckActorError = 2,  // the actor publishes an error code for the file
     // `fix` only:
-    kExitFixRemaining = 1,     // written, but findings remain that fix cannot repair
-    kExitFixRefused = 2,       // nothing written: refused, or the repair failed its verification
+    kExitFixRemaining = 1,  // written, but findings remain that fix cannot repair
+    kExitFixRefused = 2,    // nothing written: refused, or the repair failed its verification
     // `convert` and `shift`:
-    kExitConvertRefused = 2,   // nothing written: what it cannot read or do for certain, or failed verification
+    kExitConvertRefused = 2,  // nothing written: what it cannot read or do for certain, or failed verification
     kExitShiftRefused = 2,
     // `report` only:
-    kExitCannotWrite = 73,     // a page could not be written
+    kExitCannotWrite = 73,  // a page could not be written
 };
 
 // What every command accepts besides its own options.
@@ -52,9 +52,9 @@ struct CheckOptions {
 
 struct FixOptions {
     std::string file;
-    std::optional<std::string> output;    // -o OUT
-    bool inPlace = false;                 // keep the original as FILE.orig
-    bool dryRun = false;                  // print a diff, write nothing
+    std::optional<std::string> output;  // -o OUT
+    bool inPlace = false;               // keep the original as FILE.orig
+    bool dryRun = false;                // print a diff, write nothing
     bool json = false;
     std::optional<std::string> encoding;  // of an 8-bit file
     bool renumber = false;                // index lines 1, 2, 3, ...

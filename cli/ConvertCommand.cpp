@@ -169,8 +169,9 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
     std::vector<convert::Caption>().swap(captions);
     if (kept.empty()) return Refuse("the file holds no caption with text");
 
-    const std::string unit =
-        format == convert::Format::WebVtt ? "cue" : format == convert::Format::SubRip ? "caption" : "line";
+    const std::string unit = format == convert::Format::WebVtt   ? "cue"
+                             : format == convert::Format::SubRip ? "caption"
+                                                                 : "line";
     std::string written;
     try {
         written = toWebVtt ? convert::WriteWebVtt(kept) : convert::WriteSubRip(kept);
@@ -213,29 +214,44 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         std::string out;
         JsonWriter json(out);
         json.beginObject();
-        json.key("file"); json.value(options.input);
-        json.key("format"); json.value(convert::FormatName(format));
+        json.key("file");
+        json.value(options.input);
+        json.key("format");
+        json.value(convert::FormatName(format));
         json.key("frameRate");
-        if (format == convert::Format::MicroDvd) json.value(convert::RateText(rateUsed)); else json.null();
-        json.key("encoding"); json.value(decoded.from.empty() ? "UTF-8" : decoded.from);
+        if (format == convert::Format::MicroDvd)
+            json.value(convert::RateText(rateUsed));
+        else
+            json.null();
+        json.key("encoding");
+        json.value(decoded.from.empty() ? "UTF-8" : decoded.from);
         json.key("written");
-        if (target.empty()) json.null(); else json.value(target);
-        json.key("captions"); json.value(expected.size());
-        json.key("emptyLeftOut"); json.value(empty);
+        if (target.empty())
+            json.null();
+        else
+            json.value(target);
+        json.key("captions");
+        json.value(expected.size());
+        json.key("emptyLeftOut");
+        json.value(empty);
         json.key("overlaps");
         json.beginArray();
         for (const auto& [a, b] : overlaps) {
             json.beginObject();
-            json.key("caption"); json.value(a);
-            json.key("next"); json.value(b);
+            json.key("caption");
+            json.value(a);
+            json.key("next");
+            json.value(b);
             json.endObject();
         }
         json.endArray();
-        json.key("exitStatus"); json.value(static_cast<int>(kExitOk));
+        json.key("exitStatus");
+        json.value(static_cast<int>(kExitOk));
         json.endObject();
         std::cout << out;
     } else {
-        std::cerr << "cuewright convert: " << Count(expected.size(), "caption") << " from " << convert::FormatName(format);
+        std::cerr << "cuewright convert: " << Count(expected.size(), "caption") << " from "
+                  << convert::FormatName(format);
         if (format == convert::Format::MicroDvd) std::cerr << " at " << convert::RateText(rateUsed) << " fps";
         if (!decoded.from.empty()) std::cerr << " (" << decoded.from << ")";
         std::cerr << (target.empty() ? ", verified; nothing written (--dry-run)" : ", written to " + target) << '\n';

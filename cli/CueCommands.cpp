@@ -57,7 +57,8 @@ constexpr auto kMessageSpacing = std::chrono::milliseconds(20);
 void Watch(Session& session, double seconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::cout << "watching for " << seconds << " s\n" << std::flush;
     while (Clock::now() < end) {
         std::this_thread::sleep_until(std::min(end, Clock::now() + kMessageSpacing));
@@ -73,8 +74,8 @@ void Watch(Session& session, double seconds) {
                 case cue::kOutputNumber: std::cout << "number   " << change.number; break;
                 case cue::kOutputCount: std::cout << "count    " << change.number; break;
                 case cue::kOutputError:
-                    std::cout << "error    " << change.number << " (" << session.errorName(change.number, cue::kOutputError)
-                              << ")";
+                    std::cout << "error    " << change.number << " ("
+                              << session.errorName(change.number, cue::kOutputError) << ")";
                     break;
                 case cue::kOutputReloads: std::cout << "reloads  " << change.number; break;
                 default: std::cout << "output " << change.output; break;

@@ -10,8 +10,10 @@
 namespace cli {
 
 inline void EditMembersJson(JsonWriter& json, const subrip::Edit& edit) {
-    json.key("firstLine"); json.value(edit.firstLine);
-    json.key("lastLine"); json.value(edit.lastLine);
+    json.key("firstLine");
+    json.value(edit.firstLine);
+    json.key("lastLine");
+    json.value(edit.lastLine);
     json.key("lines");
     json.beginArray();
     for (const std::string& line : edit.lines) json.value(line);

@@ -23,7 +23,8 @@ public:
             item.fix = "convert it to UTF-8 (cuewright fix does this, from " + best.name + ", which " +
                        EncodingLead(guess) + ")";
         } else {
-            item.fix = EncodingUncertain(guess) + "; convert it with cuewright fix --encoding NAME, of the one "
+            item.fix = EncodingUncertain(guess) +
+                       "; convert it with cuewright fix --encoding NAME, of the one "
                        "whose line reads right";
         }
     }
@@ -33,48 +34,57 @@ public:
             case Kind::Utf16:
             case Kind::Utf32: {
                 const subrip::WideText& wide = f.as<subrip::WideText>();
-                const bool le = wide.encoding == subrip::Encoding::Utf16LE || wide.encoding == subrip::Encoding::Utf32LE;
-                const std::string encoding = std::string(f.kind == Kind::Utf16 ? "UTF-16" : "UTF-32") +
-                                             (le ? " little-endian" : " big-endian");
-                item.message = wide.byteOrderMark ? "the file is " + encoding + " (it starts with that byte-order mark)"
-                                               : "the file looks like " + encoding + " (NUL bytes between the letters)";
-                item.effect = "the actor reads bytes, not characters: with a NUL byte after or before every letter no "
-                              "index or timing line matches, so " +
-                              (mLoad.count == 0 ? nothingLoads()
-                                                : std::string("only the blocks written in plain bytes load"));
+                const bool le =
+                    wide.encoding == subrip::Encoding::Utf16LE || wide.encoding == subrip::Encoding::Utf32LE;
+                const std::string encoding =
+                    std::string(f.kind == Kind::Utf16 ? "UTF-16" : "UTF-32") + (le ? " little-endian" : " big-endian");
+                item.message = wide.byteOrderMark
+                                   ? "the file is " + encoding + " (it starts with that byte-order mark)"
+                                   : "the file looks like " + encoding + " (NUL bytes between the letters)";
+                item.effect =
+                    "the actor reads bytes, not characters: with a NUL byte after or before every letter no "
+                    "index or timing line matches, so " +
+                    (mLoad.count == 0 ? nothingLoads() : std::string("only the blocks written in plain bytes load"));
                 item.fix = "convert it to UTF-8 (cuewright fix does this)";
                 if (mDiagnosis->findings.size() > 1) {
-                    item.details.push_back("the findings below are of the text converted to UTF-8, in its line numbers");
+                    item.details.push_back(
+                        "the findings below are of the text converted to UTF-8, in its line numbers");
                 }
                 break;
             }
             case Kind::InvalidUtf8:
-                item.message = Plural(f.as<subrip::Undecoded>().occurrences, "byte sequence that is", "byte sequences that are") + " not valid UTF-8, on " +
-                               LineList(f.lines);
-                item.effect = "the actor publishes these bytes as they are, so the show's text display gets text "
-                              "that is not UTF-8 (wrong or missing letters)";
+                item.message =
+                    Plural(f.as<subrip::Undecoded>().occurrences, "byte sequence that is", "byte sequences that are") +
+                    " not valid UTF-8, on " + LineList(f.lines);
+                item.effect =
+                    "the actor publishes these bytes as they are, so the show's text display gets text "
+                    "that is not UTF-8 (wrong or missing letters)";
                 if (!f.captions.empty()) {
-                    item.effect += " in " + std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
+                    item.effect += " in " + std::string(f.captions.size() == 1 ? "caption " : "captions ") +
+                                   NumberList(f.captions);
                 }
                 EncodingFix(item, f);
                 break;
             case Kind::StatefulEncoding:
                 item.message = "the file is in ISO-2022-JP: its escape sequences (ESC $ B and the like), on " +
                                LineList(f.lines) + ", pass for UTF-8 but are no text";
-                item.effect = "the actor publishes the escape sequences and the bytes between them as they are: "
-                              "the show's text display gets \"^[$B\" and letters that are not the author's";
+                item.effect =
+                    "the actor publishes the escape sequences and the bytes between them as they are: "
+                    "the show's text display gets \"^[$B\" and letters that are not the author's";
                 EncodingFix(item, f);
                 break;
             case Kind::Utf8ByteOrderMark:
                 item.message = "the file starts with a UTF-8 byte-order mark";
-                item.effect = "harmless: the mark stands before the first block and is dropped with whatever precedes it";
+                item.effect =
+                    "harmless: the mark stands before the first block and is dropped with whatever precedes it";
                 item.fix = "nothing to do";
                 break;
             case Kind::NulBytes:
-                item.message = Plural(f.as<subrip::ByteCount>().occurrences, "NUL byte", "NUL bytes") + " on " +
-                               LineList(f.lines);
-                item.effect = "a caption shows only its text before the first NUL byte, and a NUL byte in an index "
-                              "or timing line keeps that block from being recognised";
+                item.message =
+                    Plural(f.as<subrip::ByteCount>().occurrences, "NUL byte", "NUL bytes") + " on " + LineList(f.lines);
+                item.effect =
+                    "a caption shows only its text before the first NUL byte, and a NUL byte in an index "
+                    "or timing line keeps that block from being recognised";
                 item.fix = "remove the NUL bytes";
                 break;
             case Kind::CtrlZ: {
@@ -82,23 +92,25 @@ public:
                 item.message = "a byte 0x1A (Ctrl-Z) on line " + std::to_string(f.line);
                 if (subrip::ReadingRules::native().endsAtCtrlZ) {
                     item.effect = textFollows ? "the actor reads text the way the C runtime's text mode does and "
-                                                       "ends the file here: " + Lines(f.line, f.lastLine) + " are not read"
-                                                     : "harmless: the file ends here and only blank text follows";
+                                                "ends the file here: " +
+                                                    Lines(f.line, f.lastLine) + " are not read"
+                                              : "harmless: the file ends here and only blank text follows";
                 } else if (!f.captions.empty()) {
-                    item.effect = "read as an ordinary byte here, but the Windows build of the actor stops reading "
-                                  "the file at it and would not load " +
-                                  std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
+                    item.effect =
+                        "read as an ordinary byte here, but the Windows build of the actor stops reading "
+                        "the file at it and would not load " +
+                        std::string(f.captions.size() == 1 ? "caption " : "captions ") + NumberList(f.captions);
                 } else if (textFollows) {
-                    item.effect = "read as an ordinary byte here; the Windows build of the actor stops reading the "
-                                  "file at it, but no caption comes after it";
+                    item.effect =
+                        "read as an ordinary byte here; the Windows build of the actor stops reading the "
+                        "file at it, but no caption comes after it";
                 } else {
                     item.effect = "harmless: only blank text follows it";
                 }
                 item.fix = "remove the byte";
                 break;
             }
-            default:
-                return false;
+            default: return false;
         }
         return true;
     }

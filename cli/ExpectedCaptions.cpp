@@ -43,8 +43,8 @@ bool Matches(const std::vector<Read>& written, const std::vector<ExpectedCaption
     for (std::size_t k = 0; k < n; ++k) {
         const Read& c = written[k];
         const ExpectedCaption& e = expected[k];
-        const std::string which = "caption " + std::to_string(k + 1) + " (" + sourceName + " " +
-                                  std::to_string(e.source) + " of the input)";
+        const std::string which =
+            "caption " + std::to_string(k + 1) + " (" + sourceName + " " + std::to_string(e.source) + " of the input)";
         if (c.start != e.start || c.end != e.end) {
             problem = which + " would play from " + convert::SubRipStamp(c.start) + " to " +
                       convert::SubRipStamp(c.end) + ", not " + convert::SubRipStamp(e.start) + " to " +
@@ -60,8 +60,8 @@ bool Matches(const std::vector<Read>& written, const std::vector<ExpectedCaption
         problem = "the module would load " + std::to_string(written.size()) + " captions, not " +
                   std::to_string(expected.size());
         if (n < expected.size()) {
-            problem += "; the first one missing is " + sourceName + " " + std::to_string(expected[n].source) +
-                       " of the input";
+            problem +=
+                "; the first one missing is " + sourceName + " " + std::to_string(expected[n].source) + " of the input";
         }
         return false;
     }

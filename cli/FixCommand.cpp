@@ -51,8 +51,8 @@ constexpr int kMaxPasses = 4;
 
 struct Line {
     std::string text;
-    std::string end;      // its line end as written ("" for a last line without one)
-    std::size_t origin;   // 1-based input line, 0 when an edit wrote it
+    std::string end;     // its line end as written ("" for a last line without one)
+    std::size_t origin;  // 1-based input line, 0 when an edit wrote it
 };
 
 struct Document {
@@ -88,7 +88,7 @@ struct Applied {
     std::string kind;
     std::size_t line;  // in the file as it was at that pass
     subrip::Edit edit;
-    int pass = 0;      // 1 for the edits of the input's own diagnosis; 0 for no pass of edits
+    int pass = 0;  // 1 for the edits of the input's own diagnosis; 0 for no pass of edits
 };
 
 // A diagnosis with the loader's text its captions view, kept with it
@@ -168,8 +168,8 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, int pass, Document& d
     for (; next <= lineCount; ++next) lines.push_back(std::move(doc.lines[next - 1]));
     doc.lines = std::move(lines);
     for (const auto& [finding, edits] : appliedOf) {
-        if (finding->kind == subrip::Kind::NearMissTiming && finding->as<subrip::NearMiss>().fate != subrip::Fate::LoadsAsRead &&
-            edits == finding->edits.size()) {
+        if (finding->kind == subrip::Kind::NearMissTiming &&
+            finding->as<subrip::NearMiss>().fate != subrip::Fate::LoadsAsRead && edits == finding->edits.size()) {
             ++promised;
         }
     }
@@ -191,7 +191,8 @@ std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const subrip::
     // The text of a block the loader does not recognise is caption text as
     // its author meant it, wherever the loader puts it.
     for (const subrip::Finding& f : d.findings) {
-        if (f.kind == subrip::Kind::NearMissTiming && f.as<subrip::NearMiss>().fate != subrip::Fate::LoadsAsRead) keep(f.line + 1, f.lastLine);
+        if (f.kind == subrip::Kind::NearMissTiming && f.as<subrip::NearMiss>().fate != subrip::Fate::LoadsAsRead)
+            keep(f.line + 1, f.lastLine);
     }
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
@@ -299,8 +300,8 @@ std::string Diff(const std::string& name, const Document& input, const Document&
         out += l.text;
         out += l.end.empty() ? "\n\\ No newline at end of file\n" : l.end;
     };
-    std::size_t in = 1;   // next input line
-    std::size_t at = 0;   // index into output lines
+    std::size_t in = 1;  // next input line
+    std::size_t at = 0;  // index into output lines
     // Lines that --sort moved up show as removed and added again.
     std::vector<Line> lines = output.lines;
     std::size_t anchored = 0;
@@ -340,10 +341,14 @@ int Refuse(const FixOptions& options, const std::string& reason) {
         std::string out;
         JsonWriter json(out);
         json.beginObject();
-        json.key("file"); json.value(options.file);
-        json.key("refused"); json.value(reason);
-        json.key("written"); json.null();
-        json.key("exitStatus"); json.value(static_cast<int>(kExitFixRefused));
+        json.key("file");
+        json.value(options.file);
+        json.key("refused");
+        json.value(reason);
+        json.key("written");
+        json.null();
+        json.key("exitStatus");
+        json.value(static_cast<int>(kExitFixRefused));
         json.endObject();
         std::cout << out;
         std::cout.flush();
@@ -363,10 +368,10 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // What the diagnose and apply steps make of the decoded text.
 struct Repair {
-    Document before;      // the decoded input
-    Diagnosed start;      // its diagnosis
-    Document doc;         // the repaired text
-    Diagnosed current;    // its diagnosis
+    Document before;    // the decoded input
+    Diagnosed start;    // its diagnosis
+    Document doc;       // the repaired text
+    Diagnosed current;  // its diagnosis
     std::vector<Applied> applied;
     std::vector<bool> rewritten;  // by input line: an edit replaced it
     std::size_t promised = 0;     // captions the module must load
@@ -436,9 +441,9 @@ std::string CaptionTextKept(const Repair& r) {
             if (line >= 1 && line <= outOrigin.size()) survives[outOrigin[line - 1]] = false;
         }
     }
-    keptBefore.erase(std::remove_if(keptBefore.begin(), keptBefore.end(),
-                                    [&](const auto& l) { return !survives[l.first]; }),
-                     keptBefore.end());
+    keptBefore.erase(
+        std::remove_if(keptBefore.begin(), keptBefore.end(), [&](const auto& l) { return !survives[l.first]; }),
+        keptBefore.end());
     // Lines that were absorbed into another caption may now stand in a
     // caption of their own: compare the text, wherever it stands.
     std::vector<std::pair<std::size_t, std::string>> missing;
@@ -462,16 +467,23 @@ void PrintJson(std::ostream& to, const FixOptions& options, const std::string& w
     std::string out;
     JsonWriter json(out);
     json.beginObject();
-    json.key("file"); json.value(options.file);
+    json.key("file");
+    json.value(options.file);
     json.key("written");
-    if (written.empty()) json.null(); else json.value(written);
+    if (written.empty())
+        json.null();
+    else
+        json.value(written);
     json.key("applied");
     json.beginArray();
     for (const Applied& a : applied) {
         json.beginObject();
-        json.key("kind"); json.value(a.kind);
-        json.key("line"); json.value(a.line);
-        json.key("pass"); json.value(a.pass);
+        json.key("kind");
+        json.value(a.kind);
+        json.key("line");
+        json.value(a.line);
+        json.key("pass");
+        json.value(a.pass);
         EditMembersJson(json, a.edit);
         json.endObject();
     }
@@ -480,16 +492,21 @@ void PrintJson(std::ostream& to, const FixOptions& options, const std::string& w
     json.beginArray();
     for (const Remaining& f : remaining) {
         json.beginObject();
-        json.key("kind"); json.value(f.kind);
-        json.key("line"); json.value(f.line);
-        json.key("severity"); json.value(f.severity);
+        json.key("kind");
+        json.value(f.kind);
+        json.key("line");
+        json.value(f.line);
+        json.key("severity");
+        json.value(f.severity);
         json.endObject();
     }
     json.endArray();
     if (diff != nullptr) {
-        json.key("diff"); json.value(*diff);
+        json.key("diff");
+        json.value(*diff);
     }
-    json.key("exitStatus"); json.value(status);
+    json.key("exitStatus");
+    json.value(status);
     json.endObject();
     to << out;
 }
@@ -585,8 +602,9 @@ webvtt::CheckResult DiagnoseWebVtt(const std::string& bytes) {
 // module must then show each of them.
 int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std::string& bytes) {
     if (options.encoding || options.sort || options.renumber || options.mergeSameTimes) {
-        return Refuse(options, "--encoding, --sort, --renumber and --merge-same-times are for SubRip files; a "
-                               "WebVTT file is UTF-8 by its rules");
+        return Refuse(options,
+                      "--encoding, --sort, --renumber and --merge-same-times are for SubRip files; a "
+                      "WebVTT file is UTF-8 by its rules");
     }
     // Decode: WebVTT is UTF-8, whatever the bytes (the module shows a byte
     // that is no UTF-8 as U+FFFD): nothing is converted.
@@ -615,11 +633,13 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
             if (e.firstLine == 0 || e.lastLine < e.firstLine || e.lastLine >= limit) continue;
             std::vector<Line> lines;
             for (std::size_t i = 0; i < e.lines.size(); ++i) {
-                lines.push_back(Line{e.lines[i], i + 1 == e.lines.size() ? doc.lines[e.lastLine - 1].end : doc.lineEnd, 0});
+                lines.push_back(
+                    Line{e.lines[i], i + 1 == e.lines.size() ? doc.lines[e.lastLine - 1].end : doc.lineEnd, 0});
             }
             doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1),
                             doc.lines.begin() + static_cast<std::ptrdiff_t>(e.lastLine));
-            doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1), lines.begin(), lines.end());
+            doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1), lines.begin(),
+                             lines.end());
             limit = e.firstLine;
             applied.push_back(Applied{p.finding->kind, p.finding->line, e, pass});
             ++editsApplied[p.finding];
@@ -636,9 +656,8 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
         std::sort(expected.begin(), expected.end());
         std::sort(found.begin(), found.end());
         if (found != expected) {
-            return Refuse(options, "the repairs would show " + std::to_string(found.size()) +
-                                       " cues, not the " + std::to_string(expected.size()) +
-                                       " the file shows and the repairs promise");
+            return Refuse(options, "the repairs would show " + std::to_string(found.size()) + " cues, not the " +
+                                       std::to_string(expected.size()) + " the file shows and the repairs promise");
         }
     }
     if (current.cues.empty()) {
@@ -655,7 +674,8 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     // The test build's seam: spoil the repair after its promise is made.
     if (const char* spoil = std::getenv("CUEWRIGHT_FIX_TEST_DROP_LINE")) {
         const std::size_t line = static_cast<std::size_t>(std::strtoul(spoil, nullptr, 10));
-        if (line >= 1 && line <= doc.lines.size()) doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
+        if (line >= 1 && line <= doc.lines.size())
+            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
     }
 #endif
     const std::string repaired = doc.bytes();
@@ -717,8 +737,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     std::vector<Applied> encodingApplied;
     if (!decoded.from.empty()) {
         const bool utf32 = decoded.from.rfind("UTF-32", 0) == 0;
-        encodingApplied.push_back(
-            Applied{decoded.wide ? (utf32 ? "utf-32" : "utf-16") : "invalid-utf-8", 1, {}});
+        encodingApplied.push_back(Applied{decoded.wide ? (utf32 ? "utf-32" : "utf-16") : "invalid-utf-8", 1, {}});
     }
 
     // Diagnose and apply.

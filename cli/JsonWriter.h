@@ -65,5 +65,4 @@ private:
 // `text` as a quoted JSON string (see above for the escaping).
 std::string JsonString(std::string_view text);
 
-
 }  // namespace cli

@@ -50,8 +50,8 @@ void PrintCaption(const std::string& text, size_t indent) {
 // the module has said so already.
 std::optional<double> LastCaptionEnd(const std::string& resolvedPath) {
     if (subtitles::FindFormat(resolvedPath) == nullptr) return std::nullopt;
-    const subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::load(
-        resolvedPath, subtitles::IndexLines::Skip, subtitles::Timeline::WhenAsked);
+    const subtitles::LoadOutcome outcome =
+        subtitles::LoadedSubtitles::load(resolvedPath, subtitles::IndexLines::Skip, subtitles::Timeline::WhenAsked);
     const auto* captions = std::get_if<subtitles::LoadedSubtitles>(&outcome);
     if (captions == nullptr) return std::nullopt;
     platform::MSec last = captions->endTime(0);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 
 #include "cli/CapturedOutput.h"
 #include "cli/PlayTimes.h"
@@ -225,9 +225,10 @@ ShownDuring Shown(const PlaybackPass& pass, long from, long to) {
     using Sample = PlaybackPass::Sample;
     const auto& samples = pass.samples;
     // The samples of [from, to) stand together: find where they begin.
-    auto begin = pass.downward
-                     ? std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) { return s.ms >= to; })
-                     : std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) { return s.ms < from; });
+    auto begin =
+        pass.downward
+            ? std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) { return s.ms >= to; })
+            : std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) { return s.ms < from; });
     // The captions the settled samples name, repeats included, in order.
     std::vector<size_t> named;
     auto end = begin;

@@ -17,12 +17,12 @@ namespace cli {
 
 struct PlaybackPass {
     struct Sample {
-        long ms;             // the time as the actor saw it
-        uint32_t first;      // the captions whose text the output shows: none, one,
-        uint32_t count;      // or several when they read the same; shownPool[first, first + count)
-        bool settled;        // the last visit between two starts or ends
+        long ms;         // the time as the actor saw it
+        uint32_t first;  // the captions whose text the output shows: none, one,
+        uint32_t count;  // or several when they read the same; shownPool[first, first + count)
+        bool settled;    // the last visit between two starts or ends
     };
-    std::vector<Sample> samples;  // in the order played: by rising time, or falling when `downward`
+    std::vector<Sample> samples;         // in the order played: by rising time, or falling when `downward`
     std::vector<std::size_t> shownPool;  // caption positions
     bool downward = false;
     // By position - 1: whether the caption was on screen at all, and the
@@ -34,8 +34,8 @@ struct PlaybackPass {
 };
 
 struct Playback {
-    bool ran = false;     // false when the module's load did not match `captions`
-    int64_t count = 0;    // the count the module published for this load
+    bool ran = false;   // false when the module's load did not match `captions`
+    int64_t count = 0;  // the count the module published for this load
     PlaybackPass forward;
     PlaybackPass backward;
 };

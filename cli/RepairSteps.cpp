@@ -83,8 +83,10 @@ bool LoadsCaptions(Session& session, std::size_t count, std::size_t promised, st
     }
     const auto loaded = static_cast<std::size_t>(session.count());
     if (loaded < promised || loaded != count) {
-        problem = "the module loads " + std::to_string(loaded) + " captions from the repaired file; the repairs "
-                  "should give " + std::to_string(std::max(promised, count));
+        problem = "the module loads " + std::to_string(loaded) +
+                  " captions from the repaired file; the repairs "
+                  "should give " +
+                  std::to_string(std::max(promised, count));
         return false;
     }
     return true;
@@ -284,8 +286,7 @@ std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text) {
 }
 
 bool VerifyWebVttThroughModule(const CommonOptions& common, const std::string& path,
-                               const std::vector<LoadedCaption>& captions, std::size_t promised,
-                               std::string& problem) {
+                               const std::vector<LoadedCaption>& captions, std::size_t promised, std::string& problem) {
     Session session(common.modulePath, std::nullopt);
     session.setFile(path);
     if (!LoadsCaptions(session, captions.size(), promised, problem)) return false;
@@ -330,9 +331,8 @@ bool WriteVerified(const WriteRequest& request, const std::string& bytes,
         folder = replaced.parent_path();
         if (folder.empty()) folder = ".";
     }
-    const std::string temporary =
-        TemporaryName(folder, request.target.empty() ? "cuewright" + std::string(request.suffix)
-                                                     : replaced.filename().string());
+    const std::string temporary = TemporaryName(
+        folder, request.target.empty() ? "cuewright" + std::string(request.suffix) : replaced.filename().string());
     std::string reason;
     if (!WriteNewFile(temporary, bytes, reason)) {
         fs::remove(temporary, error);

@@ -102,7 +102,7 @@ struct LoadedCaption {
     std::size_t position = 0;  // 1-based, in file order
     long start = 0;            // milliseconds
     long end = 0;
-    std::string shown;         // what the actor publishes for it
+    std::string shown;  // what the actor publishes for it
 };
 
 // The cues of WebVTT text whose line ends are single LFs, as the module's
@@ -114,8 +114,7 @@ std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text);
 // of its bytes): no error code, as many captions and at least `promised`,
 // and the text of each caption at its middle, where no other overlaps it.
 bool VerifyWebVttThroughModule(const CommonOptions& common, const std::string& path,
-                               const std::vector<LoadedCaption>& captions, std::size_t promised,
-                               std::string& problem);
+                               const std::vector<LoadedCaption>& captions, std::size_t promised, std::string& problem);
 
 // --- Write ------------------------------------------------------------------
 

@@ -53,10 +53,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ReportOptions {
-    std::vector<std::string> files;   // as given, or found in the folder
-    std::vector<std::string> names;   // how the index names them
-    std::string output;               // -o: the one file's page
-    std::string outDir;               // --dir: pages and index.html
+    std::vector<std::string> files;  // as given, or found in the folder
+    std::vector<std::string> names;  // how the index names them
+    std::string output;              // -o: the one file's page
+    std::string outDir;              // --dir: pages and index.html
     unsigned jobs = 1;
 };
 
@@ -81,13 +81,9 @@ std::vector<std::string> CheckWords(const CommonOptions& common, const std::stri
 using SelfPathText = std::wstring;
 
 // The tool's own executable, to run `check` with.
-std::wstring SelfPath() {
-    return windows::ExecutablePath();
-}
+std::wstring SelfPath() { return windows::ExecutablePath(); }
 
-bool StandardErrorIsTerminal() {
-    return _isatty(_fileno(stderr)) != 0;
-}
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 // Runs `cuewright check --json FILE` and takes what it prints. Its standard
 // error stays the user's.
@@ -126,9 +122,7 @@ std::string SelfPath() {
 #endif
 }
 
-bool StandardErrorIsTerminal() {
-    return isatty(STDERR_FILENO) != 0;
-}
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 // Runs `cuewright check --json FILE` and takes what it prints. Its standard
 // error stays the user's.
@@ -304,7 +298,8 @@ int Report(const CommonOptions& common, const ReportOptions& options) {
             progress.done();
         }
     };
-    const unsigned workers = std::max(1u, std::min<unsigned>(options.jobs, static_cast<unsigned>(options.files.size())));
+    const unsigned workers =
+        std::max(1u, std::min<unsigned>(options.jobs, static_cast<unsigned>(options.files.size())));
     std::vector<std::thread> threads;
     for (unsigned k = 1; k < workers; ++k) threads.emplace_back(work);
     work();

@@ -3,9 +3,9 @@
 #include <iostream>
 
 #include "actor/Properties.h"
-#include "subtitles/TextCleanup.h"
 #include "cli/CapturedOutput.h"
 #include "platform/Platform.h"
+#include "subtitles/TextCleanup.h"
 
 namespace cli {
 

@@ -15,7 +15,7 @@
 namespace cli {
 
 struct OutputChange {
-    uint32_t output;  // 1 'text', 2 'count', 3 'error'
+    uint32_t output;   // 1 'text', 2 'count', 3 'error'
     std::string text;  // for 'text'
     int64_t number;    // for 'count' and 'error'
 };

@@ -100,10 +100,12 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     for (const std::string& point : options.sync) {
         const std::size_t equals = point.find('=');
         const std::string number = point.substr(0, equals);
-        const auto time = equals == std::string::npos ? std::nullopt : convert::ParseTimePoint(point.substr(equals + 1));
+        const auto time =
+            equals == std::string::npos ? std::nullopt : convert::ParseTimePoint(point.substr(equals + 1));
         if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 9 ||
             !time) {
-            return UsageError("cannot read the --sync point '" + point + "' (use CAPTION=TIME, such as 12=00:01:03,400)");
+            return UsageError("cannot read the --sync point '" + point +
+                              "' (use CAPTION=TIME, such as 12=00:01:03,400)");
         }
         points.push_back({static_cast<std::size_t>(std::stoul(number)), *time});
     }
@@ -161,7 +163,8 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
             const subrip::Caption& c = d.captions[k];
             if (result.removed[k]) {
                 const std::size_t from = lines.lineStart(c.indexLine);
-                const std::size_t nextLine = k + 1 < d.captions.size() ? d.captions[k + 1].indexLine : lines.lineCount() + 1;
+                const std::size_t nextLine =
+                    k + 1 < d.captions.size() ? d.captions[k + 1].indexLine : lines.lineCount() + 1;
                 const std::size_t to = lines.lineStart(nextLine);
                 shifted.append(text, copied, from - copied);
                 copied = to;
@@ -222,22 +225,32 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         std::string out;
         JsonWriter json(out);
         json.beginObject();
-        json.key("file"); json.value(options.file);
+        json.key("file");
+        json.value(options.file);
         json.key("written");
-        if (target.empty()) json.null(); else json.value(target);
-        json.key("captions"); json.value(expected.size());
-        json.key("removed"); json.value(result.removedCount);
-        json.key("cutAtZero"); json.value(result.cutCount);
+        if (target.empty())
+            json.null();
+        else
+            json.value(target);
+        json.key("captions");
+        json.value(expected.size());
+        json.key("removed");
+        json.value(result.removedCount);
+        json.key("cutAtZero");
+        json.value(result.cutCount);
         json.key("overlaps");
         json.beginArray();
         for (const auto& [a, b] : result.overlaps) {
             json.beginObject();
-            json.key("caption"); json.value(a);
-            json.key("other"); json.value(b);
+            json.key("caption");
+            json.value(a);
+            json.key("other");
+            json.value(b);
             json.endObject();
         }
         json.endArray();
-        json.key("exitStatus"); json.value(static_cast<int>(kExitOk));
+        json.key("exitStatus");
+        json.value(static_cast<int>(kExitOk));
         json.endObject();
         std::cout << out;
     } else if (!options.dryRun && request.target.empty()) {
@@ -254,7 +267,8 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         if (!target.empty()) std::cerr << ", written to " << target;
         std::cerr << '\n';
         if (result.removedCount > 0) {
-            std::cerr << "  " << Count(result.removedCount, "caption") << " removed: they would end at or before zero\n";
+            std::cerr << "  " << Count(result.removedCount, "caption")
+                      << " removed: they would end at or before zero\n";
         }
         if (result.cutCount > 0) std::cerr << "  " << Count(result.cutCount, "caption") << " cut to start at zero\n";
         for (const auto& [a, b] : result.overlaps) {
@@ -267,8 +281,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
 // A --sync point: CAPTION=TIME.
 bool IsSyncPoint(const std::string& word) {
     const std::size_t equals = word.find('=');
-    return equals != std::string::npos && equals > 0 &&
-           word.find_first_not_of("0123456789") == equals;
+    return equals != std::string::npos && equals > 0 && word.find_first_not_of("0123456789") == equals;
 }
 
 int ShiftCommand(const Invocation& invocation) {

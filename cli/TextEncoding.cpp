@@ -6,8 +6,7 @@
 
 namespace cli {
 
-bool WideToUtf8(std::string_view bytes, subrip::Encoding encoding, bool mark, std::string& out,
-                std::string& problem) {
+bool WideToUtf8(std::string_view bytes, subrip::Encoding encoding, bool mark, std::string& out, std::string& problem) {
     using subrip::Encoding;
     const bool wide32 = encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
     const bool little = encoding == Encoding::Utf16LE || encoding == Encoding::Utf32LE;

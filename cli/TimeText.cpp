@@ -63,9 +63,7 @@ bool IsRepresentableTime(double seconds) {
     return platform::TruncatesToMSec(static_cast<double>(static_cast<float>(seconds)) * 1000.0);
 }
 
-double LargestRepresentableTime() {
-    return static_cast<double>(std::numeric_limits<platform::MSec>::max()) / 1000.0;
-}
+double LargestRepresentableTime() { return static_cast<double>(std::numeric_limits<platform::MSec>::max()) / 1000.0; }
 
 std::string FormatTime(double seconds) {
     if (std::isnan(seconds)) return "nan";
@@ -80,8 +78,8 @@ std::string FormatTime(double seconds) {
     // A small nudge so that 1.1 s, held as 1.0999999..., prints as 1.100.
     long long millis = static_cast<long long>(total * 1000.0 + 1e-6);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s%02lld:%02lld:%02lld.%03lld", sign, millis / 3600000,
-                  millis / 60000 % 60, millis / 1000 % 60, millis % 1000);
+    std::snprintf(buffer, sizeof buffer, "%s%02lld:%02lld:%02lld.%03lld", sign, millis / 3600000, millis / 60000 % 60,
+                  millis / 1000 % 60, millis % 1000);
     return buffer;
 }
 

@@ -23,13 +23,15 @@ public:
                 break;
             }
             case Kind::StartBeforePrevious: {
-                item.effect = "the actor searches the captions in file order from the one it showed last, so "
-                              "what shows depends on the direction of play";
+                item.effect =
+                    "the actor searches the captions in file order from the one it showed last, so "
+                    "what shows depends on the direction of play";
                 const size_t earlierAfter = f.as<subrip::OutOfOrder>().earlierAfter;
                 if (earlierAfter == 0) {
                     item.message = name(f.caption) + " starts before the caption above it" +
                                    (f.other != 0 ? ", " + name(f.other) : std::string());
-                    if (mPlayback) item.effect += ": " + visibility(f.caption) + (f.other ? "; " + visibility(f.other) : "");
+                    if (mPlayback)
+                        item.effect += ": " + visibility(f.caption) + (f.other ? "; " + visibility(f.other) : "");
                     item.fix = "put the blocks in order of their start times (the index numbers play no part)";
                     break;
                 }
@@ -38,8 +40,8 @@ public:
                 const size_t last = f.caption + earlierAfter;
                 item.message = "the start stamp of " + name(f.caption) + " breaks the time order: the " +
                                Plural(earlierAfter, "caption", "captions") + " after it (" +
-                               (first == last ? shortName(first) : "captions " + std::to_string(first) + " to " +
-                                                                       std::to_string(last)) +
+                               (first == last ? shortName(first)
+                                              : "captions " + std::to_string(first) + " to " + std::to_string(last)) +
                                ") start earlier";
                 if (mPlayback) {
                     size_t forward = 0, backward = 0;
@@ -74,13 +76,13 @@ public:
                 if (run.sameTimes) {
                     item.fix = "merge the captions into one, their texts one below the other";
                 } else {
-                    item.fix = "let each caption end at or before the start of the next one, or merge the captions "
-                               "that share their times";
+                    item.fix =
+                        "let each caption end at or before the start of the next one, or merge the captions "
+                        "that share their times";
                 }
                 break;
             }
-            default:
-                return false;
+            default: return false;
         }
         return true;
     }
@@ -88,8 +90,6 @@ public:
 
 }  // namespace
 
-bool WordTimes(const Words& words, const Finding& f, ReportItem& item) {
-    return TimesWording(words).word(f, item);
-}
+bool WordTimes(const Words& words, const Finding& f, ReportItem& item) { return TimesWording(words).word(f, item); }
 
 }  // namespace cli::wording

@@ -37,8 +37,7 @@ std::string ForTerminal(const std::string& text) {
 
 std::string VttStamp(long ms) {
     char out[32];
-    std::snprintf(out, sizeof out, "%02ld:%02ld:%02ld.%03ld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                  ms % 1000);
+    std::snprintf(out, sizeof out, "%02ld:%02ld:%02ld.%03ld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
     return out;
 }
 
@@ -78,7 +77,8 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
     for (const webvtt::CheckFinding& f : result.findings) {
         (f.severity == webvtt::Severity::Error ? errors : f.severity == webvtt::Severity::Warning ? warnings : notes)++;
     }
-    if (diagnosed && load.error == cuewright::kErrorNone && static_cast<std::size_t>(load.count) != result.cues.size()) {
+    if (diagnosed && load.error == cuewright::kErrorNone &&
+        static_cast<std::size_t>(load.count) != result.cues.size()) {
         webvtt::CheckFinding f;
         f.kind = "count-mismatch";
         f.severity = webvtt::Severity::Error;
@@ -96,28 +96,43 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         std::string out;
         JsonWriter w(out);
         w.beginObject();
-        w.key("file"); w.value(load.file);
-        w.key("path"); w.value(load.resolved);
-        w.key("format"); w.value("webvtt");
+        w.key("file");
+        w.value(load.file);
+        w.key("path");
+        w.value(load.resolved);
+        w.key("format");
+        w.value("webvtt");
         w.key("actor");
         w.beginObject();
-        w.key("count"); w.value(load.count);
-        w.key("error"); w.value(load.error);
-        w.key("errorName"); w.value(load.errorName);
+        w.key("count");
+        w.value(load.count);
+        w.key("error");
+        w.value(load.error);
+        w.key("errorName");
+        w.value(load.errorName);
         w.endObject();
-        w.key("signature"); w.value(result.signature);
+        w.key("signature");
+        w.value(result.signature);
         w.key("cues");
         w.beginArray();
         for (const webvtt::CheckedCue& c : result.cues) {
             w.beginObject();
-            w.key("position"); w.value(c.position);
-            w.key("identifier"); w.value(c.identifier);
-            w.key("start"); w.value(VttStamp(c.start));
-            w.key("startMs"); w.value(static_cast<int64_t>(c.start));
-            w.key("end"); w.value(VttStamp(c.end));
-            w.key("endMs"); w.value(static_cast<int64_t>(c.end));
-            w.key("timingLine"); w.value(c.timingLine);
-            w.key("text"); w.value(c.shown);
+            w.key("position");
+            w.value(c.position);
+            w.key("identifier");
+            w.value(c.identifier);
+            w.key("start");
+            w.value(VttStamp(c.start));
+            w.key("startMs");
+            w.value(static_cast<int64_t>(c.start));
+            w.key("end");
+            w.value(VttStamp(c.end));
+            w.key("endMs");
+            w.value(static_cast<int64_t>(c.end));
+            w.key("timingLine");
+            w.value(c.timingLine);
+            w.key("text");
+            w.value(c.shown);
             w.endObject();
         }
         w.endArray();
@@ -125,18 +140,33 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         w.beginArray();
         for (const webvtt::CheckFinding& f : result.findings) {
             w.beginObject();
-            w.key("kind"); w.value(f.kind);
-            w.key("severity"); w.value(webvtt::SeverityName(f.severity));
+            w.key("kind");
+            w.value(f.kind);
+            w.key("severity");
+            w.value(webvtt::SeverityName(f.severity));
             w.key("line");
-            if (f.line != 0) w.value(f.line); else w.null();
+            if (f.line != 0)
+                w.value(f.line);
+            else
+                w.null();
             w.key("lastLine");
-            if (f.line != 0) w.value(f.lastLine); else w.null();
+            if (f.line != 0)
+                w.value(f.lastLine);
+            else
+                w.null();
             w.key("cue");
-            if (f.cue != 0) w.value(f.cue); else w.null();
-            w.key("message"); w.value(f.message);
-            w.key("effect"); w.value(f.effect);
-            w.key("fix"); w.value(f.fix);
-            w.key("excerpt"); w.value(f.excerpt);
+            if (f.cue != 0)
+                w.value(f.cue);
+            else
+                w.null();
+            w.key("message");
+            w.value(f.message);
+            w.key("effect");
+            w.value(f.effect);
+            w.key("fix");
+            w.value(f.fix);
+            w.key("excerpt");
+            w.value(f.excerpt);
             w.key("edits");
             w.beginArray();
             for (const subrip::Edit& e : f.edits) {
@@ -150,11 +180,15 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         w.endArray();
         w.key("summary");
         w.beginObject();
-        w.key("errors"); w.value(errors);
-        w.key("warnings"); w.value(warnings);
-        w.key("notes"); w.value(notes);
+        w.key("errors");
+        w.value(errors);
+        w.key("warnings");
+        w.value(warnings);
+        w.key("notes");
+        w.value(notes);
         w.endObject();
-        w.key("exitStatus"); w.value(status);
+        w.key("exitStatus");
+        w.value(status);
         w.endObject();
         std::cout << out;
     } else {

@@ -25,9 +25,9 @@ std::wstring Widened(const std::string& text);
 std::wstring ExecutablePath();
 
 struct Finished {
-    bool started = false;     // false: the program could not be run
-    unsigned long status = 0; // its exit code (~0 when the system won't say)
-    std::string output;       // what it wrote on its standard output
+    bool started = false;      // false: the program could not be run
+    unsigned long status = 0;  // its exit code (~0 when the system won't say)
+    std::string output;        // what it wrote on its standard output
 };
 
 // Runs `program` with `words` (the first is its own name) and waits for

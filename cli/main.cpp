@@ -74,8 +74,10 @@ const std::vector<Command>& CommandTable() {
           {"--dry-run", nullptr, "print the changes as a diff in the input's line numbers; write nothing"},
           {"--encoding", "NAME", "the encoding of an 8-bit file, such as WINDOWS-1252"},
           {"--renumber", nullptr, "number the blocks 1, 2, 3 in file order"},
-          {"--sort", nullptr, "put the blocks in order of their start times (those that start together keep their order)"},
-          {"--merge-same-times", nullptr, "make captions with identical times one caption, their texts one below the other"},
+          {"--sort", nullptr,
+           "put the blocks in order of their start times (those that start together keep their order)"},
+          {"--merge-same-times", nullptr,
+           "make captions with identical times one caption, their texts one below the other"},
           {"--json", nullptr, "print what was repaired and what remains as one JSON document"}},
          {{kExitOk, "the file is repaired, or needed nothing"},
           {kExitFixRemaining, "written, but findings remain that fix cannot repair (it lists them)"},
@@ -87,8 +89,10 @@ const std::vector<Command>& CommandTable() {
          "write a file of another subtitle format as SubRip or WebVTT",
          "Reads SubStation Alpha (.ssa, .ass), MicroDVD (.sub, frame numbers), SubViewer 2 (.sub), the "
          ".sbv caption export or WebVTT (.vtt), chosen by the content (the extension decides where it is "
-         "ambiguous), and writes SubRip, or WebVTT when OUT ends in .vtt. A SubRip input is repaired as fix repairs it; "
-         "to WebVTT it is taken as the module loads it, once fix finds nothing to repair. Before anything is written, the "
+         "ambiguous), and writes SubRip, or WebVTT when OUT ends in .vtt. A SubRip input is repaired as fix repairs "
+         "it; "
+         "to WebVTT it is taken as the module loads it, once fix finds nothing to repair. Before anything is written, "
+         "the "
          "result is loaded through the module and every caption must show its source's text at its times; "
          "otherwise nothing is written.",
          {{"-o", "OUT", "the file to write, named .srt or .vtt (never the input itself)"},
@@ -98,8 +102,9 @@ const std::vector<Command>& CommandTable() {
           {"--dry-run", nullptr, "convert and verify, but write nothing"},
           {"--json", nullptr, "print what was converted as one JSON document"}},
          {{kExitOk, "converted (or, with --dry-run, would be)"},
-          {kExitConvertRefused, "nothing written: a format, a line or a time it cannot read for certain, or "
-                                "a result that fails its check through the module"}},
+          {kExitConvertRefused,
+           "nothing written: a format, a line or a time it cannot read for certain, or "
+           "a result that fails its check through the module"}},
          "convert examples/rehearsal.ass -o rehearsal.srt --dry-run",
          ConvertCommand},
         {"shift",
@@ -114,8 +119,9 @@ const std::vector<Command>& CommandTable() {
          "module and every caption must show its text at its new times; it is written as fix writes.",
          {{"--by", "TIME", "add TIME (seconds or HH:MM:SS,mmm, with a sign) to every time"},
           {"--fps", "FROM:TO", "scale every time by FROM/TO: 25, 23.976 (24000/1001), 29.97, 24000/1001"},
-          {"--sync", "A=TIME", "caption A (its number in the file) starts at TIME; a second point B=TIME "
-                               "follows it"},
+          {"--sync", "A=TIME",
+           "caption A (its number in the file) starts at TIME; a second point B=TIME "
+           "follows it"},
           {"--captions", "N-M", "move only captions N to M; overlaps this makes are reported"},
           {"--clip", nullptr, "remove captions moved wholly before zero, and cut the others at zero"},
           {"-o", "OUT", "write the result to OUT (never the input itself)"},
@@ -124,8 +130,9 @@ const std::vector<Command>& CommandTable() {
           {"--encoding", "NAME", "the encoding of an 8-bit file, such as WINDOWS-1252"},
           {"--json", nullptr, "print what was moved as one JSON document"}},
          {{kExitOk, "shifted (to standard output unless -o or --in-place)"},
-          {kExitShiftRefused, "nothing written: a time before zero, points it cannot use, or a result that "
-                              "fails its check through the module"}},
+          {kExitShiftRefused,
+           "nothing written: a time before zero, points it cannot use, or a result that "
+           "fails its check through the module"}},
          "shift examples/rehearsal.srt --by +2 --dry-run",
          ShiftCommand},
         {"describe",
@@ -145,7 +152,8 @@ const std::vector<Command>& CommandTable() {
          "With --watch the actor keeps running after the last cue, as in a rehearsal: it follows the file, "
          "reloading each save once the file has held still for a quarter of a second, and each output that "
          "changes is printed with the seconds since the watch began.",
-         {{"--watch", "SECONDS", "keep running for SECONDS (at most 86400) and print what changes as the file is edited"}},
+         {{"--watch", "SECONDS",
+           "keep running for SECONDS (at most 86400) and print what changes as the file is edited"}},
          {{kExitOk, "it ran (whatever the actor published)"}},
          "cue examples/rehearsal.srt 1 2 5",
          CueCommand,

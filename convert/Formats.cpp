@@ -7,8 +7,8 @@
 namespace convert {
 namespace {
 
-constexpr Format kAll[] = {Format::SubRip, Format::SubStation, Format::MicroDvd,
-                           Format::SubViewer, Format::Sbv, Format::WebVtt};
+constexpr Format kAll[] = {Format::SubRip,    Format::SubStation, Format::MicroDvd,
+                           Format::SubViewer, Format::Sbv,        Format::WebVtt};
 
 // The lines looked at for the signatures: a file shows its format well
 // before this.

@@ -20,8 +20,8 @@ std::optional<Format> FormatNamed(std::string_view name);
 std::string FormatNames();
 
 struct Detection {
-    std::optional<Format> format;   // the one the file is in, when certain
-    std::vector<Format> candidates; // what its content looks like (several: ambiguous; none: unknown)
+    std::optional<Format> format;    // the one the file is in, when certain
+    std::vector<Format> candidates;  // what its content looks like (several: ambiguous; none: unknown)
 };
 
 // Which format the text is in, by its content: the signature lines each

@@ -10,7 +10,8 @@ std::optional<std::int64_t> FrameNumber(std::string_view line, std::size_t& at) 
     std::size_t i = at + 1;
     std::int64_t value = 0;
     const std::size_t first = i;
-    while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i - first < 12) value = value * 10 + (line[i++] - '0');
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i - first < 12)
+        value = value * 10 + (line[i++] - '0');
     if (i == first || i >= line.size() || line[i] != '}') return std::nullopt;
     at = i + 1;
     return value;
@@ -21,8 +22,8 @@ std::optional<std::int64_t> FrameNumber(std::string_view line, std::size_t& at) 
 // rest of the caption; every other {...} code is removed.
 std::string MicroDvdText(std::string_view text) {
     StyleTags tags;
-    std::string caption;  // tags from {Y:...}
-    std::string lineTags; // tags from {y:...} open on this line
+    std::string caption;   // tags from {Y:...}
+    std::string lineTags;  // tags from {y:...} open on this line
     std::string out;
     auto endLine = [&] {
         // Line styles end with the line, unless the caption's style holds them.
@@ -46,8 +47,10 @@ std::string MicroDvdText(std::string_view text) {
                     for (char letter : code.substr(2)) {
                         const char tag = static_cast<char>(letter | 0x20);
                         if (tag != 'i' && tag != 'b' && tag != 'u') continue;
-                        if (code[0] == 'Y') caption += tag;
-                        else lineTags += tag;
+                        if (code[0] == 'Y')
+                            caption += tag;
+                        else
+                            lineTags += tag;
                         tags.set(tag, true, out);
                     }
                 }
@@ -82,8 +85,9 @@ std::vector<Caption> ReadMicroDvd(std::string_view text, const std::optional<Rat
         }
     }
     if (!rate && !fileRate) {
-        throw ReadError(0, "the file's times are frame numbers and it names no frame rate; give one with --fps "
-                           "(such as 25, 23.976 or 24000/1001)");
+        throw ReadError(0,
+                        "the file's times are frame numbers and it names no frame rate; give one with --fps "
+                        "(such as 25, 23.976 or 24000/1001)");
     }
     rateUsed = rate ? *rate : *fileRate;
     for (std::size_t k = first; k < lines.size(); ++k) {

@@ -182,9 +182,8 @@ RetimeResult Retime(const std::vector<Span>& spans, const LinearMap& map,
         for (std::size_t k = 0; k < spans.size(); ++k) {
             if (!result.removed[k]) order.push_back(k);
         }
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return result.spans[a].start < result.spans[b].start;
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return result.spans[a].start < result.spans[b].start; });
         auto overlap = [](const Span& x, const Span& y) { return x.start < y.end && y.start < x.end; };
         for (std::size_t k = 1; k < order.size(); ++k) {
             const std::size_t a = order[k - 1], b = order[k];

@@ -63,10 +63,10 @@ std::optional<std::int64_t> ParseTimePoint(std::string_view text);
 std::pair<std::size_t, std::size_t> ParseCaptionRange(std::string_view text, std::size_t count);
 
 struct RetimeResult {
-    std::vector<Span> spans;       // the new times, of every caption
-    std::vector<bool> removed;     // by --clip: ends at or before zero
+    std::vector<Span> spans;    // the new times, of every caption
+    std::vector<bool> removed;  // by --clip: ends at or before zero
     std::size_t removedCount = 0;
-    std::size_t cutCount = 0;      // by --clip: start cut to zero
+    std::size_t cutCount = 0;  // by --clip: start cut to zero
     // Captions (1-based) that overlap after the move and did not before.
     std::vector<std::pair<std::size_t, std::size_t>> overlaps;
 };

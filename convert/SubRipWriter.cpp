@@ -19,8 +19,8 @@ std::string SubRipStamp(std::int64_t ms) { return ClockStamp(ms, ','); }
 void CheckWritableTimes(const Caption& c) {
     for (std::int64_t t : {c.start, c.end}) {
         if (t < 0 || t > kMaxWritableMSec) {
-            throw ReadError(c.line, "the time of " + std::to_string(t) +
-                                        " ms lies outside 00:00:00,000 to 99:59:59,999");
+            throw ReadError(c.line,
+                            "the time of " + std::to_string(t) + " ms lies outside 00:00:00,000 to 99:59:59,999");
         }
     }
 }

@@ -29,8 +29,10 @@ void ApplyTag(std::string_view tag, TextState& state, std::string& out) {
     if ((name == 'i' || name == 'b' || name == 'u') && AllDigits(value)) {
         // \i1 on, \i0 or \i (the style's own) off; bold weights other than
         // 1 name a typeface weight, not the tag.
-        if (value == "1") state.tags.set(name, true, out);
-        else if (value.empty() || value == "0") state.tags.set(name, false, out);
+        if (value == "1")
+            state.tags.set(name, true, out);
+        else if (value.empty() || value == "0")
+            state.tags.set(name, false, out);
     } else if (name == 'p' && !value.empty() && AllDigits(value)) {
         state.drawing = std::strtol(std::string(value).c_str(), nullptr, 10) != 0;
     } else if (name == 'r') {

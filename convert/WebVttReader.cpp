@@ -15,7 +15,8 @@ std::string WebVttCueText(std::string_view cue) {
         const char c = cue[i];
         if (c == '<') {
             const std::size_t close = cue.find('>', i);
-            const std::string_view tag = cue.substr(i + 1, (close == std::string_view::npos ? cue.size() : close) - i - 1);
+            const std::string_view tag =
+                cue.substr(i + 1, (close == std::string_view::npos ? cue.size() : close) - i - 1);
             i = close == std::string_view::npos ? cue.size() : close + 1;
             const bool end = !tag.empty() && tag[0] == '/';
             std::string_view name = tag.substr(end ? 1 : 0);

@@ -34,7 +34,8 @@ void CheckCaptions(const std::vector<convert::Caption>& captions, const char* re
     std::size_t inLines = 0;
     for (const convert::Caption& c : writable) {
         for (const std::string& line : c.lines) {
-            for (std::size_t at = line.find(" --> "); at != std::string::npos; at = line.find(" --> ", at + 1)) ++inLines;
+            for (std::size_t at = line.find(" --> "); at != std::string::npos; at = line.find(" --> ", at + 1))
+                ++inLines;
         }
     }
     FUZZ_CHECK(arrows == writable.size() + inLines, std::string(reader) + ": the writer's blocks are not the captions");

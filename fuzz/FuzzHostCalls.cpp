@@ -69,7 +69,8 @@ const std::vector<std::string>& FixtureNames() {
                      "2\n00:00:02,000 --> 00:00:03,000\nB line one\n{b}B line two{/b}\n\n"
                      "3\n00:00:04,000 --> 00:00:05,000\n<font color=\"red\">C</font> caf\xC3\xA9\n");
         WriteFixture("crlf.srt",
-                     "\xEF\xBB\xBF" "1\r\n00:00:00,500 --> 00:00:01,500 X1:100 X2:200\r\nFirst\r\n\r\n"
+                     "\xEF\xBB\xBF"
+                     "1\r\n00:00:00,500 --> 00:00:01,500 X1:100 X2:200\r\nFirst\r\n\r\n"
                      "2\r\n00:00:01,500 --> 00:00:06,250\r\n<b>Second\r\nline</b>\r\n\r\n"
                      "7\r\n00:00:03,000 --> 00:00:02,000\r\nBackwards\r\n");
         WriteFixture("empty.srt", "");
@@ -83,9 +84,8 @@ const std::vector<std::string>& FixtureNames() {
         std::filesystem::create_directory(Folder() / "Sub");
         WriteFixture("Sub/nested.srt", "1\n00:00:00,000 --> 00:00:09,999\n<u>Nested</u>\n");
         std::filesystem::create_directory(Folder() / "folder.srt");
-        return std::vector<std::string>{"three.srt",   "crlf.srt",       "empty.srt",  "noblocks.srt",
-                                        "three.sub",   "missing.srt",    "overlap.srt", "Sub/nested.srt",
-                                        "folder.srt",  "input.srt"};
+        return std::vector<std::string>{"three.srt",   "crlf.srt",    "empty.srt",      "noblocks.srt", "three.sub",
+                                        "missing.srt", "overlap.srt", "Sub/nested.srt", "folder.srt",   "input.srt"};
     }();
     return names;
 }
@@ -320,15 +320,15 @@ private:
         FUZZ_CHECK(mHost.errors().empty(), where + "host error: " + mHost.errors().front());
         FUZZ_CHECK(mHost.unexpectedCalls().empty(), where + "call of a slot that is no service");
         for (Service service : mHost.serviceCalls()) {
-            const bool allowed = e.services.count(service) != 0 ||
-                                 (s.model.recordNull && service == Service::AssertFailed);
+            const bool allowed =
+                e.services.count(service) != 0 || (s.model.recordNull && service == Service::AssertFailed);
             FUZZ_CHECK(allowed, where + "unexpected service " + simhost::ServiceName(service));
         }
         FUZZ_CHECK(mHost.liveStringValues() == 0, where + "a string value was not released");
 
         const std::vector<simhost::OutputWrite> writes = mHost.outputWrites(s.instance->ref());
-        FUZZ_CHECK(writes.size() == e.writes.size(), where + std::to_string(writes.size()) + " output writes, expected " +
-                                                         std::to_string(e.writes.size()));
+        FUZZ_CHECK(writes.size() == e.writes.size(), where + std::to_string(writes.size()) +
+                                                         " output writes, expected " + std::to_string(e.writes.size()));
         for (size_t k = 0; k < writes.size(); ++k) {
             const simhost::OutputWrite& got = writes[k];
             const Expected::Write& want = e.writes[k];
@@ -348,10 +348,10 @@ private:
                                                                   " assertions, expected " +
                                                                   std::to_string(e.assertions.size()));
             for (size_t k = 0; k < reports.size(); ++k) {
-                FUZZ_CHECK(reports[k].expression == e.assertions[k].first && reports[k].line == e.assertions[k].second &&
-                               reports[k].actorName == "Cuewright",
-                           where + "assertion \"" + reports[k].expression + "\" line " +
-                               std::to_string(reports[k].line));
+                FUZZ_CHECK(
+                    reports[k].expression == e.assertions[k].first && reports[k].line == e.assertions[k].second &&
+                        reports[k].actorName == "Cuewright",
+                    where + "assertion \"" + reports[k].expression + "\" line " + std::to_string(reports[k].line));
             }
         }
         if (s.live()) {
@@ -470,11 +470,11 @@ private:
             -std::numeric_limits<double>::infinity(),
             1e300,
             -1e300,
-            6.9e38,        // beyond float: infinity
-            3.4e38,        // the largest floats
-            9.3e15,        // beyond 64-bit milliseconds
+            6.9e38,  // beyond float: infinity
+            3.4e38,  // the largest floats
+            9.3e15,  // beyond 64-bit milliseconds
             -9.3e15,
-            2147483.648,   // beyond 32-bit milliseconds
+            2147483.648,  // beyond 32-bit milliseconds
             -2147483.649,
             -1.0,
             0.0,
@@ -545,10 +545,22 @@ private:
         const uint8_t kind = mIn.byte() % 4;
         const uint8_t index = mIn.byte() % 5;
         const uint8_t choice = mIn.byte();
-        static const char* const kTexts[] = {"0", "1", "2", "3", "4", "", "12", "ok", "file not found", "not utf-8",
-                                             "empty (incorrect encoding?)", "error reading srt", "OK", "ok "};
-        const std::string text = choice < 0xE0 ? kTexts[choice % (sizeof kTexts / sizeof kTexts[0])]
-                                               : mIn.bytes(mIn.byte() % 32);
+        static const char* const kTexts[] = {"0",
+                                             "1",
+                                             "2",
+                                             "3",
+                                             "4",
+                                             "",
+                                             "12",
+                                             "ok",
+                                             "file not found",
+                                             "not utf-8",
+                                             "empty (incorrect encoding?)",
+                                             "error reading srt",
+                                             "OK",
+                                             "ok "};
+        const std::string text =
+            choice < 0xE0 ? kTexts[choice % (sizeof kTexts / sizeof kTexts[0])] : mIn.bytes(mIn.byte() % 32);
         if (!s.live()) return;
         const std::string given = cleanupmodel::UntilNul(text);
         Expected e;
@@ -617,7 +629,8 @@ private:
         std::string got;
         checked(s, e, "help", [&] { got = s.instance->help(kind, index, size); });
         std::string expected(size, '\0');
-        if (size > 0) expected.replace(0, std::min<size_t>(length, size - 1), full, 0, std::min<size_t>(length, size - 1));
+        if (size > 0)
+            expected.replace(0, std::min<size_t>(length, size - 1), full, 0, std::min<size_t>(length, size - 1));
         FUZZ_CHECK(got == expected, "help text in a buffer of " + std::to_string(size) + " bytes");
 
         Expected none;

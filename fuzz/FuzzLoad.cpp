@@ -135,9 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(item.getEndTime() == StampMSec(text, timing + 17), where() + ": end time");
         const size_t captionStart = timing + kTimingLength;
         const std::string caption = item.getText();
-        FUZZ_CHECK(caption.size() <= text.size() - captionStart &&
-                       text.compare(captionStart, caption.size(), caption) == 0,
-                   where() + ": text is not the slice after its timing line");
+        FUZZ_CHECK(
+            caption.size() <= text.size() - captionStart && text.compare(captionStart, caption.size(), caption) == 0,
+            where() + ": text is not the slice after its timing line");
         previousEnd = captionStart + caption.size();
         CheckNoBlockIn(text, captionStart, previousEnd, "an item's text");
         from = captionStart;

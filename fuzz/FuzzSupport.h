@@ -27,8 +27,8 @@ namespace fuzzsupport {
     std::abort();
 }
 
-#define FUZZ_CHECK(condition, what)                                             \
-    do {                                                                        \
+#define FUZZ_CHECK(condition, what)                                                                         \
+    do {                                                                                                    \
         if (!(condition)) ::fuzzsupport::Fail(__FILE__, __LINE__, std::string(#condition) + ": " + (what)); \
     } while (0)
 

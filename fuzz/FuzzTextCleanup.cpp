@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "subtitles/TextCleanup.h"
 #include "fuzz/CleanupModel.h"
 #include "fuzz/FuzzSupport.h"
+#include "subtitles/TextCleanup.h"
 
 namespace {
 

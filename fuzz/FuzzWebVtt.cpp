@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<SubtitleItem*> items = parser.getSubtitles();
     const webvttmodel::File model = webvttmodel::Parse(bytes, std::numeric_limits<platform::MSec>::max());
 
-    FUZZ_CHECK(parser.hasSignature() == model.webVtt, model.webVtt ? "the model finds a signature" : "the model finds none");
+    FUZZ_CHECK(parser.hasSignature() == model.webVtt,
+               model.webVtt ? "the model finds a signature" : "the model finds none");
     FUZZ_CHECK(items.size() == model.cues.size(),
                std::to_string(items.size()) + " cues, the model finds " + std::to_string(model.cues.size()));
     for (size_t k = 0; k < items.size(); ++k) {

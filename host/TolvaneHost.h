@@ -16,8 +16,8 @@ static_assert(sizeof(void*) == 8, "the host interface is defined for 64-bit poin
 // Four-character codes are 32-bit integers, first character in the most
 // significant byte: FourCharCode("cntl") == 0x636E746C.
 constexpr uint32_t FourCharCode(const char (&code)[5]) {
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-           (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
+           uint32_t(uint8_t(code[3]));
 }
 
 struct HostCallbacks;
@@ -56,7 +56,7 @@ struct Value {
         int64_t ivalue;     // kIntegerType
         HostString* str;    // kStringType
         uint64_t timecode;  // a timecode, opaque to the plug-in
-    } u;  // offset 8
+    } u;                    // offset 8
 };
 static_assert(sizeof(Value) == 16, "Value is 16 bytes");
 static_assert(offsetof(Value, type) == 0, "Value layout");
@@ -87,8 +87,8 @@ static_assert(offsetof(PictureInfo, mDimension2) == 26, "PictureInfo layout");
 // output; properties are numbered from 1 within their kind.
 
 typedef char* (*GetParameterStringProc)(TolvaneParameters*, ActorInfo*);
-typedef void (*GetHelpStringProc)(TolvaneParameters*, ActorInfo*, uint8_t inPropertyType,
-                                  uint16_t inPropertyIndex, char* outHelpString, uint32_t inMaxCharacters);
+typedef void (*GetHelpStringProc)(TolvaneParameters*, ActorInfo*, uint8_t inPropertyType, uint16_t inPropertyIndex,
+                                  char* outHelpString, uint32_t inMaxCharacters);
 typedef void (*CreateActorProc)(TolvaneParameters*, ActorInfo*);
 typedef void (*DisposeActorProc)(TolvaneParameters*, ActorInfo*);
 typedef void (*ActivateActorProc)(TolvaneParameters*, ActorInfo*, uint8_t inActivate);
@@ -101,12 +101,11 @@ typedef bool (*PropertyStringToValueProc)(TolvaneParameters*, ActorInfo*, uint8_
 typedef bool (*GetActorDefinedAreaProc)(TolvaneParameters*, ActorInfo*, int16_t* outFirst, int16_t* outSecond,
                                         int16_t* outThird, int16_t* outFourth);
 typedef void (*DrawActorDefinedAreaProc)(TolvaneParameters*, ActorInfo*, void* inContext, int16_t inSelector,
-                                         int16_t inSecondSelector, Rect* inArea, Rect* inSecondArea,
-                                         uint8_t inFlag);
+                                         int16_t inSecondSelector, Rect* inArea, Rect* inSecondArea, uint8_t inFlag);
 
 // The message receiver registered with CreateMessageReceiver; refCon last.
-typedef int32_t (*MessageReceiverProc)(TolvaneParameters*, uint32_t inMessage, uint16_t inSubMessage,
-                                       uint8_t* inData, uint32_t inDataSize, void* inRefCon);
+typedef int32_t (*MessageReceiverProc)(TolvaneParameters*, uint32_t inMessage, uint16_t inSubMessage, uint8_t* inData,
+                                       uint32_t inDataSize, void* inRefCon);
 
 // The plug-in's one exported entry point.
 typedef void (*GetActorInfoProc)(void* inParameters, ActorInfo* outActorInfo);
@@ -190,8 +189,8 @@ typedef void (*DrawActorPictureProc)(ActorInfo* inActorInfo, uint8_t inFlag, Rec
 typedef void (*MakeStringValueProc)(const char* inText, Value* ioValue);
 typedef void (*ReleaseValueProc)(Value* ioValue);
 typedef bool (*GetDocumentFolderPathProc)(ActorRef inActor, int32_t inBufferSize, char* outPath);
-typedef void (*TimecodeToSecondsProc)(ActorInfo* inActorInfo, int32_t inZero, uint64_t inTimecode,
-                                      int32_t* outIgnored, int32_t inZero2, int32_t inZero3, float* outSeconds);
+typedef void (*TimecodeToSecondsProc)(ActorInfo* inActorInfo, int32_t inZero, uint64_t inTimecode, int32_t* outIgnored,
+                                      int32_t inZero2, int32_t inZero3, float* outSeconds);
 
 // Every slot of the table is one pointer; kHostCallbackSlots of them.
 constexpr size_t kHostCallbackSlots = 0x800 / 8 + 1;

@@ -11,11 +11,11 @@
 namespace platform {
 
 struct FileStamp {
-    bool exists = false;       // false: nothing is there, or it cannot be looked at
-    std::uint64_t size = 0;    // bytes
-    std::int64_t modified = 0; // the system's own units (ns on POSIX, 100 ns on Windows); only compared
-    std::uint64_t device = 0;  // device, or volume serial number
-    std::uint64_t file = 0;    // inode, or file index
+    bool exists = false;        // false: nothing is there, or it cannot be looked at
+    std::uint64_t size = 0;     // bytes
+    std::int64_t modified = 0;  // the system's own units (ns on POSIX, 100 ns on Windows); only compared
+    std::uint64_t device = 0;   // device, or volume serial number
+    std::uint64_t file = 0;     // inode, or file index
 };
 
 inline bool operator==(const FileStamp& a, const FileStamp& b) {

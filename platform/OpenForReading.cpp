@@ -49,7 +49,8 @@ HANDLE OpenShared(const char* path, DWORD access, DWORD flags) {
     HANDLE handle = CreateFileA(path, access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE && HasByteAbove127(path)) {
         const std::wstring wide = WidePath(path);
-        if (!wide.empty()) handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+        if (!wide.empty())
+            handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     }
     return handle;
 }
@@ -114,7 +115,8 @@ OpenedFile OpenForReading(const char* path, OpenMode /*mode*/) {
         return opened;
     }
     opened.kind = S_ISREG(status.st_mode) ? FileKind::Regular : FileKind::Folder;
-    if (opened.kind == FileKind::Regular && status.st_size > 0) opened.size = static_cast<std::uint64_t>(status.st_size);
+    if (opened.kind == FileKind::Regular && status.st_size > 0)
+        opened.size = static_cast<std::uint64_t>(status.st_size);
     return opened;
 }
 

@@ -130,8 +130,7 @@ std::string FilePage(const std::string& checkJson, FileRow& row) {
 
     // The captions the module loaded, in file order, as columns. A file the
     // actor reports an error for has none loaded, whatever its text holds.
-    json index = json::array(), start = json::array(), end = json::array(), line = json::array(),
-         text = json::array();
+    json index = json::array(), start = json::array(), end = json::array(), line = json::array(), text = json::array();
     const json& captions = Member(check, "captions");
     if (row.error == 0 && captions.is_array()) {
         for (const json& c : captions) {
@@ -142,8 +141,11 @@ std::string FilePage(const std::string& checkJson, FileRow& row) {
             text.push_back(Get<std::string>(c, "text"));
         }
     }
-    data["captions"] = {{"index", std::move(index)}, {"start", std::move(start)}, {"end", std::move(end)},
-                        {"line", std::move(line)}, {"text", std::move(text)}};
+    data["captions"] = {{"index", std::move(index)},
+                        {"start", std::move(start)},
+                        {"end", std::move(end)},
+                        {"line", std::move(line)},
+                        {"text", std::move(text)}};
 
     // The findings with what the page shows of them; the captions each
     // names by position.

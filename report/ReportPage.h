@@ -12,13 +12,13 @@ namespace report {
 
 // One file as the index lists it.
 struct FileRow {
-    std::string name;       // as given, or relative to the folder reported
-    std::string page;       // the page's file name, beside the index
-    int64_t count = 0;      // published by the actor
+    std::string name;   // as given, or relative to the folder reported
+    std::string page;   // the page's file name, beside the index
+    int64_t count = 0;  // published by the actor
     int64_t error = 0;
     std::string errorName;
     int64_t errors = 0, warnings = 0, notes = 0;
-    int exitStatus = 0;     // check's
+    int exitStatus = 0;  // check's
 };
 
 // What went wrong with a check document.

@@ -2,7 +2,7 @@
 # The whole test run, as CI does it: installs what a new machine lacks, then
 # builds from scratch and tests every flavour:
 #   1. native (Cuewright.so, the stand-in for the macOS bundle), then
-#      clang-tidy on its compile commands
+#      clang-tidy on its compile commands and clang-format on every source
 #   2. the same suite built with clang and libc++ (the macOS bundle's C++ library)
 #   3. the same suite under address and undefined-behaviour sanitizers
 #   4. Windows (Cuewright.dll, cross-built, the suite run under wine)
@@ -26,6 +26,9 @@ bash scripts/test-native.sh
 
 step "clang-tidy (.clang-tidy's checks; a finding fails the run)"
 bash scripts/tidy.sh -j "$(nproc)"
+
+step "clang-format (.clang-format's layout; a file laid out otherwise fails the run)"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 step "libc++ (the macOS bundle's C++ library)"
 bash scripts/test-libcxx.sh

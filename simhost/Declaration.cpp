@@ -123,9 +123,9 @@ std::string DeclarationText(Host& host, const Module& module) {
     }
     out << "properties\n";
     for (const PropertyDefinition& p : properties) {
-        out << "  " << KindName(p.kind) << ' ' << p.index << ": " << p.name << "  id '" << p.id << "'  type "
-            << p.type << "  display " << p.display << "  min " << OrNone(p.min) << "  max " << OrNone(p.max)
-            << "  default " << OrNone(p.defaultValue);
+        out << "  " << KindName(p.kind) << ' ' << p.index << ": " << p.name << "  id '" << p.id << "'  type " << p.type
+            << "  display " << p.display << "  min " << OrNone(p.min) << "  max " << OrNone(p.max) << "  default "
+            << OrNone(p.defaultValue);
         if (!p.further.empty()) {
             out << "  further";
             for (const std::string& field : p.further) out << ' ' << field;

@@ -154,8 +154,8 @@ Instance::DefinedArea Instance::definedArea() {
         mHost.recordError("GetActorDefinedArea is null");
         return area;
     }
-    area.result = mInfo->mGetActorDefinedArea(mHost.parameters(), mInfo, &area.first, &area.second, &area.third,
-                                              &area.fourth);
+    area.result =
+        mInfo->mGetActorDefinedArea(mHost.parameters(), mInfo, &area.first, &area.second, &area.third, &area.fourth);
     return area;
 }
 

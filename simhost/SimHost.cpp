@@ -155,8 +155,8 @@ struct HostServices {
     }
 
     static MessageReceiverHandle CreateMessageReceiver(MessageReceiverProc inReceiver, int32_t inZero,
-                                                       uint32_t inMessageMask, ActorInfo* inActorInfo,
-                                                       int32_t inZero2, void* inRefCon) {
+                                                       uint32_t inMessageMask, ActorInfo* inActorInfo, int32_t inZero2,
+                                                       void* inRefCon) {
         Host::State& s = state(Service::CreateMessageReceiver);
         ActorRecord* actor = s.find(inActorInfo);
         if (actor == nullptr) {
@@ -165,7 +165,8 @@ struct HostServices {
             s.error("CreateMessageReceiver for a disposed instance");
         }
         if (inReceiver == nullptr) s.error("CreateMessageReceiver with a null function");
-        auto handle = reinterpret_cast<MessageReceiverHandle>(uintptr_t(0x7EC0'0000u) + 0x10 * (s.receivers.size() + 1));
+        auto handle =
+            reinterpret_cast<MessageReceiverHandle>(uintptr_t(0x7EC0'0000u) + 0x10 * (s.receivers.size() + 1));
         s.receivers.push_back({handle, inReceiver, inZero, inMessageMask, inActorInfo, inZero2, inRefCon, false});
         return handle;
     }
@@ -186,7 +187,9 @@ struct HostServices {
         Host::State& s = state(Service::SetOutputPropertyValue);
         RunsActionAfter after(s, Service::SetOutputPropertyValue);
         // Spelt out only when there is something to report.
-        const auto where = [inOutputIndex] { return "SetOutputPropertyValue to output " + std::to_string(inOutputIndex); };
+        const auto where = [inOutputIndex] {
+            return "SetOutputPropertyValue to output " + std::to_string(inOutputIndex);
+        };
         if (inValue == nullptr) {
             s.error(where() + " with a null value");
             return;
@@ -237,10 +240,10 @@ struct HostServices {
         Host::State& s = state(Service::GetPropertyHelpIndex);
         auto found = s.helpAnswers.find({inPropertyType, inPropertyIndex});
         ActorRecord* actor = s.find(inActor);
-        const uint16_t inputTotal =
-            actor != nullptr && actor->inputTotal ? *actor->inputTotal : cuewright::kInputTotal;
-        int32_t answer = found != s.helpAnswers.end() ? found->second
-                                                      : Host::defaultHelpIndex(inPropertyType, inPropertyIndex, inputTotal);
+        const uint16_t inputTotal = actor != nullptr && actor->inputTotal ? *actor->inputTotal : cuewright::kInputTotal;
+        int32_t answer = found != s.helpAnswers.end()
+                             ? found->second
+                             : Host::defaultHelpIndex(inPropertyType, inPropertyIndex, inputTotal);
         s.helpQueries.push_back({inActor, inPropertyType, inPropertyIndex, answer});
         if (actor == nullptr) s.error("GetPropertyHelpIndex of an unknown actor " + ActorText(inActor));
         return answer;
@@ -365,7 +368,7 @@ struct HostServices {
         auto found = s.strings.find(ioValue->u.str);
         if (found == s.strings.end()) {
             s.error(ioValue->u.str == nullptr ? "ReleaseValue of a string value without a record"
-                                               : "ReleaseValue of a string value the host did not make");
+                                              : "ReleaseValue of a string value the host did not make");
             return;
         }
         std::free(found->first);
@@ -492,8 +495,7 @@ ActorInfo* Host::newActorInfo() {
     auto record = std::make_unique<ActorRecord>();
     record->info = std::make_unique<ActorInfo>();  // value-initialised: all zero
     std::memset(record->info.get(), 0, sizeof(ActorInfo));
-    record->info->mActorRef =
-        reinterpret_cast<ActorRef>(uintptr_t(0xAC70'0000u) + 0x100 * (mState->actors.size() + 1));
+    record->info->mActorRef = reinterpret_cast<ActorRef>(uintptr_t(0xAC70'0000u) + 0x100 * (mState->actors.size() + 1));
     record->info->mHostSlot664 = reinterpret_cast<void*>(kUnwrittenSlotPattern);
     record->info->mHostSlot712 = reinterpret_cast<void*>(kUnwrittenSlotPattern);
     ActorInfo* info = record->info.get();

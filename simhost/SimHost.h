@@ -93,10 +93,10 @@ const char* ServiceName(Service service);
 // --- What the host records ------------------------------------------------
 
 struct MemoryStats {
-    size_t liveBlocks = 0;        // handed out by AllocateMemory, not yet disposed
-    uint64_t liveBytes = 0;       // their sizes added up
-    size_t totalAllocations = 0;  // blocks ever handed out
-    size_t failedAllocations = 0; // requests answered with null
+    size_t liveBlocks = 0;         // handed out by AllocateMemory, not yet disposed
+    uint64_t liveBytes = 0;        // their sizes added up
+    size_t totalAllocations = 0;   // blocks ever handed out
+    size_t failedAllocations = 0;  // requests answered with null
 };
 
 struct AllocationRequest {

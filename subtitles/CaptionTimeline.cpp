@@ -53,7 +53,7 @@ std::size_t CaptionTimeline::firstEndAfter(std::size_t from, platform::MSec t) c
         while (p < stop && !(t < keys[p])) ++p;
         if (p < stop) break;
         if (p == keys.size()) return ends.size() - 1;  // no entry after this group, at any level
-        p = p / kFan;  // p starts the next group: that group's entry one level up
+        p = p / kFan;                                  // p starts the next group: that group's entry one level up
         ++level;
     }
     // Down: in each group below, its first entry with an end after t.

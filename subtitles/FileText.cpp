@@ -28,8 +28,7 @@ inline void EndLineAfterCR(char* data, std::size_t& kept, std::size_t& read, std
 // down so that they follow data[0, kept); returns the new kept length.
 // `afterCR` carries a CR that ended the previous piece, so that an LF
 // starting this piece is taken as part of that line end.
-std::size_t UniformLineEnds(char* data, std::size_t kept, std::size_t from, std::size_t to,
-                            bool& afterCR) {
+std::size_t UniformLineEnds(char* data, std::size_t kept, std::size_t from, std::size_t to, bool& afterCR) {
     std::size_t read = from;
     if (afterCR && read < to) {
         if (data[read] == '\n') ++read;

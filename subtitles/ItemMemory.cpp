@@ -15,9 +15,7 @@
 #endif
 
 namespace subtitles {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // The start of a slab. `live` counts the objects in it not yet freed, plus
 // one while it is the slab a Filling fills.

@@ -64,9 +64,13 @@ struct Allocator {
     }
     void deallocate(T* p, std::size_t n) noexcept { Release(p, n * sizeof(T)); }
     template <typename U>
-    bool operator==(const Allocator<U>&) const noexcept { return true; }
+    bool operator==(const Allocator<U>&) const noexcept {
+        return true;
+    }
     template <typename U>
-    bool operator!=(const Allocator<U>&) const noexcept { return false; }
+    bool operator!=(const Allocator<U>&) const noexcept {
+        return false;
+    }
 };
 
 // A caption's bytes, as a string whose buffer, when it does not fit the

@@ -18,13 +18,9 @@
 namespace subtitles {
 namespace {
 
-inline bool IsDigit(char c) {
-    return static_cast<unsigned char>(c - '0') < 10;
-}
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-inline uint32_t DigitValue(char c) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(c) - '0');
-}
+inline uint32_t DigitValue(char c) { return static_cast<uint32_t>(static_cast<unsigned char>(c) - '0'); }
 
 // True when the `length` bytes at `p` have the shape of `shape`, where '0'
 // stands for any digit and every other character for itself.
@@ -46,11 +42,11 @@ static_assert(sizeof(kTimingShape) - 1 == kTimingLength, "timing line length");
 // first: most lines that follow a number are not timing lines, and fail on
 // the first of them.
 inline bool IsTimingLine(const char* p) {
-    return p[2] == ':' && p[5] == ':' && p[8] == ',' && p[12] == ' ' && p[13] == '-' && p[14] == '-' &&
-           p[15] == '>' && p[16] == ' ' && p[19] == ':' && p[22] == ':' && p[25] == ',' && IsDigit(p[0]) &&
-           IsDigit(p[1]) && IsDigit(p[3]) && IsDigit(p[4]) && IsDigit(p[6]) && IsDigit(p[7]) && IsDigit(p[9]) &&
-           IsDigit(p[10]) && IsDigit(p[11]) && IsDigit(p[17]) && IsDigit(p[18]) && IsDigit(p[20]) &&
-           IsDigit(p[21]) && IsDigit(p[23]) && IsDigit(p[24]) && IsDigit(p[26]) && IsDigit(p[27]) && IsDigit(p[28]);
+    return p[2] == ':' && p[5] == ':' && p[8] == ',' && p[12] == ' ' && p[13] == '-' && p[14] == '-' && p[15] == '>' &&
+           p[16] == ' ' && p[19] == ':' && p[22] == ':' && p[25] == ',' && IsDigit(p[0]) && IsDigit(p[1]) &&
+           IsDigit(p[3]) && IsDigit(p[4]) && IsDigit(p[6]) && IsDigit(p[7]) && IsDigit(p[9]) && IsDigit(p[10]) &&
+           IsDigit(p[11]) && IsDigit(p[17]) && IsDigit(p[18]) && IsDigit(p[20]) && IsDigit(p[21]) && IsDigit(p[23]) &&
+           IsDigit(p[24]) && IsDigit(p[26]) && IsDigit(p[27]) && IsDigit(p[28]);
 }
 
 // What follows the hours of a stamp: ":mm:ss,mmm" without its colon.
@@ -121,18 +117,18 @@ bool FindBlock(std::string_view text, std::size_t from, Block& block) {
     // An LF at `from` itself has no digit after the search start before it.
     if (from >= size) return false;
     return ScanAfterDigit('\n', data, from + 1, size, [&](std::size_t lineFeed) {
-        if (lineFeed == from || !IsDigit(data[lineFeed - 1])) return int(kGoOn);
-        const std::size_t pos = lineFeed + 1;
-        // A later LF has even less room after it.
-        if (size - pos < kTimingLength) return int(kNone);
-        if (!IsTimingLine(data + pos)) return int(kGoOn);
-        block.begin = DigitRunStart(data, lineFeed - 1, from);
-        block.lineFeed = lineFeed;
-        block.startStamp = pos;
-        block.endStamp = pos + kEndStampOffset;
-        block.end = pos + kTimingLength;
-        return int(kFound);
-    }) == kFound;
+               if (lineFeed == from || !IsDigit(data[lineFeed - 1])) return int(kGoOn);
+               const std::size_t pos = lineFeed + 1;
+               // A later LF has even less room after it.
+               if (size - pos < kTimingLength) return int(kNone);
+               if (!IsTimingLine(data + pos)) return int(kGoOn);
+               block.begin = DigitRunStart(data, lineFeed - 1, from);
+               block.lineFeed = lineFeed;
+               block.startStamp = pos;
+               block.endStamp = pos + kEndStampOffset;
+               block.end = pos + kTimingLength;
+               return int(kFound);
+           }) == kFound;
 }
 
 std::vector<Block> FindBlocks(std::string_view text) {
@@ -156,8 +152,8 @@ void ParseText(std::string_view text, std::vector<SubtitleItem*>& items, subtitl
         // What SubtitleItem(start stamp, end stamp, text) makes, without
         // the two stamp strings: its times are timeMSec of the stamps, that
         // is StampMSec, which for a stamp of a timing line is TimingStampMSec.
-        auto item = std::make_unique<SubtitleItem>(
-            span.start, span.end, text.substr(span.block.end, span.textEnd - span.block.end));
+        auto item = std::make_unique<SubtitleItem>(span.start, span.end,
+                                                   text.substr(span.block.end, span.textEnd - span.block.end));
         items.push_back(item.get());
         static_cast<void>(item.release());  // `items` owns it now
     });
@@ -169,15 +165,15 @@ bool FindStamp(std::string_view text, std::size_t from, Stamp& stamp) {
     const std::size_t size = text.size();
     if (from >= size) return false;
     return ScanAfterDigit(':', data, from + 1, size, [&](std::size_t colon) {
-        if (colon == from || !IsDigit(data[colon - 1])) return int(kGoOn);
-        const std::size_t pos = colon + 1;
-        if (size - pos < kStampTailLength) return int(kNone);
-        if (!HasShape(data + pos, kStampTailShape, kStampTailLength)) return int(kGoOn);
-        stamp.begin = DigitRunStart(data, colon - 1, from);
-        stamp.colon = colon;
-        stamp.end = pos + kStampTailLength;
-        return int(kFound);
-    }) == kFound;
+               if (colon == from || !IsDigit(data[colon - 1])) return int(kGoOn);
+               const std::size_t pos = colon + 1;
+               if (size - pos < kStampTailLength) return int(kNone);
+               if (!HasShape(data + pos, kStampTailShape, kStampTailLength)) return int(kGoOn);
+               stamp.begin = DigitRunStart(data, colon - 1, from);
+               stamp.colon = colon;
+               stamp.end = pos + kStampTailLength;
+               return int(kFound);
+           }) == kFound;
 }
 
 // hours * 3,600,000 + minutes * 60,000 + seconds * 1,000 + milliseconds.
@@ -204,8 +200,7 @@ platform::MSec StampMSec(std::string_view text) {
     const uint32_t seconds = DigitValue(rest[4]) * 10u + DigitValue(rest[5]);
     const uint32_t millis = DigitValue(rest[7]) * 100u + DigitValue(rest[8]) * 10u + DigitValue(rest[9]);
     const uint32_t total = hours * 3600000u + minutes * 60000u + seconds * 1000u + millis;
-    const int32_t value = total <= 0x7FFFFFFFu ? static_cast<int32_t>(total)
-                                               : -static_cast<int32_t>(~total) - 1;
+    const int32_t value = total <= 0x7FFFFFFFu ? static_cast<int32_t>(total) : -static_cast<int32_t>(~total) - 1;
     return static_cast<platform::MSec>(value);
 }
 

@@ -122,8 +122,7 @@ void ForEachCaption(std::string_view text, Visitor&& visit) {
 // fails, the items appended so far stay in `items`. With `numbers`, the same
 // walk notes the line of the first caption and, when asked, every caption's
 // index line.
-void ParseText(std::string_view text, std::vector<SubtitleItem*>& items,
-               subtitles::CaptionNumbers* numbers = nullptr);
+void ParseText(std::string_view text, std::vector<SubtitleItem*>& items, subtitles::CaptionNumbers* numbers = nullptr);
 
 // Byte offsets of one stamp "h...h:mm:ss,mmm" in the text that was scanned.
 struct Stamp {

@@ -88,7 +88,8 @@ inline bool IsFullStamp(const char* p) {
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline long FullStampValue(const char* p) {
+inline long
+FullStampValue(const char* p) {
     const std::uint32_t m = Two(p + 3), s = Two(p + 6);
     if (m > 59 || s > 59) return -1;
     return static_cast<long>(Two(p) * 3600000u + m * 60000u + s * 1000u + Three(p + 9));
@@ -214,8 +215,8 @@ namespace {
 // lines of the rest (empty when there are none). The rest is searched as a
 // whole, sixteen bytes at a time, for an LF followed by an LF (a blank line)
 // or for "-->", rather than line by line.
-std::size_t ReadRest(const char* data, std::size_t from, std::size_t size, std::size_t* restBegin,
-                     std::size_t* restEnd, bool* endedByArrow) {
+std::size_t ReadRest(const char* data, std::size_t from, std::size_t size, std::size_t* restBegin, std::size_t* restEnd,
+                     bool* endedByArrow) {
     *endedByArrow = false;
     if (from + 1 >= size) {
         *restBegin = *restEnd = size;
@@ -290,9 +291,11 @@ found:
 // ('0' where a digit stands) is the digit's value exactly for a digit, and
 // 0 exactly for the separator itself: every byte must be at most its limit.
 inline bool HasPlainTimingShape(const char* p) {
-    const __m128i shapeLow = _mm_setr_epi8('0', '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0', ' ', '-', '-', '>');
+    const __m128i shapeLow =
+        _mm_setr_epi8('0', '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0', ' ', '-', '-', '>');
     const __m128i limitLow = _mm_setr_epi8(9, 9, 0, 5, 9, 0, 5, 9, 0, 9, 9, 9, 0, 0, 0, 0);
-    const __m128i shapeHigh = _mm_setr_epi8('-', '-', '>', ' ', '0', '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0');
+    const __m128i shapeHigh =
+        _mm_setr_epi8('-', '-', '>', ' ', '0', '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0');
     const __m128i limitHigh = _mm_setr_epi8(0, 0, 0, 0, 9, 9, 0, 5, 9, 0, 5, 9, 0, 9, 9, 9);
     const __m128i low = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), shapeLow);
     const __m128i high = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 13)), shapeHigh);
@@ -319,7 +322,8 @@ inline long InRangeStampValue(const char* p) {
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline bool PlainTiming(const char* data, std::size_t size, std::size_t line, TimingLine& timing) {
+inline bool
+PlainTiming(const char* data, std::size_t size, std::size_t line, TimingLine& timing) {
     if (size - line < kPlainTimingLength + 1 || data[line + kPlainTimingLength] != '\n') return false;
     const char* p = data + line;
     if (!HasPlainTimingShape(p)) return false;

@@ -88,11 +88,11 @@ struct Block {
     bool hasTimingLine;       // line 1, or line 2, held "-->"
     std::size_t timingBegin;  // the timing line, when hasTimingLine
     std::size_t timingEnd;
-    TimingLine timing;        // what that line gave
-    bool isCue;               // the timing line parsed
-    std::size_t idBegin;      // the identifier; empty when the timing line was line 1
+    TimingLine timing;    // what that line gave
+    bool isCue;           // the timing line parsed
+    std::size_t idBegin;  // the identifier; empty when the timing line was line 1
     std::size_t idEnd;
-    std::size_t textBegin;    // the cue text, lines joined by LF, as the file holds them
+    std::size_t textBegin;  // the cue text, lines joined by LF, as the file holds them
     std::size_t textEnd;
 };
 

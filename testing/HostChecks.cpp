@@ -20,8 +20,8 @@ void ExpectHostLeftClean(const simhost::Host& host, const std::string& actorName
     }
     for (const std::string& error : host.errors()) ADD_FAILURE() << "host error: " << error;
     for (const simhost::AssertReport& report : host.assertions()) {
-        EXPECT_EQ(report.actorName, actorName) << "in the report \"" << report.expression << "\" (line "
-                                               << report.line << ")";
+        EXPECT_EQ(report.actorName, actorName)
+            << "in the report \"" << report.expression << "\" (line " << report.line << ")";
     }
 }
 

@@ -105,16 +105,14 @@ inline std::istream& ReadLine(std::istream& in, std::string& line) {
     for (;;) {
         const int c = buffer->sbumpc();
         switch (c) {
-            case '\n':
-                return in;
+            case '\n': return in;
             case '\r':
                 if (buffer->sgetc() == '\n') buffer->sbumpc();
                 return in;
             case std::streambuf::traits_type::eof():
                 if (line.empty()) in.setstate(std::ios::eofbit);
                 return in;
-            default:
-                line += static_cast<char>(c);
+            default: line += static_cast<char>(c);
         }
     }
 }

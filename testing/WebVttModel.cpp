@@ -158,7 +158,7 @@ bool CollectTimestamp(Cursor& c, std::int64_t maxMs, std::int64_t& ms) {
     if (value2 > 59 || value3 > 59) return false;
     if (value1 < 0) return false;  // more hours than any millisecond type holds
     const __int128 total = static_cast<__int128>(value1) * 3600000 + static_cast<__int128>(value2) * 60000 +
-                          static_cast<__int128>(value3) * 1000 + value4;
+                           static_cast<__int128>(value3) * 1000 + value4;
     if (total > maxMs) return false;
     ms = static_cast<std::int64_t>(total);
     return true;
@@ -249,8 +249,8 @@ bool ConsumeReference(Cursor& c, char32_t additional, Text& out) {
             ++c.position;
         }
         Text digits;
-        while (!c.pastEnd() &&
-               (IsAsciiDigit(c.at()) || (hex && ((c.at() >= U'a' && c.at() <= U'f') || (c.at() >= U'A' && c.at() <= U'F'))))) {
+        while (!c.pastEnd() && (IsAsciiDigit(c.at()) ||
+                                (hex && ((c.at() >= U'a' && c.at() <= U'f') || (c.at() >= U'A' && c.at() <= U'F'))))) {
             digits += c.input[c.position++];
         }
         if (digits.empty()) {
@@ -500,8 +500,7 @@ std::string DisplayText(const std::string& cueText) {
                 }
                 break;
             case TokenKind::Timestamp:
-            case TokenKind::End:
-                break;  // no text either way
+            case TokenKind::End: break;  // no text either way
         }
     }
     Text out;

@@ -15,7 +15,7 @@ struct Cue {
     std::string identifier;  // UTF-8
     std::int64_t start;      // milliseconds
     std::int64_t end;
-    std::string text;         // the raw cue text, UTF-8, lines joined by LF
+    std::string text;  // the raw cue text, UTF-8, lines joined by LF
 };
 
 struct File {

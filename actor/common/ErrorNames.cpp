@@ -14,8 +14,8 @@ const char* sErrorFlag[cuewright::kErrorCodeTotal] = {
 
 PictureInfo gPictInfo;
 
-bool GetActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, int16_t* outFirst,
-                         int16_t* outSecond, int16_t* outThird, int16_t* outFourth) {
+bool GetActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, int16_t* outFirst, int16_t* outSecond,
+                         int16_t* outThird, int16_t* outFourth) {
     if (ioActorInfo->mActorDataPtr == nullptr) return false;
     // A load that failed leaves byte 0 at 0 and is tried again next time.
     if (gPictInfo.mLoaded == 0) ioParams->mCallbacks->mLoadActorPicture(ioActorInfo, 0, &gPictInfo);
@@ -26,9 +26,8 @@ bool GetActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, in
     return true;
 }
 
-void DrawActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, void* /*inContext*/,
-                          int16_t inSelector, int16_t /*inSecondSelector*/, Rect* inArea, Rect* /*inSecondArea*/,
-                          uint8_t inFlag) {
+void DrawActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, void* /*inContext*/, int16_t inSelector,
+                          int16_t /*inSecondSelector*/, Rect* inArea, Rect* /*inSecondArea*/, uint8_t inFlag) {
     if (ioActorInfo->mActorDataPtr == nullptr) return;
     if (inSelector == 1 && gPictInfo.mLoaded != 0) {
         ioParams->mCallbacks->mDrawActorPicture(ioActorInfo, inFlag, inArea, &gPictInfo);

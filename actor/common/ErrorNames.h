@@ -16,11 +16,10 @@ extern const char* sErrorFlag[cuewright::kErrorCodeTotal];
 extern PictureInfo gPictInfo;
 
 // The icon's callbacks, handed to the host as they are.
-bool GetActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, int16_t* outFirst,
-                         int16_t* outSecond, int16_t* outThird, int16_t* outFourth);
-void DrawActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, void* inContext,
-                          int16_t inSelector, int16_t inSecondSelector, Rect* inArea, Rect* inSecondArea,
-                          uint8_t inFlag);
+bool GetActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, int16_t* outFirst, int16_t* outSecond,
+                         int16_t* outThird, int16_t* outFourth);
+void DrawActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, void* inContext, int16_t inSelector,
+                          int16_t inSecondSelector, Rect* inArea, Rect* inSecondArea, uint8_t inFlag);
 
 namespace cuewright {
 

@@ -13,7 +13,7 @@
     "Copyright (c) 2026 Cuewright. MIT License.\n"                                                               \
     "Permission is hereby granted, free of charge, to any person obtaining a copy of this software and "         \
     "associated documentation files, to deal in the Software without restriction, subject to the conditions of " \
-    "the LICENSE file that comes with it; the above copyright notice and this permission notice shall be "        \
+    "the LICENSE file that comes with it; the above copyright notice and this permission notice shall be "       \
     "included in all copies or substantial portions of the Software.\n"                                          \
     "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND."
 
@@ -24,7 +24,7 @@ namespace cuewright {
 // cut to size - 1 characters; a size of 0 leaves the buffer alone. An entry
 // outside the table gives an empty text rather than a read of whatever lies
 // beyond it.
-void CopyHelpText(HostCallbacks* host, ActorInfo* actorInfo, uint8_t kind, uint16_t index, char* buffer,
-                  uint32_t size, const char* const* table, int32_t entries);
+void CopyHelpText(HostCallbacks* host, ActorInfo* actorInfo, uint8_t kind, uint16_t index, char* buffer, uint32_t size,
+                  const char* const* table, int32_t entries);
 
 }  // namespace cuewright

@@ -39,14 +39,11 @@ int32_t ErrorCodeFor(subtitles::LoadFailure failure) {
         // A pipe or a device would keep the load, and the host, waiting: it
         // counts as a file that cannot be opened.
         case subtitles::LoadFailure::Unopenable:
-        case subtitles::LoadFailure::NotAFile:
-            return kErrorFileNotFound;
-        case subtitles::LoadFailure::NoCaptions:
-            return kErrorNoCaptions;
+        case subtitles::LoadFailure::NotAFile: return kErrorFileNotFound;
+        case subtitles::LoadFailure::NoCaptions: return kErrorNoCaptions;
         case subtitles::LoadFailure::NoFormat:
         case subtitles::LoadFailure::Refused:
-        case subtitles::LoadFailure::OutOfMemory:
-            break;
+        case subtitles::LoadFailure::OutOfMemory: break;
     }
     return kErrorReading;
 }

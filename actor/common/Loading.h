@@ -10,8 +10,8 @@
 #include <utility>
 #include <variant>
 
-#include "host/TolvaneHost.h"
 #include "actor/common/Codes.h"
+#include "host/TolvaneHost.h"
 #include "subtitles/LoadedSubtitles.h"
 
 namespace cuewright {

@@ -43,16 +43,16 @@ struct CueActorData {
     int64_t mLastNumber;                     // what 'number' shows
     // Watching the file (CueWatch.cpp), from the moment a path is set while
     // active until the next path or the deactivation. Nothing in it is owned.
-    char mWatchedPath[kResolvedPathSize];    // the resolved path; empty: not watching
-    platform::FileStamp mLoadedStamp;        // the file as last loaded (or found missing or broken)
-    platform::FileStamp mPendingStamp;       // a change seen at the last check, waiting to be confirmed
-    bool mChangePending;                     // mPendingStamp holds a change
-    uint32_t mClockCountdown;                // messages until the clock is read again; the most while not watching
-    uint32_t mClockStride;                   // messages between two readings of the clock
-    int64_t mLastClockReading;               // monotonic ms of the last reading
-    int64_t mLastCheck;                      // monotonic ms of the last look at the file
-    int64_t mReloads;                        // successful reloads since the path was set
-    int64_t mLastReloads;                    // what 'reloads' shows; -1: none yet
+    char mWatchedPath[kResolvedPathSize];  // the resolved path; empty: not watching
+    platform::FileStamp mLoadedStamp;      // the file as last loaded (or found missing or broken)
+    platform::FileStamp mPendingStamp;     // a change seen at the last check, waiting to be confirmed
+    bool mChangePending;                   // mPendingStamp holds a change
+    uint32_t mClockCountdown;              // messages until the clock is read again; the most while not watching
+    uint32_t mClockStride;                 // messages between two readings of the clock
+    int64_t mLastClockReading;             // monotonic ms of the last reading
+    int64_t mLastCheck;                    // monotonic ms of the last look at the file
+    int64_t mReloads;                      // successful reloads since the path was set
+    int64_t mLastReloads;                  // what 'reloads' shows; -1: none yet
 };
 
 // The record of an instance, or null when its allocation failed.

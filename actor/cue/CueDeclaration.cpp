@@ -40,8 +40,7 @@ const char* const sCueHelpStrings[kHelpEntryTotal] = {
     "text. A save that is still being written is never read, and a version that does not load (an empty or "
     "broken file, or the file deleted) leaves the old captions on stage and shows its error at 'error' until "
     "a good version comes; a deleted file is loaded again when it comes back. The 'reloads' output counts the "
-    "new versions loaded.\n"
-    CUEWRIGHT_LEGAL_NOTICES,
+    "new versions loaded.\n" CUEWRIGHT_LEGAL_NOTICES,
 
     "The full or partial path name to the SRT file on disk, stored as a UTF-8 file. The simplest way to specify a "
     "file name is to use a partial path name: place the file in the same location as your Tolvane (.tvn) file and "
@@ -81,9 +80,7 @@ bool IsErrorOutput(uint8_t kind, uint16_t index) { return kind == kOutputKind &&
 
 }  // namespace
 
-char* GetParameterString(TolvaneParameters* /*ioParams*/, ActorInfo* /*ioActorInfo*/) {
-    return sPropertyDefinitions;
-}
+char* GetParameterString(TolvaneParameters* /*ioParams*/, ActorInfo* /*ioActorInfo*/) { return sPropertyDefinitions; }
 
 void GetHelpString(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, uint8_t inPropertyType,
                    uint16_t inPropertyIndex, char* outHelpString, uint32_t inMaxCharacters) {

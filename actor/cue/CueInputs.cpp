@@ -62,11 +62,8 @@ void HandlePropertyChangeValue(TolvaneParameters* ioParams, ActorInfo* ioActorIn
             // Only an integer is a cue; every negative one shows nothing.
             if (inNewValue->type == kIntegerType) data->mCue = inNewValue->u.ivalue < 0 ? -1 : inNewValue->u.ivalue;
             break;
-        case kInputSrtFile:
-            SetFile(Host(ioParams), data, inNewValue);
-            break;
-        default:
-            break;
+        case kInputSrtFile: SetFile(Host(ioParams), data, inNewValue); break;
+        default: break;
     }
 }
 

@@ -7,8 +7,8 @@
 using namespace cuewright::cue;
 
 extern "C" CUEWRIGHT_EXPORT void GetActorInfo(void* /*inParameters*/, ActorInfo* outActorInfo) {
-    cuewright::FillActorInfo(outActorInfo, FourCharCode("Cueq"), kActorName,
-                             {GetParameterString, GetHelpString, CreateActor, DisposeActor, ActivateActor,
-                              HandlePropertyChangeValue, PropertyValueToString, PropertyStringToValue,
-                              GetActorDefinedArea, DrawActorDefinedArea});
+    cuewright::FillActorInfo(
+        outActorInfo, FourCharCode("Cueq"), kActorName,
+        {GetParameterString, GetHelpString, CreateActor, DisposeActor, ActivateActor, HandlePropertyChangeValue,
+         PropertyValueToString, PropertyStringToValue, GetActorDefinedArea, DrawActorDefinedArea});
 }

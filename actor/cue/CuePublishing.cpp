@@ -58,7 +58,8 @@ bool EvaluateCue(HostCallbacks* host, ActorInfo* info, CueActorData* data) {
     const ActorRef actor = info->mActorRef;
     const auto record = [info] { return CueData(info); };
     if (!PublishText(host, actor, kOutputText, std::move(text), data, record, &CueActorData::mLastText) ||
-        !PublishText(host, actor, kOutputNextText, std::move(nextText), record(), record, &CueActorData::mLastNextText) ||
+        !PublishText(host, actor, kOutputNextText, std::move(nextText), record(), record,
+                     &CueActorData::mLastNextText) ||
         !PublishInteger(host, actor, kOutputNumber, number, record(), record, &CueActorData::mLastNumber)) {
         return false;
     }
@@ -100,8 +101,8 @@ void EmptyOutputs(HostCallbacks* host, ActorInfo* actorInfo) {
     // A record without its remembered text belongs to an inactive instance.
     CueActorData* now = CueData(actorInfo);
     if (now != nullptr && now->mLastText != nullptr) {
-        PublishInteger(host, actor, kOutputNumber, 0, now, [actorInfo] { return CueData(actorInfo); },
-                       &CueActorData::mLastNumber);
+        PublishInteger(
+            host, actor, kOutputNumber, 0, now, [actorInfo] { return CueData(actorInfo); }, &CueActorData::mLastNumber);
     }
 }
 
@@ -109,7 +110,8 @@ int32_t ReceiveMessage(TolvaneParameters* ioParams, uint32_t /*inMessage*/, uint
                        uint8_t* /*inData*/, uint32_t /*inDataSize*/, void* inRefCon) {
     auto* data = static_cast<CueActorData*>(inRefCon);
     // The file is followed first, so that a reload shows on this message.
-    if (data != nullptr && ClockIsDue(data)) [[unlikely]] return ReceiveWithWatch(ioParams, data);
+    if (data != nullptr && ClockIsDue(data)) [[unlikely]]
+        return ReceiveWithWatch(ioParams, data);
     return Receive(ioParams, data);
 }
 

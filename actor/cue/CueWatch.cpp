@@ -116,8 +116,9 @@ bool ReadClockAndLook(HostCallbacks* host, CueActorData* data, int32_t& error) {
     // A reload happens only in ReadClock: 'reloads' changes nowhere else.
     error = data->mError;
     ActorInfo* const info = data->mActorInfo;
-    return PublishInteger(host, info->mActorRef, kOutputReloads, data->mReloads, data,
-                          [info] { return CueData(info); }, &CueActorData::mLastReloads);
+    return PublishInteger(
+        host, info->mActorRef, kOutputReloads, data->mReloads, data, [info] { return CueData(info); },
+        &CueActorData::mLastReloads);
 }
 
 }  // namespace cuewright::cue

@@ -211,12 +211,9 @@ TEST_P(HelpForProperty, IsTheEntryTheHostNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Properties, HelpForProperty,
-                         ::testing::Values(HelpCase{"actor", kActorKind, 0, 0},
-                                           HelpCase{"srt_file", kInputKind, 1, 1},
-                                           HelpCase{"time", kInputKind, 2, 2},
-                                           HelpCase{"text", kOutputKind, 1, 3},
-                                           HelpCase{"count", kOutputKind, 2, 4},
-                                           HelpCase{"error", kOutputKind, 3, 5}),
+                         ::testing::Values(HelpCase{"actor", kActorKind, 0, 0}, HelpCase{"srt_file", kInputKind, 1, 1},
+                                           HelpCase{"time", kInputKind, 2, 2}, HelpCase{"text", kOutputKind, 1, 3},
+                                           HelpCase{"count", kOutputKind, 2, 4}, HelpCase{"error", kOutputKind, 3, 5}),
                          [](const ::testing::TestParamInfo<HelpCase>& info) { return info.param.property; });
 
 TEST_F(DeclarationTest, HelpFollowsTheHostsIndexNotThePropertyNumber) {
@@ -269,11 +266,13 @@ TEST_F(DeclarationTest, HelpBufferSizes) {
 TEST_F(DeclarationTest, DescriptionNamesCodesPropertiesAndHelp) {
     std::string text = simhost::DeclarationText(host, module());
     // The line of input 2 is one part, in two literals.
-    for (const char* part : {"Cuewright", "'cntl' (0x636E746C)", "'Cuew' (0x43756577)", "256", "128",
-                             "input 2: time  id 'time'  type timecode  display timecode  min *  max *  default "  // NOLINT(bugprone-suspicious-missing-comma)
-                             "00:00:00:00  further * * 1",
-                             "output 3: error  id 'erro'  type int  display propdef  min 0  max 4  default 0",
-                             "LEGAL NOTICES", "Displays any errors found when reading the SRT file"}) {
+    for (
+        const char* part :
+        {"Cuewright", "'cntl' (0x636E746C)", "'Cuew' (0x43756577)", "256", "128",
+         "input 2: time  id 'time'  type timecode  display timecode  min *  max *  default "  // NOLINT(bugprone-suspicious-missing-comma)
+         "00:00:00:00  further * * 1",
+         "output 3: error  id 'erro'  type int  display propdef  min 0  max 4  default 0", "LEGAL NOTICES",
+         "Displays any errors found when reading the SRT file"}) {
         EXPECT_NE(text.find(part), std::string::npos) << "missing \"" << part << "\" in:\n" << text;
     }
     EXPECT_EQ(host.memory().totalAllocations, 0u) << "describing the actor created an instance";

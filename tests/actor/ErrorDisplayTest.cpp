@@ -87,8 +87,7 @@ TEST_F(ErrorDisplayTest, DebugLineShowsTheValuesAddress) {
     ASSERT_TRUE(wrote);
     EXPECT_STREQ(buffer, "empty (incorrect encoding?)");
     char expected[128];
-    std::snprintf(expected, sizeof expected, "inValue = %p, type = %d, value = %d\n", static_cast<void*>(&value), 2,
-                  3);
+    std::snprintf(expected, sizeof expected, "inValue = %p, type = %d, value = %d\n", static_cast<void*>(&value), 2, 3);
     EXPECT_EQ(printed, expected);
 }
 
@@ -133,9 +132,8 @@ TEST_P(ErrorCodeFromText, ConvertsOnlyTheFirstThreeCodes) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, ErrorCodeFromText,
                          ::testing::Values(Parse{"0", 0}, Parse{"1", 1}, Parse{"2", 2}, Parse{"ok", 0},
-                                           Parse{"file not found", 1}, Parse{"not utf-8", 2},
-                                           Parse{"3", std::nullopt}, Parse{"4", std::nullopt},
-                                           Parse{"empty (incorrect encoding?)", std::nullopt},
+                                           Parse{"file not found", 1}, Parse{"not utf-8", 2}, Parse{"3", std::nullopt},
+                                           Parse{"4", std::nullopt}, Parse{"empty (incorrect encoding?)", std::nullopt},
                                            Parse{"error reading srt", std::nullopt}, Parse{"", std::nullopt},
                                            Parse{"12", std::nullopt}, Parse{"OK", std::nullopt},
                                            Parse{"ok ", std::nullopt}),
@@ -154,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, ErrorCodeFromText,
 TEST_F(ErrorDisplayTest, OtherPropertiesAreLeftToTheHost) {
     Instance& a = actor();
     host.clearLog();
-    const std::vector<std::pair<uint8_t, uint16_t>> properties = {
-        {kOutputKind, 1}, {kOutputKind, 2}, {kOutputKind, 4}, {kInputKind, 1},
-        {kInputKind, 2},  {kInputKind, 3},  {kActorKind, 0},  {kActorKind, 3}};
+    const std::vector<std::pair<uint8_t, uint16_t>> properties = {{kOutputKind, 1}, {kOutputKind, 2}, {kOutputKind, 4},
+                                                                  {kInputKind, 1},  {kInputKind, 2},  {kInputKind, 3},
+                                                                  {kActorKind, 0},  {kActorKind, 3}};
     for (const auto& [kind, index] : properties) {
         SCOPED_TRACE("kind " + std::to_string(kind) + ", index " + std::to_string(index));
         ::testing::internal::CaptureStdout();

@@ -60,9 +60,12 @@ TEST_F(LifecycleTest, CreateTakesAZeroFilledRecordFromTheHost) {
     EXPECT_EQ(data->mActorInfo, &actor.info());
     // Nothing but the back-pointer is written at creation.
     // The size of the back-pointer itself is meant: the bytes after it.
-    std::vector<unsigned char> rest(sizeof(SubtitleActorData) - sizeof(data->mActorInfo));  // NOLINT(bugprone-sizeof-expression)
-    std::memcpy(rest.data(), reinterpret_cast<unsigned char*>(data) + sizeof(data->mActorInfo),  // NOLINT(bugprone-sizeof-expression)
-                rest.size());
+    std::vector<unsigned char> rest(sizeof(SubtitleActorData) -
+                                    sizeof(data->mActorInfo));  // NOLINT(bugprone-sizeof-expression)
+    std::memcpy(
+        rest.data(),
+        reinterpret_cast<unsigned char*>(data) + sizeof(data->mActorInfo),  // NOLINT(bugprone-sizeof-expression)
+        rest.size());
     EXPECT_EQ(rest, std::vector<unsigned char>(rest.size(), 0));
 
     EXPECT_TRUE(host.assertions().empty());
@@ -261,8 +264,8 @@ TEST_F(LifecycleTest, InstanceWithoutARecordIsLeftAlone) {
     actor.deactivate();
     actor.deactivate();
 
-    EXPECT_TRUE(host.serviceCalls().empty()) << "first of " << host.serviceCalls().size() << " calls: "
-                                             << simhost::ServiceName(host.serviceCalls().front());
+    EXPECT_TRUE(host.serviceCalls().empty())
+        << "first of " << host.serviceCalls().size() << " calls: " << simhost::ServiceName(host.serviceCalls().front());
 
     Value code{};
     code.type = kIntegerType;
@@ -441,7 +444,13 @@ Value RawValue(int16_t type, int64_t payload) {
 INSTANTIATE_TEST_SUITE_P(
     Values, RememberedText,
     ::testing::Values(InitialText{"Text", InitialText::kString, "Hello", {}, "Hello"},
-                      InitialText{"Utf8Text", InitialText::kString, "Gr\xC3\xBC\xC3\x9F" "e", {}, "Gr\xC3\xBC\xC3\x9F" "e"},
+                      InitialText{"Utf8Text",
+                                  InitialText::kString,
+                                  "Gr\xC3\xBC\xC3\x9F"
+                                  "e",
+                                  {},
+                                  "Gr\xC3\xBC\xC3\x9F"
+                                  "e"},
                       InitialText{"EmptyText", InitialText::kString, "", {}, ""},
                       InitialText{"Integer", InitialText::kRaw, "", RawValue(kIntegerType, 42), ""},
                       InitialText{"StringTagWithoutRecord", InitialText::kRaw, "", RawValue(kStringType, 0), ""},

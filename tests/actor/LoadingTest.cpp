@@ -84,11 +84,11 @@ using LoadingTest = SessionTest;
 
 struct Resolution {
     const char* name;
-    const char* folder;  // the document folder; null: the host has none. {D} is the test's directory
-    const char* input;   // the 'srt file' value
-    const char* file;    // where the file is put, relative to {D}; null: nowhere
-    bool fromDirectory;  // the working directory is {D} during the load
-    int error;           // 0: the file was found and loaded
+    const char* folder;          // the document folder; null: the host has none. {D} is the test's directory
+    const char* input;           // the 'srt file' value
+    const char* file;            // where the file is put, relative to {D}; null: nowhere
+    bool fromDirectory;          // the working directory is {D} during the load
+    int error;                   // 0: the file was found and loaded
     bool folderRefused = false;  // the host writes the folder into the buffer but answers no
 };
 
@@ -376,14 +376,10 @@ TEST_F(LoadingTest, IgnoredInputValuesChangeNothing) {
         uint16_t index;
         Value value;
     } ignored[] = {
-        {"integer at 'srt file'", 1, IntegerValue(7)},
-        {"string without record at 'srt file'", 1, stringWithoutRecord},
-        {"timecode at 'srt file'", 1, timecode},
-        {"path at input 0", 0, otherPath.value()},
-        {"time at input 0", 0, timePayload},
-        {"path at input 3", 3, otherPath.value()},
-        {"time at input 3", 3, timePayload},
-        {"path at input 9", 9, otherPath.value()},
+        {"integer at 'srt file'", 1, IntegerValue(7)}, {"string without record at 'srt file'", 1, stringWithoutRecord},
+        {"timecode at 'srt file'", 1, timecode},       {"path at input 0", 0, otherPath.value()},
+        {"time at input 0", 0, timePayload},           {"path at input 3", 3, otherPath.value()},
+        {"time at input 3", 3, timePayload},           {"path at input 9", 9, otherPath.value()},
         {"time at input 9", 9, timePayload},
     };
     for (const auto& c : ignored) {
@@ -598,7 +594,9 @@ TEST_P(HostileFile, IsAFailedLoadReadNoFurtherThanTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Cases, HostileFile,
                          ::testing::Values(HostileCase{"SparseOverLimit", Hostile::SparseOverLimit},
                                            HostileCase{"EndlessRegularFile", Hostile::EndlessRegularFile}),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 #if !defined(_WIN32)
 // Another thread swaps a file and a named pipe onto the path as fast as it

@@ -121,8 +121,7 @@ TEST_P(CaptionWalk, ShowsTheCaptionForEachTime) {
 INSTANTIATE_TEST_SUITE_P(
     Times, CaptionWalk,
     ::testing::Values(
-        Walk{"BeforeTheFirst", kABC, {{0.5, ""}}},
-        Walk{"StartBelongsToTheCaption", kABC, {{1.0, "A"}}},
+        Walk{"BeforeTheFirst", kABC, {{0.5, ""}}}, Walk{"StartBelongsToTheCaption", kABC, {{1.0, "A"}}},
         // A's end is not A's: at 2.0 s the search moves on to B, which starts
         // there, and shows it at once (it used to stay on A and show nothing
         // for that message). 2.001 s converts to 2000 ms.
@@ -165,9 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         Walk{"CaptionsThatCleanUpToNothing",
              kNothingLeft,
              {{1.5, "Hello"}, {2.5, ""}, {1.5, "Hello"}, {4.5, ""}, {1.5, "Hello"}, {6.5, ""}}},
-        Walk{"TextIsCleaned",
-             kFormatted,
-             {{1.5, "Hello" + kLineSeparator + "big world"}, {3.5, "x"}}}),
+        Walk{"TextIsCleaned", kFormatted, {{1.5, "Hello" + kLineSeparator + "big world"}, {3.5, "x"}}}),
     [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.name); });
 
 // The first message after a load and a time: text, count and code, in that
@@ -343,16 +340,22 @@ TEST_P(InterruptedMessage, PublishesNothingMore) {
     EXPECT_EQ(host.memory().liveBlocks, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Services, InterruptedMessage,
-    ::testing::Values(
-        Interrupted{"TextDeactivatedInMakeStringValue", cuewright::kOutputText, Service::MakeStringValue, Gone::Deactivated},
-        Interrupted{"TextDeactivatedInSetOutput", cuewright::kOutputText, Service::SetOutputPropertyValue, Gone::Deactivated},
-        Interrupted{"TextDeactivatedInReleaseValue", cuewright::kOutputText, Service::ReleaseValue, Gone::Deactivated},
-        Interrupted{"TextDisposedInSetOutput", cuewright::kOutputText, Service::SetOutputPropertyValue, Gone::Disposed},
-        Interrupted{"CountDeactivatedInSetOutput", cuewright::kOutputCount, Service::SetOutputPropertyValue, Gone::Deactivated},
-        Interrupted{"CountDisposedInSetOutput", cuewright::kOutputCount, Service::SetOutputPropertyValue, Gone::Disposed}),
-    [](const ::testing::TestParamInfo<Interrupted>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Services, InterruptedMessage,
+                         ::testing::Values(Interrupted{"TextDeactivatedInMakeStringValue", cuewright::kOutputText,
+                                                       Service::MakeStringValue, Gone::Deactivated},
+                                           Interrupted{"TextDeactivatedInSetOutput", cuewright::kOutputText,
+                                                       Service::SetOutputPropertyValue, Gone::Deactivated},
+                                           Interrupted{"TextDeactivatedInReleaseValue", cuewright::kOutputText,
+                                                       Service::ReleaseValue, Gone::Deactivated},
+                                           Interrupted{"TextDisposedInSetOutput", cuewright::kOutputText,
+                                                       Service::SetOutputPropertyValue, Gone::Disposed},
+                                           Interrupted{"CountDeactivatedInSetOutput", cuewright::kOutputCount,
+                                                       Service::SetOutputPropertyValue, Gone::Deactivated},
+                                           Interrupted{"CountDisposedInSetOutput", cuewright::kOutputCount,
+                                                       Service::SetOutputPropertyValue, Gone::Disposed}),
+                         [](const ::testing::TestParamInfo<Interrupted>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace actortest

@@ -78,10 +78,15 @@ TEST_F(WebVttTest, ReadsTheBytesAsTheFormatDoesOnEveryPlatform) {
     Instance& a = actor();
     a.setFile(writeFile("ends.vtt",
                         "WEBVTT\r\n\r\n00:01.000 --> 00:02.000\r\nA\r\r\nlost\r\n\r\n"
-                        "00:03.000 --> 00:04.000\rB\x1A" "C\rD\r\n"));
+                        "00:03.000 --> 00:04.000\rB\x1A"
+                        "C\rD\r\n"));
     a.message();
     EXPECT_EQ(a.count(), 2);
-    ExpectShown(a, {{1.5, "A"}, {3.5, "B\x1A" "C" + kSep + "D"}});
+    ExpectShown(a, {{1.5, "A"},
+                    {3.5,
+                     "B\x1A"
+                     "C" +
+                         kSep + "D"}});
 }
 
 struct NoCaptions {

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "subtitles/TextCleanup.h"
 #include "check/StageText.h"
 #include "check/SubRipDiagnostics.h"
 #include "subtitles/FileText.h"
 #include "subtitles/SubRipScanner.h"
 #include "subtitles/SubtitleItem.h"
+#include "subtitles/TextCleanup.h"
 #include "testing/TempDir.h"
 
 using namespace std::string_literals;
@@ -98,10 +98,10 @@ const std::string kGood3 = "3\n00:00:05,000 --> 00:00:06,000\nThird.\n";
 
 struct NearMissCase {
     const char* name;
-    std::string timing;                  // the timing line of block 2
-    std::vector<Deviation> deviations;   // what the check must name
-    std::string suggestion;              // "" when none can be given
-    long meantStart = 3000;              // the start the line was meant to have
+    std::string timing;                 // the timing line of block 2
+    std::vector<Deviation> deviations;  // what the check must name
+    std::string suggestion;             // "" when none can be given
+    long meantStart = 3000;             // the start the line was meant to have
 };
 
 void PrintTo(const NearMissCase& c, std::ostream* os) { *os << c.name; }
@@ -142,35 +142,54 @@ TEST_P(NearMissTest, NamesTheDeviationAndTheCaptionThatAbsorbsTheBlock) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, NearMissTest,
     testing::Values(
-        NearMissCase{"DotBeforeMillis", "00:00:03.000 --> 00:00:04,000", {Deviation::MillisSeparator},
+        NearMissCase{"DotBeforeMillis",
+                     "00:00:03.000 --> 00:00:04,000",
+                     {Deviation::MillisSeparator},
                      "00:00:03,000 --> 00:00:04,000"},
-        NearMissCase{"DotsInBothStamps", "00:00:03.000 --> 00:00:04.000",
-                     {Deviation::MillisSeparator, Deviation::MillisSeparator}, "00:00:03,000 --> 00:00:04,000"},
-        NearMissCase{"OneDigitHour", "0:00:03,000 --> 00:00:04,000", {Deviation::HoursDigits},
+        NearMissCase{"DotsInBothStamps",
+                     "00:00:03.000 --> 00:00:04.000",
+                     {Deviation::MillisSeparator, Deviation::MillisSeparator},
                      "00:00:03,000 --> 00:00:04,000"},
-        NearMissCase{"ThreeDigitHour", "000:00:03,000 --> 000:00:04,000",
-                     {Deviation::HoursDigits, Deviation::HoursDigits}, "00:00:03,000 --> 00:00:04,000"},
-        NearMissCase{"NoSpaces", "00:00:03,000-->00:00:04,000", {Deviation::ArrowSpacing},
+        NearMissCase{
+            "OneDigitHour", "0:00:03,000 --> 00:00:04,000", {Deviation::HoursDigits}, "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"ThreeDigitHour",
+                     "000:00:03,000 --> 000:00:04,000",
+                     {Deviation::HoursDigits, Deviation::HoursDigits},
                      "00:00:03,000 --> 00:00:04,000"},
-        NearMissCase{"TwoSpaces", "00:00:03,000  -->  00:00:04,000", {Deviation::ArrowSpacing},
-                     "00:00:03,000 --> 00:00:04,000"},
-        NearMissCase{"Tab", "00:00:03,000\t--> 00:00:04,000", {Deviation::ArrowSpacing},
-                     "00:00:03,000 --> 00:00:04,000"},
-        NearMissCase{"ShortArrow", "00:00:03,000 -> 00:00:04,000", {Deviation::ArrowShape},
-                     "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{
+            "NoSpaces", "00:00:03,000-->00:00:04,000", {Deviation::ArrowSpacing}, "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{
+            "TwoSpaces", "00:00:03,000  -->  00:00:04,000", {Deviation::ArrowSpacing}, "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{
+            "Tab", "00:00:03,000\t--> 00:00:04,000", {Deviation::ArrowSpacing}, "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{
+            "ShortArrow", "00:00:03,000 -> 00:00:04,000", {Deviation::ArrowShape}, "00:00:03,000 --> 00:00:04,000"},
         NearMissCase{"MissingEndStamp", "00:00:03,000 -->", {Deviation::EndStampMissing}, ""},
-        NearMissCase{"TwoMillisDigits", "00:00:03,50 --> 00:00:04,000", {Deviation::MillisDigits},
-                     "00:00:03,500 --> 00:00:04,000", 3500},
-        NearMissCase{"NoMillis", "00:00:03 --> 00:00:04", {Deviation::MillisDigits, Deviation::MillisDigits},
+        NearMissCase{"TwoMillisDigits",
+                     "00:00:03,50 --> 00:00:04,000",
+                     {Deviation::MillisDigits},
+                     "00:00:03,500 --> 00:00:04,000",
+                     3500},
+        NearMissCase{"NoMillis",
+                     "00:00:03 --> 00:00:04",
+                     {Deviation::MillisDigits, Deviation::MillisDigits},
                      "00:00:03,000 --> 00:00:04,000"},
-        NearMissCase{"Indented", " 00:00:03,000 --> 00:00:04,000", {Deviation::Indented},
-                     "00:00:03,000 --> 00:00:04,000"},
-        NearMissCase{"PositionDataKept", "00:00:03.000 --> 00:00:04,000 X1:10", {Deviation::MillisSeparator},
+        NearMissCase{
+            "Indented", " 00:00:03,000 --> 00:00:04,000", {Deviation::Indented}, "00:00:03,000 --> 00:00:04,000"},
+        NearMissCase{"PositionDataKept",
+                     "00:00:03.000 --> 00:00:04,000 X1:10",
+                     {Deviation::MillisSeparator},
                      "00:00:03,000 --> 00:00:04,000 X1:10"},
-        NearMissCase{"HourAbove99", "100:00:03,000 --> 100:00:04,000",
-                     {Deviation::HoursDigits, Deviation::HoursDigits}, "", 360003000},
-        NearMissCase{"NegativeStart", "-00:00:03,000 --> 00:00:04,000", {Deviation::Negative},
-                     "00:00:00,000 --> 00:00:04,000", 0},
+        NearMissCase{"HourAbove99",
+                     "100:00:03,000 --> 100:00:04,000",
+                     {Deviation::HoursDigits, Deviation::HoursDigits},
+                     "",
+                     360003000},
+        NearMissCase{"NegativeStart",
+                     "-00:00:03,000 --> 00:00:04,000",
+                     {Deviation::Negative},
+                     "00:00:00,000 --> 00:00:04,000",
+                     0},
         NearMissCase{"NoStartStamp", "             --> 00:00:04,000", {Deviation::StartStampMissing}, "", -1}));
 
 // An end stamp with four millisecond digits loads with the first three; the
@@ -219,7 +238,8 @@ TEST(NearMiss, IndexLineProblems) {
 
 TEST(NearMiss, BeforeTheFirstCaptionIsDroppedAndWithoutAnyCaptionNothingLoads) {
     {
-        const Checked checked = Check("1\n00:00:00.500 --> 00:00:00,900\nEarly.\n\n2\n00:00:01,000 --> 00:00:02,000\nOn time.\n");
+        const Checked checked =
+            Check("1\n00:00:00.500 --> 00:00:00,900\nEarly.\n\n2\n00:00:01,000 --> 00:00:02,000\nOn time.\n");
         const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
         ASSERT_EQ(misses.size(), 1u);
         EXPECT_EQ(misses[0]->as<subrip::NearMiss>().fate, Fate::DroppedBeforeFirst);
@@ -263,7 +283,10 @@ TEST(NearMiss, NoFalseAlarms) {
 }
 
 TEST(NearMiss, ByteOrderMarkBeforeATimingLineOnLineOne) {
-    const Checked checked = Check("\xEF\xBB\xBF" "00:00:01,000 --> 00:00:02,000\nA.\n\n" + kGood3);
+    const Checked checked = Check(
+        "\xEF\xBB\xBF"
+        "00:00:01,000 --> 00:00:02,000\nA.\n\n" +
+        kGood3);
     const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
     ASSERT_EQ(misses.size(), 1u);
     EXPECT_EQ(misses[0]->line, 1u);
@@ -338,9 +361,7 @@ TEST(NearMiss, RandomFilesAgreeWithTheLoader) {
                     ASSERT_FALSE(d.captions.empty());
                     EXPECT_LT(checked.text.find(f->excerpt + "\n"), d.captions[0].block.begin);
                     break;
-                case Fate::NothingLoads:
-                    EXPECT_TRUE(d.captions.empty());
-                    break;
+                case Fate::NothingLoads: EXPECT_TRUE(d.captions.empty()); break;
                 case Fate::LoadsAsRead:
                     ASSERT_GE(f->caption, 1u);
                     EXPECT_EQ(d.captions[f->caption - 1].timingLine, f->line);
@@ -356,8 +377,8 @@ TEST(NearMiss, RandomFilesAgreeWithTheLoader) {
 TEST(Lines, LineEndsCountAsTheReaderCountsThem) {
     struct Case {
         std::string bytes;
-        std::vector<std::string> lines;  // plain rules
-        std::vector<std::string> joined; // with text mode's CR LF join
+        std::vector<std::string> lines;   // plain rules
+        std::vector<std::string> joined;  // with text mode's CR LF join
     } cases[] = {
         {"A\nB", {"A", "B"}, {"A", "B"}},
         {"A\r\nB\r\n", {"A", "B"}, {"A", "B"}},
@@ -412,7 +433,9 @@ TEST(Lines, ByteLinesMatchTheReadersText) {
 }
 
 TEST(Lines, CaptionLinesAndByteOrderMark) {
-    const Checked checked = Check("\xEF\xBB\xBF" "1\r\n00:00:01,000 --> 00:00:02,000\r\nA.\r\n\r\n2\r00:00:03,000 --> 00:00:04,000\rB.\r");
+    const Checked checked = Check(
+        "\xEF\xBB\xBF"
+        "1\r\n00:00:01,000 --> 00:00:02,000\r\nA.\r\n\r\n2\r00:00:03,000 --> 00:00:04,000\rB.\r");
     ASSERT_EQ(checked.diagnosis.captions.size(), 2u);
     EXPECT_EQ(checked.diagnosis.captions[0].indexLine, 1u);
     EXPECT_EQ(checked.diagnosis.captions[0].timingLine, 2u);
@@ -476,12 +499,13 @@ TEST(Encoding, WideEncodingsLoadNothing) {
 }
 
 TEST(Encoding, InvalidUtf8IsFoundByLine) {
-    const std::string file = "1\n00:00:01,000 --> 00:00:02,000\n"
-                             "ok \xE2\x82\xAC \xF0\x9F\x8E\xAD\n"      // line 3: euro sign, 4-byte: valid
-                             "caf\xE9\n"                               // line 4: Latin-1
-                             "\n2\n00:00:03,000 --> 00:00:04,000\n"
-                             "\xC0\x80 \xED\xA0\x80\n"                 // line 8: overlong, surrogate
-                             "cut \xE2\x82\n";                         // line 9: truncated
+    const std::string file =
+        "1\n00:00:01,000 --> 00:00:02,000\n"
+        "ok \xE2\x82\xAC \xF0\x9F\x8E\xAD\n"  // line 3: euro sign, 4-byte: valid
+        "caf\xE9\n"                           // line 4: Latin-1
+        "\n2\n00:00:03,000 --> 00:00:04,000\n"
+        "\xC0\x80 \xED\xA0\x80\n"  // line 8: overlong, surrogate
+        "cut \xE2\x82\n";          // line 9: truncated
     const Checked checked = Check(file);
     const auto bad = Of(checked.diagnosis, Kind::InvalidUtf8);
     ASSERT_EQ(bad.size(), 1u);
@@ -505,8 +529,8 @@ TEST(Encoding, PlainAsciiRunEndsAtTheFirstNulOrHighByte) {
             s[at] = stop;
             s[plain.size() - 1] = stop;  // a later one must not be taken instead
             for (std::size_t from : {std::size_t(0), at / 2, at}) {
-                EXPECT_EQ(PastPlainAscii(s, from), at) << "byte " << int(static_cast<unsigned char>(stop))
-                                                       << " at " << at << ", from " << from;
+                EXPECT_EQ(PastPlainAscii(s, from), at)
+                    << "byte " << int(static_cast<unsigned char>(stop)) << " at " << at << ", from " << from;
             }
         }
     }
@@ -558,7 +582,9 @@ TEST(Encoding, CtrlZStopsTheWindowsReader) {
 TEST(Encoding, EightBitGuessNamesTheCodePage) {
     // "Café crème, naïve façade" in Windows-1252 and a Russian line in
     // Windows-1251.
-    const std::string latin = "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 cr\xE8me, na\xEFve fa\xE7" "ade \x93quoted\x94.\n";
+    const std::string latin =
+        "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 cr\xE8me, na\xEFve fa\xE7"
+        "ade \x93quoted\x94.\n";
     const std::string cyrillic =
         "1\n00:00:01,000 --> 00:00:02,000\n\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? "
         "\xDD\xF2\xEE \xEF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 \xF4\xE0\xE9\xEB\xE0.\n";
@@ -588,9 +614,10 @@ TEST(Encoding, EightBitGuessNamesTheCodePage) {
 // --- Index lines ----------------------------------------------------------------
 
 TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
-    const std::string file = "1\n00:00:01,000 --> 00:00:02,000\nThe code is\n4711\n00:00:03,000 --> 00:00:04,000\nNext.\n\n"
-                             "3\n00:00:05,000 --> 00:00:06,000\nCall 911\n00:00:07,000 --> 00:00:08,000\nHelp.\n\n"
-                             "5\n00:00:09,000 --> 00:00:10,000\nNo blank line.\n6\n00:00:11,000 --> 00:00:12,000\nEnd.\n";
+    const std::string file =
+        "1\n00:00:01,000 --> 00:00:02,000\nThe code is\n4711\n00:00:03,000 --> 00:00:04,000\nNext.\n\n"
+        "3\n00:00:05,000 --> 00:00:06,000\nCall 911\n00:00:07,000 --> 00:00:08,000\nHelp.\n\n"
+        "5\n00:00:09,000 --> 00:00:10,000\nNo blank line.\n6\n00:00:11,000 --> 00:00:12,000\nEnd.\n";
     const Checked checked = Check(file);
     ASSERT_EQ(checked.diagnosis.captions.size(), 6u);
     const auto taken = Of(checked.diagnosis, Kind::DigitsTakenAsIndex);
@@ -618,11 +645,12 @@ TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
 // --- Times ------------------------------------------------------------------------
 
 TEST(Times, OrderEndAndOverlaps) {
-    const std::string file = "1\n00:00:01,000 --> 00:00:09,000\nLong.\n\n"
-                             "2\n00:00:02,000 --> 00:00:03,000\nInside.\n\n"
-                             "3\n00:00:09,000 --> 00:00:10,000\nTouching.\n\n"
-                             "4\n00:00:08,000 --> 00:00:08,500\nBack in time.\n\n"
-                             "5\n00:00:12,000 --> 00:00:11,000\nReversed.\n";
+    const std::string file =
+        "1\n00:00:01,000 --> 00:00:09,000\nLong.\n\n"
+        "2\n00:00:02,000 --> 00:00:03,000\nInside.\n\n"
+        "3\n00:00:09,000 --> 00:00:10,000\nTouching.\n\n"
+        "4\n00:00:08,000 --> 00:00:08,500\nBack in time.\n\n"
+        "5\n00:00:12,000 --> 00:00:11,000\nReversed.\n";
     const Checked checked = Check(file);
     const Diagnosis& d = checked.diagnosis;
     const auto ends = Of(d, Kind::EndNotAfterStart);
@@ -671,7 +699,9 @@ TEST(Times, OverlapsAreReportedAsRuns) {
     } cases[] = {
         {"none, touching", {{1, 2}, {2, 3}, {3, 4}}, {}},
         {"a chain", {{1, 3}, {2, 5}, {4, 6}, {7, 8}}, {{{1, 2, 3}, 2000, 5000, false}}},
-        {"two runs", {{1, 3}, {2, 4}, {10, 12}, {11, 12}}, {{{1, 2}, 2000, 3000, false}, {{3, 4}, 11000, 12000, false}}},
+        {"two runs",
+         {{1, 3}, {2, 4}, {10, 12}, {11, 12}},
+         {{{1, 2}, 2000, 3000, false}, {{3, 4}, 11000, 12000, false}}},
         {"same times", {{5, 6}, {5, 6}, {5, 6}}, {{{1, 2, 3}, 5000, 6000, true}}},
         {"out of file order", {{10, 20}, {1, 2}, {15, 16}, {19, 25}}, {{{1, 3, 4}, 15000, 20000, false}}},
         {"nested long caption", {{0, 100}, {10, 11}, {50, 51}, {99, 200}}, {{{1, 2, 3, 4}, 10000, 100000, false}}},
@@ -735,7 +765,8 @@ TEST(Times, AStampThatBreaksTheOrderIsNamedOnce) {
         SCOPED_TRACE(c.name);
         const Checked checked = Check(Timed(c.times));
         std::vector<std::pair<size_t, size_t>> roots;
-        for (const Finding* f : Of(checked.diagnosis, Kind::StartBeforePrevious)) roots.emplace_back(f->caption, f->as<subrip::OutOfOrder>().earlierAfter);
+        for (const Finding* f : Of(checked.diagnosis, Kind::StartBeforePrevious))
+            roots.emplace_back(f->caption, f->as<subrip::OutOfOrder>().earlierAfter);
         EXPECT_EQ(roots, c.roots);
     }
     // The captions a late stamp hides are accounted for by it.
@@ -836,10 +867,11 @@ TEST(Bounds, AFileAboveTheLimitIsRefusedUnread) {
 // --- Text ---------------------------------------------------------------------------
 
 TEST(Text, WhatNeverReachesTheOutput) {
-    const std::string file = "Title of the show\n\n"
-                             "1\n00:00:01,000 --> 00:00:02,000\n<i></i>\n\n"
-                             "2\n00:00:03,000 --> 00:00:04,000 Spoken here\n\n"
-                             "3\n00:00:05,000 --> 00:00:06,000 X1:100 X2:600 Y1:10 Y2:50\nShown.\n\nStray note\n";
+    const std::string file =
+        "Title of the show\n\n"
+        "1\n00:00:01,000 --> 00:00:02,000\n<i></i>\n\n"
+        "2\n00:00:03,000 --> 00:00:04,000 Spoken here\n\n"
+        "3\n00:00:05,000 --> 00:00:06,000 X1:100 X2:600 Y1:10 Y2:50\nShown.\n\nStray note\n";
     const Checked checked = Check(file);
     const Diagnosis& d = checked.diagnosis;
     const auto before = Of(d, Kind::TextBeforeFirstCaption);
@@ -863,7 +895,8 @@ TEST(Text, WhatNeverReachesTheOutput) {
 TEST(Text, CleanFileHasNoFindings) {
     const Checked checked = Check("1\r\n00:00:01,000 --> 00:00:02,000\r\n<b>Bold</b> and caf\xC3\xA9\r\n\r\n" + kGood3);
     EXPECT_EQ(checked.diagnosis.captions.size(), 2u);
-    for (const Finding& f : checked.diagnosis.findings) ADD_FAILURE() << "kind " << static_cast<int>(f.kind) << " line " << f.line;
+    for (const Finding& f : checked.diagnosis.findings)
+        ADD_FAILURE() << "kind " << static_cast<int>(f.kind) << " line " << f.line;
 }
 
 // --- On stage -------------------------------------------------------------------
@@ -879,11 +912,16 @@ TEST(Stage, EachFamilyIsRepairedOnItsLine) {
         {"A {\\i1}word{\\i0} and {\\pos(10,20)}more", StageFault::BraceCode, {"A word and more"}},
         {"{\\an8}", StageFault::BraceCode, {}},
         {"{b}bold{/b} {not a code}", StageFault::BraceCode, {"="}},
-        {"Tom &amp; Jerry &lt;3 &quot;hi&quot; &apos;x&apos;", StageFault::CharacterReference,
+        {"Tom &amp; Jerry &lt;3 &quot;hi&quot; &apos;x&apos;",
+         StageFault::CharacterReference,
          {"Tom & Jerry <3 \"hi\" 'x'"}},
-        {"a&nbsp;b &#233; &#x263A; &#X41;", StageFault::CharacterReference, {"a\xC2\xA0" "b \xC3\xA9 \xE2\x98\xBA A"}},
+        {"a&nbsp;b &#233; &#x263A; &#X41;",
+         StageFault::CharacterReference,
+         {"a\xC2\xA0"
+          "b \xC3\xA9 \xE2\x98\xBA A"}},
         {"&#0; &#xD800; &#1114112; & alone &amp", StageFault::CharacterReference, {"="}},
-        {"<s>gone</s> <FONT color=red>red</FONT> <i>kept</i> <b>kept</b>", StageFault::TagShown,
+        {"<s>gone</s> <FONT color=red>red</FONT> <i>kept</i> <b>kept</b>",
+         StageFault::TagShown,
          {"gone red <i>kept</i> <b>kept</b>"}},
         {"<font color=red>removed by the actor</font> a < b > c", StageFault::TagShown, {"="}},
         {"One<br>Two<BR/>Three", StageFault::LineBreakCode, {"One", "Two", "Three"}},
@@ -931,10 +969,11 @@ TEST(Stage, ACaptionMayHoldAFaultWhereverItStands) {
                 const std::string text = std::string(before, 'x') + fault + std::string(after, 'y');
                 SCOPED_TRACE(text);
                 std::vector<std::string> repaired;
-                ASSERT_TRUE(subrip::RepairStageFault(text, fault[0] == '&' ? subrip::StageFault::CharacterReference
-                                                           : fault[0] == '{' ? subrip::StageFault::BraceCode
-                                                           : fault == "<s>"  ? subrip::StageFault::TagShown
-                                                                             : subrip::StageFault::LineBreakCode,
+                ASSERT_TRUE(subrip::RepairStageFault(text,
+                                                     fault[0] == '&'   ? subrip::StageFault::CharacterReference
+                                                     : fault[0] == '{' ? subrip::StageFault::BraceCode
+                                                     : fault == "<s>"  ? subrip::StageFault::TagShown
+                                                                       : subrip::StageFault::LineBreakCode,
                                                      Published, repaired));
                 EXPECT_TRUE(subrip::MayHoldStageFault(text));
             }
@@ -969,7 +1008,8 @@ TEST(Stage, FindingsPerCaptionWithTheirEdits) {
     EXPECT_EQ(blank[0]->edits[0].lines, std::vector<std::string>{""});
     // Nothing of the kind in a plain file.
     const Checked plain = Check(kGood1 + kGood3);
-    for (Kind kind : {Kind::BraceCode, Kind::CharacterReference, Kind::TagShown, Kind::LineBreakCode, Kind::WhitespaceLine}) {
+    for (Kind kind :
+         {Kind::BraceCode, Kind::CharacterReference, Kind::TagShown, Kind::LineBreakCode, Kind::WhitespaceLine}) {
         EXPECT_TRUE(Of(plain.diagnosis, kind).empty());
     }
 }

@@ -36,36 +36,49 @@ TEST(WebVttDiagnosis, NamesEachFamilyAtItsLine) {
     const Case cases[] = {
         {"clean", H + "1\n" + C + "Hello &amp; <i>welcome</i>\n\n2\n00:03.000 --> 00:04.000\nR&D\n", {}, ""},
         {"lower-case signature", "webvtt\n\n" + C + "A\n", {{"no-signature", 1, 0}}, "capitals"},
-        {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFWEBVTT\n\n" + C + "A\n", {{"no-signature", 1, 0}},
+        {"two byte-order marks",
+         "\xEF\xBB\xBF\xEF\xBB\xBFWEBVTT\n\n" + C + "A\n",
+         {{"no-signature", 1, 0}},
          "two byte-order marks"},
         {"UTF-16", "\xFF\xFEW\0E\0B\0"s, {{"no-signature", 1, 0}}, "UTF-16"},
         {"word after signature", "WEBVTTX\n", {{"no-signature", 1, 0}}, "followed by \"X\""},
         {"no cues", "WEBVTT\n\nNOTE only a note\n", {{"no-cues", 0, 0}}, "no cue"},
         {"comma", H + "00:01,000 --> 00:02.000\nA\n\n" + C + "B\n", {{"timing-rejected", 3, 0}}, "comma"},
-        {"two fraction digits", H + C + "A\n\n00:03.00 --> 00:04.000\nB\n", {{"timing-rejected", 6, 0}},
+        {"two fraction digits",
+         H + C + "A\n\n00:03.00 --> 00:04.000\nB\n",
+         {{"timing-rejected", 6, 0}},
          "three digits"},
         {"minutes of 60", H + "60:00.000 --> 61:00.000\nA\n\n" + C + "B\n", {{"timing-rejected", 3, 0}}, "60 or more"},
         {"end stamp", H + "00:01.000 --> 00:02,000\nA\n", {{"no-cues", 0, 0}, {"timing-rejected", 3, 0}}, "end time"},
         {"short arrow", H + "00:01.000 -> 00:02.000\nA\n\n" + C + "B\n", {{"no-arrow", 3, 0}}, "no \"-->\""},
         {"end before start", H + "00:05.000 --> 00:01.000\nA\n", {{"end-not-after-start", 3, 1}}, "ends at"},
-        {"blank line in text", H + C + "A\n\nB continues\n\n00:03.000 --> 00:04.000\nC\n",
-         {{"text-after-blank", 6, 1}}, "blank line"},
-        {"arrow in text", H + C + "A\nthen x --> y\nlost\n\n00:03.000 --> 00:04.000\nC\n",
-         {{"timing-rejected", 5, 0}, {"arrow-in-text", 5, 1}}, ""},
+        {"blank line in text",
+         H + C + "A\n\nB continues\n\n00:03.000 --> 00:04.000\nC\n",
+         {{"text-after-blank", 6, 1}},
+         "blank line"},
+        {"arrow in text",
+         H + C + "A\nthen x --> y\nlost\n\n00:03.000 --> 00:04.000\nC\n",
+         {{"timing-rejected", 5, 0}, {"arrow-in-text", 5, 1}},
+         ""},
         {"style after cue", H + C + "A\n\nSTYLE\n::cue { color: red }\n", {{"style-after-cue", 6, 0}}, "STYLE"},
         {"style before cue", H + "STYLE\n::cue { color: red }\n\n" + C + "A\n", {}, ""},
         {"two lines before timing", H + "1\nextra\n" + C + "A\n", {{"lines-before-timing", 3, 0}}, "2 lines"},
         {"brace code", H + C + "{\\an8}Top\n", {{"subrip-markup", 4, 1}}, "{\\an8}"},
-        {"font tag", H + C + "<font color=red>x</font>\n", {{"subrip-markup", 4, 1}, {"subrip-markup", 4, 1}},
+        {"font tag",
+         H + C + "<font color=red>x</font>\n",
+         {{"subrip-markup", 4, 1}, {"subrip-markup", 4, 1}},
          "<font color=red>"},
         {"unknown reference", H + C + "a &foo; c\n", {{"reference-not-decoded", 4, 1}}, "&foo;"},
-        {"reference without its semicolon", H + C + "wait&hellip R&D\n", {{"reference-not-decoded", 4, 1}},
+        {"reference without its semicolon",
+         H + C + "wait&hellip R&D\n",
+         {{"reference-not-decoded", 4, 1}},
          "lacks its ';'"},
         {"legacy prefix", H + C + "&notit;\n", {{"reference-not-decoded", 4, 1}}, "decodes as"},
         {"one-word identifier", H + "1\n" + C + "A\n\nintro\n00:03.000 --> 00:04.000\nB\n", {}, ""},
         {"word identifier among numbers",
          H + "1\n" + C + "A\n\n2\n00:03.000 --> 00:04.000\nB\n\nand more\n00:05.000 --> 00:06.000\nC\n",
-         {{"text-after-blank", 11, 3}}, "and more"},
+         {{"text-after-blank", 11, 3}},
+         "and more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,15 +91,17 @@ TEST(WebVttDiagnosis, NamesEachFamilyAtItsLine) {
         }
         if (!c.messageHas.empty()) {
             bool found = false;
-            for (const webvtt::CheckFinding& f : result.findings) found = found || f.message.find(c.messageHas) != std::string::npos;
+            for (const webvtt::CheckFinding& f : result.findings)
+                found = found || f.message.find(c.messageHas) != std::string::npos;
             EXPECT_TRUE(found) << "no message holds " << c.messageHas;
         }
     }
 }
 
 TEST(WebVttDiagnosis, ListsTheCuesTheLoaderLoads) {
-    const webvtt::CheckResult result =
-        DiagnoseBytes("WEBVTT\r\n\r\nintro\r\n00:01.000 --> 00:02.500\r\n<v Ann>Hi</v>\r\nthere\r\n\r\n00:03.000 --> 00:04.000\r\nB\r\n");
+    const webvtt::CheckResult result = DiagnoseBytes(
+        "WEBVTT\r\n\r\nintro\r\n00:01.000 --> 00:02.500\r\n<v Ann>Hi</v>\r\nthere\r\n\r\n00:03.000 --> "
+        "00:04.000\r\nB\r\n");
     ASSERT_TRUE(result.signature);
     ASSERT_EQ(result.cues.size(), 2u);
     EXPECT_EQ(result.cues[0].identifier, "intro");
@@ -103,7 +118,7 @@ TEST(WebVttDiagnosis, CarriesOnlyCertainRepairs) {
     struct Repair {
         const char* name;
         std::string bytes;
-        std::size_t line;         // of the one finding with edits; 0: no finding has any
+        std::size_t line;  // of the one finding with edits; 0: no finding has any
         std::vector<std::string> lines;
         std::size_t promisedCues;
         std::string firstShown;   // of the first cue promised
@@ -111,19 +126,35 @@ TEST(WebVttDiagnosis, CarriesOnlyCertainRepairs) {
     };
     const std::string two = "00:00:05.50 --> 00:00:06.00\nB\n\n00:00:07.25 --> 00:00:08.75\nC\n";
     const Repair cases[] = {
-        {"comma", H + "00:01,000 --> 00:02,500 line:0\nA\nand more\n", 3, {"00:01.000 --> 00:02.500 line:0"}, 1,
+        {"comma",
+         H + "00:01,000 --> 00:02,500 line:0\nA\nand more\n",
+         3,
+         {"00:01.000 --> 00:02.500 line:0"},
+         1,
          "A / and more"},
         {"short arrow", H + "1\n00:01.000 -> 00:02.000\nA\n", 4, {"00:01.000 --> 00:02.000"}, 1, "A"},
         {"no arrow", H + "00:01.000  00:02.000\nA\n", 3, {"00:01.000 --> 00:02.000"}, 1, "A"},
         {"dash arrow", H + "00:01.000 \xE2\x80\x94> 00:02.000\nA\n", 3, {"00:01.000 --> 00:02.000"}, 1, "A"},
-        {"hundredths, every time", H + "00:00:01.50 --> 00:00:02.00\nA\n\n" + two, 3,
-         {"00:00:01.500 --> 00:00:02.000"}, 1, "A", 3},
+        {"hundredths, every time",
+         H + "00:00:01.50 --> 00:00:02.00\nA\n\n" + two,
+         3,
+         {"00:00:01.500 --> 00:00:02.000"},
+         1,
+         "A",
+         3},
         {"two digits among three", H + "00:00:01.50 --> 00:00:02.000\nA\n\n" + two, 0, {}, 0, ""},
         {"sixty seconds", H + "00:00:60,000 --> 00:00:61,000\nA\n", 0, {}, 0, ""},
         {"lower case", "webvtt\n\n" + C + "A\n", 1, {"WEBVTT"}, 1, "A"},
         {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFWEBVTT\n\n" + C + "A\n", 1, {"\xEF\xBB\xBFWEBVTT"}, 1, "A"},
         {"run into the title", "WEBVTT-Kind\n\n" + C + "A\n", 1, {"WEBVTT -Kind"}, 1, "A"},
-        {"missing before a cue", "\xEF\xBB\xBF" "7\r\n" + C + "A\n", 1, {"\xEF\xBB\xBFWEBVTT", "", "7"}, 1, "A"},
+        {"missing before a cue",
+         "\xEF\xBB\xBF"
+         "7\r\n" +
+             C + "A\n",
+         1,
+         {"\xEF\xBB\xBFWEBVTT", "", "7"},
+         1,
+         "A"},
         {"missing before a SubRip block", "1\n00:00:01,000 --> 00:00:02,000\nA\n", 0, {}, 0, ""},
         {"missing before text", "Hello\n\n" + C + "A\n", 0, {}, 0, ""},
         {"something before it", "x WEBVTT\n\n" + C + "A\n", 0, {}, 0, ""},

@@ -3,7 +3,9 @@
 #include "cli/WindowsProcess.h"
 
 #include <gtest/gtest.h>
+// <shellapi.h> needs what <windows.h> declares.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>
@@ -24,13 +26,13 @@ TEST(WindowsCommandLine, TheSystemSplitsOutEveryWordAsItWas) {
     const std::wstring tool = L"C:\\Program Files\\Cuewright\\cuewright.exe";
     const std::vector<std::wstring> words = {
         L"check",
-        L"Act 1.srt",                        // a blank
-        L"",                                 // nothing
-        L"say \"hi\".srt",                   // quotes
-        L"C:\\Shows\\Act 2\\",               // a backslash last, inside quotes
-        L"C:\\Shows\\",                      // the same with no blank
-        L"a\\\\\"b",                         // backslashes before a quote
-        L"\\\\server\\share\\x.srt",         // backslashes followed by no quote
+        L"Act 1.srt",                 // a blank
+        L"",                          // nothing
+        L"say \"hi\".srt",            // quotes
+        L"C:\\Shows\\Act 2\\",        // a backslash last, inside quotes
+        L"C:\\Shows\\",               // the same with no blank
+        L"a\\\\\"b",                  // backslashes before a quote
+        L"\\\\server\\share\\x.srt",  // backslashes followed by no quote
         L"tab\there",
         L"trailing\\\\ space \\\\",
     };

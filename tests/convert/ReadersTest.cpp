@@ -178,9 +178,10 @@ TEST(MicroDvdReader, StyleAndOtherCodes) {
 TEST(MicroDvdReader, RefusesWithoutRateOrOnABadLine) {
     convert::Rational used;
     EXPECT_EQ(ErrorLine([&] { convert::ReadMicroDvd("{25}{50}One\n", std::nullopt, used); }), 0u);
-    EXPECT_EQ(ErrorLine([&] { convert::ReadMicroDvd("{25}{50}One\n{75}Two\n", convert::Rational{25, 1}, used); }),
-              2u);
-    EXPECT_EQ(ErrorLine([&] { convert::ReadMicroDvd("{25}{50}One\n{75}{}Two\n", convert::Rational{25, 1}, used); }),
+    EXPECT_EQ(ErrorLine([&] { convert::ReadMicroDvd("{25}{50}One\n{75}Two\n", convert::Rational{25, 1}, used); }), 2u);
+    EXPECT_EQ(ErrorLine([&] {
+                  convert::ReadMicroDvd("{25}{50}One\n{75}{}Two\n", convert::Rational{25, 1}, used);
+              }),
               2u);
 }
 
@@ -228,8 +229,8 @@ TEST(WebVttReader, StyleTagsKeptOtherTagsDroppedReferencesDecoded) {
         SCOPED_TRACE(c.cue);
         EXPECT_EQ(convert::WebVttCueText(c.cue), c.text);
     }
-    const std::vector<Caption> captions =
-        convert::ReadWebVtt("WEBVTT\r\n\r\nintro\r\n00:01.000 --> 00:02.500 align:start\r\n<v Ann>One\r\n<i>two</i>\r\n");
+    const std::vector<Caption> captions = convert::ReadWebVtt(
+        "WEBVTT\r\n\r\nintro\r\n00:01.000 --> 00:02.500 align:start\r\n<v Ann>One\r\n<i>two</i>\r\n");
     ASSERT_EQ(captions.size(), 1u);
     ExpectCaption(captions[0], 1000, 2500, {"One", "<i>two</i>"});
     EXPECT_EQ(ErrorLine([] { convert::ReadWebVtt("00:01.000 --> 00:02.500\nNo header\n"); }), 1u);

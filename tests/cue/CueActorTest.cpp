@@ -232,22 +232,20 @@ TEST_P(CueShows, TextPreviewAndIndexNumber) {
     cueTo(GetParam().cue);
     const Shown expected = GetParam().expected;
     ExpectShown(actor(), {expected.text == std::string("<second>") ? second : expected.text,
-                          expected.nextText == std::string("<second>") ? second : expected.nextText,
-                          expected.number});
+                          expected.nextText == std::string("<second>") ? second : expected.nextText, expected.number});
     EXPECT_EQ(actor().outputInteger(cue::kOutputCount), 3);
     EXPECT_EQ(actor().outputInteger(cue::kOutputError), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cues, CueShows,
-    ::testing::Values(CueCase{"Zero", 0, {"", "Places.", 0}},
-                      CueCase{"First", 1, {"Places.", "<second>", 10}},
-                      CueCase{"Last", 3, {"Exeunt.", "", 35}},
-                      CueCase{"CountPlusOne", 4, {"", "", 0}},
-                      CueCase{"Negative", -1, {"", "", 0}},
-                      CueCase{"MostNegative", std::numeric_limits<int64_t>::min(), {"", "", 0}},
-                      CueCase{"Huge", std::numeric_limits<int64_t>::max(), {"", "", 0}}),
-    [](const ::testing::TestParamInfo<CueCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cues, CueShows,
+                         ::testing::Values(CueCase{"Zero", 0, {"", "Places.", 0}},
+                                           CueCase{"First", 1, {"Places.", "<second>", 10}},
+                                           CueCase{"Last", 3, {"Exeunt.", "", 35}},
+                                           CueCase{"CountPlusOne", 4, {"", "", 0}},
+                                           CueCase{"Negative", -1, {"", "", 0}},
+                                           CueCase{"MostNegative", std::numeric_limits<int64_t>::min(), {"", "", 0}},
+                                           CueCase{"Huge", std::numeric_limits<int64_t>::max(), {"", "", 0}}),
+                         [](const ::testing::TestParamInfo<CueCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CueTest, ValuesThatAreNotIntegersAreIgnored) {
     loaded();
@@ -381,9 +379,11 @@ TEST_F(CueTest, FailedLoadEmptiesTheOutputsAtOnceAndTheCodeFollows) {
 // (checked after the test), and the instance works again once reactivated.
 TEST_F(CueTest, DeactivatedInsideTheHostsServices) {
     for (const bool duringAMessage : {false, true}) {
-        for (const simhost::Service service : {simhost::Service::MakeStringValue,
-                                               simhost::Service::SetOutputPropertyValue, simhost::Service::ReleaseValue}) {
-            SCOPED_TRACE(std::string(duringAMessage ? "a message, " : "a failed load, ") + simhost::ServiceName(service));
+        for (const simhost::Service service :
+             {simhost::Service::MakeStringValue, simhost::Service::SetOutputPropertyValue,
+              simhost::Service::ReleaseValue}) {
+            SCOPED_TRACE(std::string(duringAMessage ? "a message, " : "a failed load, ") +
+                         simhost::ServiceName(service));
             loaded();
             if (!duringAMessage) {
                 cueTo(1);
@@ -471,8 +471,8 @@ TEST_F(CueTest, LifecycleMends) {
     orphan.dispose();
     keepReports();
     EXPECT_EQ(reports, (std::vector<std::pair<std::string, int>>{{"info->mMessageReceiver == nil", 443},
-                                                                  {"info != nil", 408},
-                                                                  {"ioActorInfo->mActorDataPtr != nil", 425}}));
+                                                                 {"info != nil", 408},
+                                                                 {"ioActorInfo->mActorDataPtr != nil", 425}}));
 }
 
 // --- Beside Cuewright --------------------------------------------------------------

@@ -156,9 +156,9 @@ TEST_F(SimHostTest, HelpIndexFollowsDefinitionOrderUnlessOverridden) {
         uint16_t index;
         int32_t answer;
     };
-    for (Case c : {Case{simhost::kActorKind, 0, 0}, Case{simhost::kInputKind, 1, 1}, Case{simhost::kInputKind, 2, 2},
-                   Case{simhost::kOutputKind, 1, 3}, Case{simhost::kOutputKind, 2, 4},
-                   Case{simhost::kOutputKind, 3, 5}}) {
+    for (Case c :
+         {Case{simhost::kActorKind, 0, 0}, Case{simhost::kInputKind, 1, 1}, Case{simhost::kInputKind, 2, 2},
+          Case{simhost::kOutputKind, 1, 3}, Case{simhost::kOutputKind, 2, 4}, Case{simhost::kOutputKind, 3, 5}}) {
         EXPECT_EQ(table.mGetPropertyHelpIndex(ref, c.kind, c.index), c.answer)
             << "kind " << int(c.kind) << " index " << c.index;
     }

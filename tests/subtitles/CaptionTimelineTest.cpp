@@ -19,7 +19,6 @@ namespace {
 
 using Limits = std::numeric_limits<long>;
 
-
 // The search the actor did before the timeline: one caption at a time, in
 // the direction the current caption's start decides.
 std::size_t Walk(const std::vector<SubtitleItem*>& items, std::size_t index, long t) {
@@ -123,7 +122,9 @@ long PickTime(const Captions& c, long lo, long hi, Random& r) {
         case 0: return Limits::min();  // what a NaN time becomes
         case 1: return r.chance(50) ? Limits::max() : Limits::min() + 1;
         case 2: return r.between(lo, hi);
-        case 3: case 4: case 5: return Nudge(item->getStartTime(), r.chance(50) ? 0 : r.between(-1, 1));
+        case 3:
+        case 4:
+        case 5: return Nudge(item->getStartTime(), r.chance(50) ? 0 : r.between(-1, 1));
         default: return Nudge(item->getEndTime(), r.chance(50) ? 0 : r.between(-1, 1));
     }
 }

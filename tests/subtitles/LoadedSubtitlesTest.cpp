@@ -136,17 +136,27 @@ TEST(LoadedSubtitlesTest, TakingTheParserKeepsItsItems) {
 // before are not stored, yet every one reads back as written.
 TEST(CaptionNumbersTest, EveryIndexLineReadsBackAsWritten) {
     const std::vector<std::string> lines = {
-        "1", "2", "3",                    // the usual numbering
-        "04", "5",                        // a leading zero is kept, and the next follows from its number
+        "1",
+        "2",
+        "3",  // the usual numbering
+        "04",
+        "5",  // a leading zero is kept, and the next follows from its number
         "007",
-        "6", "6",                         // repeated
-        "4",                              // backwards
-        "0", "1",                         // zero, then one
-        "99999999999999999999999", "5",   // too long for 64 bits: nothing follows from it
-        "18446744073709551614",           // the largest but one,
-        "18446744073709551615",           // the largest,
-        "18446744073709551616", "7",      // and one past it
-        "8", "9", "10", "11",
+        "6",
+        "6",  // repeated
+        "4",  // backwards
+        "0",
+        "1",  // zero, then one
+        "99999999999999999999999",
+        "5",                     // too long for 64 bits: nothing follows from it
+        "18446744073709551614",  // the largest but one,
+        "18446744073709551615",  // the largest,
+        "18446744073709551616",
+        "7",  // and one past it
+        "8",
+        "9",
+        "10",
+        "11",
     };
     subtitles::CaptionNumbers numbers;
     numbers.keepIndexLines = true;
@@ -157,10 +167,10 @@ TEST(CaptionNumbersTest, EveryIndexLineReadsBackAsWritten) {
 
 struct FailureCase {
     const char* name;
-    const char* fileName;     // written with `bytes` unless null
+    const char* fileName;  // written with `bytes` unless null
     const char* bytes;
     LoadFailure failure;
-    const char* printed;      // on standard output
+    const char* printed;  // on standard output
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -183,16 +193,14 @@ const char kBlock[] = "1\n00:00:01,000 --> 00:00:02,000\nA\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadFailureTest,
-    testing::Values(FailureCase{"Missing", "none.srt", nullptr, LoadFailure::Unopenable, ""},
-                    // SubRip text under a WebVTT name lacks the signature.
-                    FailureCase{"SubRipTextInWebVttName", "a.vtt", kBlock, LoadFailure::NoCaptions, ""},
-                    FailureCase{"MicroDvd", "a.sub", kBlock, LoadFailure::NoFormat,
-                                "Error: Undefined subtitle format!"},
-                    FailureCase{"CapitalExtension", "a.SRT", kBlock, LoadFailure::NoFormat,
-                                "Error: Undefined subtitle format!"},
-                    FailureCase{"Empty", "a.srt", "", LoadFailure::NoCaptions, ""},
-                    FailureCase{"NoBlock", "a.srt", "1\n00:00:01.000 --> 00:00:02,000\nA\n",
-                                LoadFailure::NoCaptions, ""}),
+    testing::Values(
+        FailureCase{"Missing", "none.srt", nullptr, LoadFailure::Unopenable, ""},
+        // SubRip text under a WebVTT name lacks the signature.
+        FailureCase{"SubRipTextInWebVttName", "a.vtt", kBlock, LoadFailure::NoCaptions, ""},
+        FailureCase{"MicroDvd", "a.sub", kBlock, LoadFailure::NoFormat, "Error: Undefined subtitle format!"},
+        FailureCase{"CapitalExtension", "a.SRT", kBlock, LoadFailure::NoFormat, "Error: Undefined subtitle format!"},
+        FailureCase{"Empty", "a.srt", "", LoadFailure::NoCaptions, ""},
+        FailureCase{"NoBlock", "a.srt", "1\n00:00:01.000 --> 00:00:02,000\nA\n", LoadFailure::NoCaptions, ""}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 #if !defined(_WIN32)

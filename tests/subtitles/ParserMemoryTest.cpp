@@ -55,8 +55,8 @@ TEST(ItemMemoryTest, SlabsAreFreedWithTheirLastObjectWhateverTheOrderAndThread) 
     {
         subtitles::Filling filling;
         for (int i = 0; i < 5000; ++i) {
-            items.push_back(new SubtitleItem(i, i + 1, "a caption text longer than a string holds itself " +
-                                                           std::to_string(i)));
+            items.push_back(
+                new SubtitleItem(i, i + 1, "a caption text longer than a string holds itself " + std::to_string(i)));
         }
         items.push_back(new SubtitleItem(0, 1, std::string(subtitles::kLargestInSlab + 1, 'x')));
     }

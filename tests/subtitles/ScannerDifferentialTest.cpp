@@ -9,13 +9,12 @@
 
 #include "subtitles/SubRipScanner.h"
 #include "subtitles/SubtitleItem.h"
-#include "testing/RegexOracle.h"
 #include "testing/Random.h"
+#include "testing/RegexOracle.h"
 
 using namespace std::string_literals;
 
 namespace {
-
 
 std::string RandomDigits(Random& random, std::size_t count) {
     std::string s;
@@ -24,24 +23,40 @@ std::string RandomDigits(Random& random, std::size_t count) {
 }
 
 std::string Stamp(Random& random) {
-    return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
+    return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," +
+           RandomDigits(random, 3);
 }
 
 // A stamp with one thing wrong.
 std::string MalformedStamp(Random& random) {
     switch (random.below(7)) {
-        case 0: return RandomDigits(random, 1) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
-        case 1: return RandomDigits(random, 3) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
-        case 2: return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "." + RandomDigits(random, 3);
-        case 3: return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 2);
-        case 4: return RandomDigits(random, 2) + ":" + RandomDigits(random, 1) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
-        case 5: return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 4);
-        default: return RandomDigits(random, 2) + ";" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
+        case 0:
+            return RandomDigits(random, 1) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," +
+                   RandomDigits(random, 3);
+        case 1:
+            return RandomDigits(random, 3) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," +
+                   RandomDigits(random, 3);
+        case 2:
+            return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "." +
+                   RandomDigits(random, 3);
+        case 3:
+            return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," +
+                   RandomDigits(random, 2);
+        case 4:
+            return RandomDigits(random, 2) + ":" + RandomDigits(random, 1) + ":" + RandomDigits(random, 2) + "," +
+                   RandomDigits(random, 3);
+        case 5:
+            return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," +
+                   RandomDigits(random, 4);
+        default:
+            return RandomDigits(random, 2) + ";" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," +
+                   RandomDigits(random, 3);
     }
 }
 
 std::string Arrow(Random& random) {
-    static const char* const kArrows[] = {" --> ", " --> ", " --> ", "-->", " -> ", "  --> ", " --->", " -- > ", "\t--> "};
+    static const char* const kArrows[] = {" --> ",  " --> ", " --> ",  "-->",   " -> ",
+                                          "  --> ", " --->", " -- > ", "\t--> "};
     return kArrows[random.below(sizeof(kArrows) / sizeof(kArrows[0]))];
 }
 
@@ -54,22 +69,32 @@ std::string Timing(Random& random) {
 }
 
 std::string Piece(Random& random) {
-    static const char* const kWords[] = {"Hello", "Call ", "<i>", "</i>", "<b>", "</font>", "<font color=\"#fff\">",
-                                         " ", ":", ",", "-", ">", "X1:100 X2:200", "\xef\xbb\xbf", "\xc3\xa9",
-                                         "\x80", "\xff", "\x1a"};
+    static const char* const kWords[] = {
+        "Hello",    "Call ", "<i>",  "</i>", "<b>", "</font>",       "<font color=\"#fff\">",
+        " ",        ":",     ",",    "-",    ">",   "X1:100 X2:200", "\xef\xbb\xbf",
+        "\xc3\xa9", "\x80",  "\xff", "\x1a"};
     switch (random.below(20)) {
-        case 0: case 1: case 2: return RandomDigits(random, 1 + random.below(4));
+        case 0:
+        case 1:
+        case 2: return RandomDigits(random, 1 + random.below(4));
         case 3: return RandomDigits(random, 5 + random.below(40));
-        case 4: case 5: case 6: return "\n";
+        case 4:
+        case 5:
+        case 6: return "\n";
         case 7: return "\r";
         case 8: return "\r\n";
         case 9: return Stamp(random);
         case 10: return MalformedStamp(random);
         case 11: return Arrow(random);
-        case 12: case 13: return Timing(random);
-        case 14: case 15: return RandomDigits(random, 1 + random.below(3)) + "\n" + Timing(random) + (random.chance(80) ? "\n" : "");
+        case 12:
+        case 13: return Timing(random);
+        case 14:
+        case 15:
+            return RandomDigits(random, 1 + random.below(3)) + "\n" + Timing(random) + (random.chance(80) ? "\n" : "");
         case 16: return "\0"s;
-        case 17: return RandomDigits(random, 1 + random.below(12)) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," + RandomDigits(random, 3);
+        case 17:
+            return RandomDigits(random, 1 + random.below(12)) + ":" + RandomDigits(random, 2) + ":" +
+                   RandomDigits(random, 2) + "," + RandomDigits(random, 3);
         default: return kWords[random.below(sizeof(kWords) / sizeof(kWords[0]))];
     }
 }
@@ -141,8 +166,8 @@ void ExpectSameAsOracle(const std::string& text, const Patterns& patterns) {
     SubtitleItem probe;
     ASSERT_EQ(probe.timeMSec(text), oracle::TimeMSec(text, patterns.stamp));
     ExpectItemsOf(text, oracle::Load(text, patterns.block, [&patterns](const std::string& stamp) {
-        return oracle::TimeMSec(stamp, patterns.stamp);
-    }));
+                      return oracle::TimeMSec(stamp, patterns.stamp);
+                  }));
 }
 
 TEST(ScannerDifferentialTest, GeneratedTexts) {
@@ -167,8 +192,10 @@ TEST(ScannerDifferentialTest, GeneratedStamps) {
             switch (random.below(4)) {
                 case 0: text += Stamp(random); break;
                 case 1: text += MalformedStamp(random); break;
-                case 2: text += RandomDigits(random, 1 + random.below(15)) + ":" + RandomDigits(random, 2) + ":" +
-                                RandomDigits(random, 2) + "," + RandomDigits(random, 3); break;
+                case 2:
+                    text += RandomDigits(random, 1 + random.below(15)) + ":" + RandomDigits(random, 2) + ":" +
+                            RandomDigits(random, 2) + "," + RandomDigits(random, 3);
+                    break;
                 default: text += Piece(random); break;
             }
         }
@@ -184,7 +211,9 @@ TEST(ScannerDifferentialTest, DocumentedExamples) {
     const std::string examples[] = {
         "1\n" + t1 + "\nHello\n\n2\n" + t2 + "\nWorld\n\n",
         "1\n" + t1 + " X1:100 X2:200\nHello\n\n",
-        "\xef\xbb\xbf" "1\n" + t1 + "\nA\n\n",
+        "\xef\xbb\xbf"
+        "1\n" +
+            t1 + "\nA\n\n",
         "1\n" + t1 + "\nA\n\n2\n00:00:03.000 --> 00:00:04,000\nB\n\n3\n" + t2 + "\nC\n\n",
         "1\n" + t1 + "\nA\n\n2\n0:00:03,000 --> 00:00:04,000\nB\n\n3\n" + t2 + "\nC\n\n",
         "1\n" + t1 + "\nA\n\n2\n00:00:03,000 -> 00:00:04,000\nB\n\n3\n" + t2 + "\nC\n\n",
@@ -199,7 +228,11 @@ TEST(ScannerDifferentialTest, DocumentedExamples) {
         "no blocks at all\n\n",
         "\n",
         "",
-        "00:00:00,000", "01:02:03,004", "99:99:99,999", "1:00:00,000", "00:00:02,500 X1:10",
+        "00:00:00,000",
+        "01:02:03,004",
+        "99:99:99,999",
+        "1:00:00,000",
+        "00:00:02,500 X1:10",
         "00:00:01,000 00:00:02,000",
     };
     const Patterns patterns;

@@ -76,7 +76,8 @@ std::vector<BlockCase> MalformedCases() {
     };
     std::vector<BlockCase> cases;
     for (const auto& m : malformed) {
-        cases.push_back({m.name, "1\n" + kTiming1 + "\nA\n\n" + m.block + "3\n" + kTiming3 + "\nC\n\n",
+        cases.push_back({m.name,
+                         "1\n" + kTiming1 + "\nA\n\n" + m.block + "3\n" + kTiming3 + "\nC\n\n",
                          {{1000, 2000, "\nA\n\n" + m.block}, {5000, 6000, "\nC\n\n"}}});
     }
     return cases;
@@ -88,9 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"TwoBlocks",
                   "1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n00:00:03,000 --> 00:00:04,000\nWorld\n\n",
                   {{1000, 2000, "\nHello\n\n"}, {3000, 4000, "\nWorld\n\n"}}},
-        BlockCase{"PositionData", "1\n" + kTiming1 + " X1:100 X2:200\nHi\n\n",
-                  {{1000, 2000, " X1:100 X2:200\nHi\n\n"}}},
-        BlockCase{"ByteOrderMarkDropped", "\xef\xbb\xbf" "1\n" + kTiming1 + "\nA\n\n", {{1000, 2000, "\nA\n\n"}}},
+        BlockCase{
+            "PositionData", "1\n" + kTiming1 + " X1:100 X2:200\nHi\n\n", {{1000, 2000, " X1:100 X2:200\nHi\n\n"}}},
+        BlockCase{"ByteOrderMarkDropped",
+                  "\xef\xbb\xbf"
+                  "1\n" +
+                      kTiming1 + "\nA\n\n",
+                  {{1000, 2000, "\nA\n\n"}}},
         BlockCase{"TextBeforeFirstBlockDropped",
                   "Title 2\nby someone\n\n1\n" + kTiming1 + "\nA\n\n",
                   {{1000, 2000, "\nA\n\n"}}},
@@ -111,12 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "1\n" + kTiming1 + "\n00:00:03,000 --> 00:00:04,000\nA\n\n",
                   {{1000, 2000, "\n00:00:03,000 --> 00:00:04,000\nA\n\n"}}},
         BlockCase{"CarriageReturnIsNoLineEnd", "1\r\n" + kTiming1 + "\nA\n\n", {}},
-        BlockCase{"LastBlockNeedsTextAfterIt", "1\n" + kTiming1 + "\nA\n\n2\n" + kTiming3,
-                  {{1000, 2000, "\nA\n\n"}}},
-        BlockCase{"OnlyATimingLine", "1\n" + kTiming1, {}},
-        BlockCase{"NoBlock", "Hello\nWorld\n\n", {}},
-        BlockCase{"OnlyLineFeed", "\n", {}},
-        BlockCase{"Empty", "", {}}),
+        BlockCase{"LastBlockNeedsTextAfterIt", "1\n" + kTiming1 + "\nA\n\n2\n" + kTiming3, {{1000, 2000, "\nA\n\n"}}},
+        BlockCase{"OnlyATimingLine", "1\n" + kTiming1, {}}, BlockCase{"NoBlock", "Hello\nWorld\n\n", {}},
+        BlockCase{"OnlyLineFeed", "\n", {}}, BlockCase{"Empty", "", {}}),
     [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Malformed, ParseTextTest, testing::ValuesIn(MalformedCases()),

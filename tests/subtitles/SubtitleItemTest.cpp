@@ -25,29 +25,25 @@ TEST_P(TimeMSecTest, ConvertsTheFirstStamp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stamps, TimeMSecTest,
-    testing::Values(
-        StampCase{"Zero", "00:00:00,000", 0},
-        StampCase{"OneSecond", "00:00:01,000", 1000},
-        StampCase{"EveryField", "01:02:03,004", 3723004},
-        StampCase{"FieldsNotLimitedTo59", "99:99:99,999", 362439999},
-        StampCase{"OneDigitHour", "1:00:00,000", 3600000},
-        StampCase{"ThreeDigitHour", "123:00:00,000", 442800000},
-        StampCase{"TrailingPositionData", "00:00:02,500 X1:10", 2500},
-        StampCase{"OnlyFirstOfTwoStamps", "00:00:03,000 --> 00:00:04,000", 3000},
-        StampCase{"TextBeforeStamp", "at 00:01:00,250 sharp", 60250},
-        StampCase{"MalformedStampSkipped", "00:00:01.000 00:00:02,000", 2000},
-        StampCase{"ColonWithoutHoursSkipped", ":00:00,001 2:00:00,000", 7200000},
-        StampCase{"HoursTakeTheWholeDigitRun", "0000000000000000000001:00:00,000", 3600000},
-        StampCase{"HoursRunAfterText", "x07:00:00,000", 25200000},
-        StampCase{"EmptyString", "", 0},
-        StampCase{"NoStamp", "no time here", 0},
-        StampCase{"TooShort", "00:00:00,00", 0},
-        // Past the 32-bit range the sum wraps modulo 2^32 and is read as a
-        // signed 32-bit value.
-        StampCase{"LargestPositive", "596:31:23,647", 2147483647},
-        StampCase{"WrapsToMostNegative", "596:31:23,648", -2147483647L - 1},
-        StampCase{"WrapsNegative", "1193:00:00,000", -167296},
-        StampCase{"HoursModulo2To32", "4294967296:00:01,000", 1000}),
+    testing::Values(StampCase{"Zero", "00:00:00,000", 0}, StampCase{"OneSecond", "00:00:01,000", 1000},
+                    StampCase{"EveryField", "01:02:03,004", 3723004},
+                    StampCase{"FieldsNotLimitedTo59", "99:99:99,999", 362439999},
+                    StampCase{"OneDigitHour", "1:00:00,000", 3600000},
+                    StampCase{"ThreeDigitHour", "123:00:00,000", 442800000},
+                    StampCase{"TrailingPositionData", "00:00:02,500 X1:10", 2500},
+                    StampCase{"OnlyFirstOfTwoStamps", "00:00:03,000 --> 00:00:04,000", 3000},
+                    StampCase{"TextBeforeStamp", "at 00:01:00,250 sharp", 60250},
+                    StampCase{"MalformedStampSkipped", "00:00:01.000 00:00:02,000", 2000},
+                    StampCase{"ColonWithoutHoursSkipped", ":00:00,001 2:00:00,000", 7200000},
+                    StampCase{"HoursTakeTheWholeDigitRun", "0000000000000000000001:00:00,000", 3600000},
+                    StampCase{"HoursRunAfterText", "x07:00:00,000", 25200000}, StampCase{"EmptyString", "", 0},
+                    StampCase{"NoStamp", "no time here", 0}, StampCase{"TooShort", "00:00:00,00", 0},
+                    // Past the 32-bit range the sum wraps modulo 2^32 and is read as a
+                    // signed 32-bit value.
+                    StampCase{"LargestPositive", "596:31:23,647", 2147483647},
+                    StampCase{"WrapsToMostNegative", "596:31:23,648", -2147483647L - 1},
+                    StampCase{"WrapsNegative", "1193:00:00,000", -167296},
+                    StampCase{"HoursModulo2To32", "4294967296:00:01,000", 1000}),
     [](const testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
 
 TEST(TimeMSecTest, HoursOfAMillionDigits) {

@@ -95,8 +95,8 @@ TEST(GetParserTest, SubRipNameGivesAParsedSubRipParser) {
 
 TEST(GetSubtitlesTest, EachCallGivesAnIndependentListOfTheSamePointers) {
     TempDir dir;
-    const std::string name = dir.write(
-        "two.srt", "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n");
+    const std::string name =
+        dir.write("two.srt", "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n");
     SubRipParser parser(name);
     std::vector<SubtitleItem*> first = parser.getSubtitles();
     ASSERT_EQ(first.size(), 2u);
@@ -126,19 +126,30 @@ TEST(GetFileDataTest, MakesLineEndsUniformAndAddsOneLineFeed) {
         {"FinalLoneCr", "A\r", "A\n\n"},
         {"LfCrIsTwoLineEnds", "A\n\rB", "A\n\nB\n\n"},
         {"NulAndHighBytes", "A\0\xff\x80 B\n"s, "A\0\xff\x80 B\n\n"s},
-        {"ByteOrderMarkKept", "\xef\xbb\xbf" "1\n", "\xef\xbb\xbf" "1\n\n"},
+        {"ByteOrderMarkKept",
+         "\xef\xbb\xbf"
+         "1\n",
+         "\xef\xbb\xbf"
+         "1\n\n"},
         // Fifteen bytes after the first dropped byte: one short of a
         // sixteen-byte step, which would take a byte from past the end.
         {"FifteenBytesAfterCrLf", "A\r\n123456789012345", "A\n123456789012345\n\n"},
 #if defined(_WIN32)
         // The C runtime's text mode joins CR LF first and ends at Ctrl-Z.
         {"CrCrLf", "A\r\r\nB", "A\nB\n\n"},
-        {"CtrlZEndsText", "A\x1a" "B", "A\n\n"},
+        {"CtrlZEndsText",
+         "A\x1a"
+         "B",
+         "A\n\n"},
         // What reaches the reader is "A\r\n" and fifteen bytes.
         {"FifteenBytesAfterCrCrLf", "A\r\r\n123456789012345", "A\n123456789012345\n\n"},
 #else
         {"CrCrLf", "A\r\r\nB", "A\n\nB\n\n"},
-        {"CtrlZIsAByte", "A\x1a" "B", "A\x1a" "B\n\n"},
+        {"CtrlZIsAByte",
+         "A\x1a"
+         "B",
+         "A\x1a"
+         "B\n\n"},
         {"FifteenBytesAfterCrCrLf", "A\r\r\n123456789012345", "A\n\n123456789012345\n\n"},
 #endif
     };

@@ -35,19 +35,18 @@ TEST_P(PrepareLineEndingsTest, KeepsOnlyLinesBetweenLineFeeds) {
     EXPECT_EQ(PrepareLineEndings(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrepareLineEndingsTest,
-    testing::Values(CleanupCase{"two lines", "\nHello\nWorld\n\n", "Hello" + kSep + "World"},
-                    CleanupCase{"text before first LF dropped", "Hello\nWorld\n", "World"},
-                    CleanupCase{"text after last LF dropped", "\nHello", ""},
-                    CleanupCase{"empty lines vanish", "\nA\n\nB\n", "A" + kSep + "B"},
-                    CleanupCase{"empty text", "", ""},
-                    CleanupCase{"only line feeds", "\n\n\n", ""},
-                    CleanupCase{"CR inside a line stays", "\nA\r\n", "A\r"},
-                    CleanupCase{"NUL ends the text", "\nA\n"s + '\0' + "B\n", "A"},
-                    CleanupCase{"three lines, UTF-8 untouched", "\n\xC3\xA9t\xC3\xA9\nx\ny\n",
-                                "\xC3\xA9t\xC3\xA9" + kSep + "x" + kSep + "y"}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, PrepareLineEndingsTest,
+                         testing::Values(CleanupCase{"two lines", "\nHello\nWorld\n\n", "Hello" + kSep + "World"},
+                                         CleanupCase{"text before first LF dropped", "Hello\nWorld\n", "World"},
+                                         CleanupCase{"text after last LF dropped", "\nHello", ""},
+                                         CleanupCase{"empty lines vanish", "\nA\n\nB\n", "A" + kSep + "B"},
+                                         CleanupCase{"empty text", "", ""},
+                                         CleanupCase{"only line feeds", "\n\n\n", ""},
+                                         CleanupCase{"CR inside a line stays", "\nA\r\n", "A\r"},
+                                         CleanupCase{"NUL ends the text", "\nA\n"s + '\0' + "B\n", "A"},
+                                         CleanupCase{"three lines, UTF-8 untouched", "\n\xC3\xA9t\xC3\xA9\nx\ny\n",
+                                                     "\xC3\xA9t\xC3\xA9" + kSep + "x" + kSep + "y"}),
+                         CaseName);
 
 class RemoveTagsTest : public testing::TestWithParam<CleanupCase> {};
 
@@ -63,14 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                     CleanupCase{"unknown names stay", "<span>Hi</span>", "<span>Hi</span>"},
                     CleanupCase{"brace codes of other names stay", "{\\an8}Hi", "{\\an8}Hi"},
                     CleanupCase{"comparison stays", "a < b", "a < b"},
-                    CleanupCase{"lone opener at the end", "x<", "x<"},
-                    CleanupCase{"lone brace at the end", "x{", "x{"},
+                    CleanupCase{"lone opener at the end", "x<", "x<"}, CleanupCase{"lone brace at the end", "x{", "x{"},
                     CleanupCase{"name ends the text", "x<b", "x<b"},
                     CleanupCase{"unclosed tag runs to the end", "x<b y", "x"},
                     CleanupCase{"angle tag ends only at >", "<b}x>y", "y"},
                     CleanupCase{"tag spanning a separator", "A<font" + kSep + "color=red>B", "AB"},
-                    CleanupCase{"NUL ends the text", "a"s + '\0' + "<b>b", "a"},
-                    CleanupCase{"empty", "", ""}),
+                    CleanupCase{"NUL ends the text", "a"s + '\0' + "<b>b", "a"}, CleanupCase{"empty", "", ""}),
     CaseName);
 
 // SkipTag on its own: RemoveTags cuts its text at the first NUL before it
@@ -98,20 +95,21 @@ TEST_P(SkipTagTest, MovesCursorAndCountTogetherOrNotAtAll) {
     EXPECT_EQ(remaining, c.remaining - c.moved);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SkipTagTest,
-    testing::Values(SkipTagCase{"other name", "b", "<i>x", 4, false, 0},
-                    SkipTagCase{"angle tag", "i", "<i>x", 4, true, 3},
-                    SkipTagCase{"brace tag", "b", "{b}x", 4, true, 3},
-                    SkipTagCase{"stops at the count without a NUL", "b", "<b xy>z", 5, true, 5},
-                    SkipTagCase{"stops at a NUL inside the count", "b", "<b x"s + '\0' + "y>z", 8, true, 4},
-                    SkipTagCase{"opener alone", "b", "<b>", 1, false, 0},
-                    SkipTagCase{"name with nothing after it", "b", "<b>", 2, false, 0}),
-    [](const testing::TestParamInfo<SkipTagCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, SkipTagTest,
+                         testing::Values(SkipTagCase{"other name", "b", "<i>x", 4, false, 0},
+                                         SkipTagCase{"angle tag", "i", "<i>x", 4, true, 3},
+                                         SkipTagCase{"brace tag", "b", "{b}x", 4, true, 3},
+                                         SkipTagCase{"stops at the count without a NUL", "b", "<b xy>z", 5, true, 5},
+                                         SkipTagCase{"stops at a NUL inside the count", "b", "<b x"s + '\0' + "y>z", 8,
+                                                     true, 4},
+                                         SkipTagCase{"opener alone", "b", "<b>", 1, false, 0},
+                                         SkipTagCase{"name with nothing after it", "b", "<b>", 2, false, 0}),
+                         [](const testing::TestParamInfo<SkipTagCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST(CleanupTest, PublishedFormOfATypicalCaption) {
     const std::string raw = "\n<i>Where are you going,</i>\n<font color=\"#ffff00\">Anna?</font>\n\n";

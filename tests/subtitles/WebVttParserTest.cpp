@@ -98,38 +98,52 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 INSTANTIATE_TEST_SUITE_P(
     Signature, WebVttFileTest,
-    testing::Values(
-        FileCase{"BareSignature", "WEBVTT", true, {}},
-        FileCase{"SignatureAndLineEnd", "WEBVTT\n", true, {}},
-        FileCase{"Empty", "", false, {}},
-        FileCase{"TooShort", "WEBVT", false, {}},
-        FileCase{"ByteOrderMark", kBom + H + C + "\nHi", true, {{1000, 2000, "Hi", ""}}},
-        FileCase{"TwoByteOrderMarks", kBom + kBom + H + C + "\nHi", false, {}},
-        FileCase{"LowerCase", "webvtt\n\n" + C + "\nHi", false, {}},
-        FileCase{"WordGoesOn", "WEBVTTX\n\n" + C + "\nHi", false, {}},
-        FileCase{"Dash", "WEBVTT-1\n\n" + C + "\nHi", false, {}},
-        FileCase{"SpaceBefore", " WEBVTT\n\n" + C + "\nHi", false, {}},
-        FileCase{"FormFeedAfter", "WEBVTT\f\n\n" + C + "\nHi", false, {}},
-        FileCase{"NoBreakSpaceAfter", "WEBVTT\xC2\xA0\n\n" + C + "\nHi", false, {}},
-        FileCase{"NulAfter", "WEBVTT\0\n\n"s + C + "\nHi", false, {}},
-        FileCase{"TabAndTitle", "WEBVTT\tfor TV\n\n" + C + "\nHi", true, {{1000, 2000, "Hi", ""}}},
-        FileCase{"Utf16", "\xFF\xFEW\0E\0B\0V\0T\0T\0\n\0"s, false, {}}),
+    testing::Values(FileCase{"BareSignature", "WEBVTT", true, {}},
+                    FileCase{"SignatureAndLineEnd", "WEBVTT\n", true, {}}, FileCase{"Empty", "", false, {}},
+                    FileCase{"TooShort", "WEBVT", false, {}},
+                    FileCase{"ByteOrderMark", kBom + H + C + "\nHi", true, {{1000, 2000, "Hi", ""}}},
+                    FileCase{"TwoByteOrderMarks", kBom + kBom + H + C + "\nHi", false, {}},
+                    FileCase{"LowerCase", "webvtt\n\n" + C + "\nHi", false, {}},
+                    FileCase{"WordGoesOn", "WEBVTTX\n\n" + C + "\nHi", false, {}},
+                    FileCase{"Dash", "WEBVTT-1\n\n" + C + "\nHi", false, {}},
+                    FileCase{"SpaceBefore", " WEBVTT\n\n" + C + "\nHi", false, {}},
+                    FileCase{"FormFeedAfter", "WEBVTT\f\n\n" + C + "\nHi", false, {}},
+                    FileCase{"NoBreakSpaceAfter", "WEBVTT\xC2\xA0\n\n" + C + "\nHi", false, {}},
+                    FileCase{"NulAfter", "WEBVTT\0\n\n"s + C + "\nHi", false, {}},
+                    FileCase{"TabAndTitle", "WEBVTT\tfor TV\n\n" + C + "\nHi", true, {{1000, 2000, "Hi", ""}}},
+                    FileCase{"Utf16", "\xFF\xFEW\0E\0B\0V\0T\0T\0\n\0"s, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Decoding, WebVttFileTest,
     testing::Values(
-        FileCase{"NulInText", H + C + "\nA\0B"s, true, {{1000, 2000, "A\xEF\xBF\xBD" "B", ""}}},
-        FileCase{"UnfinishedAtEnd", H + C + "\nA\xE2\x82", true, {{1000, 2000, "A\xEF\xBF\xBD", ""}}},
-        FileCase{"MalformedPieces", H + C + "\n\xC3(\xED\xA0\x80\xC0\xAF",
+        FileCase{"NulInText",
+                 H + C + "\nA\0B"s,
                  true,
                  {{1000, 2000,
-                   "\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", ""}}},
-        FileCase{"ValidUtf8Kept", H + C + "\n\xE6\xBC\xA2\xF0\x9F\x8E\xAD", true,
+                   "A\xEF\xBF\xBD"
+                   "B",
+                   ""}}},
+        FileCase{"UnfinishedAtEnd", H + C + "\nA\xE2\x82", true, {{1000, 2000, "A\xEF\xBF\xBD", ""}}},
+        FileCase{"MalformedPieces",
+                 H + C + "\n\xC3(\xED\xA0\x80\xC0\xAF",
+                 true,
+                 {{1000, 2000, "\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", ""}}},
+        FileCase{"ValidUtf8Kept",
+                 H + C + "\n\xE6\xBC\xA2\xF0\x9F\x8E\xAD",
+                 true,
                  {{1000, 2000, "\xE6\xBC\xA2\xF0\x9F\x8E\xAD", ""}}},
         FileCase{"IdentifierRepaired", H + "a\xFF\n" + C + "\nA", true, {{1000, 2000, "A", "a\xEF\xBF\xBD"}}},
-        FileCase{"CtrlZIsACharacter", H + C + "\nA\x1A" "B\n\n00:03.000 --> 00:04.000\nC", true,
-                 {{1000, 2000, "A\x1A" "B", ""}, {3000, 4000, "C", ""}}}),
+        FileCase{"CtrlZIsACharacter",
+                 H + C +
+                     "\nA\x1A"
+                     "B\n\n00:03.000 --> 00:04.000\nC",
+                 true,
+                 {{1000, 2000,
+                   "A\x1A"
+                   "B",
+                   ""},
+                  {3000, 4000, "C", ""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,29 +152,45 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"LoneCarriageReturns", "WEBVTT\r" + C + "\rHi", true, {{1000, 2000, "Hi", ""}}},
         FileCase{"CrLf", "WEBVTT\r\n\r\n" + C + "\r\nA\r\nB\r\n", true, {{1000, 2000, "A\nB", ""}}},
         FileCase{"HeaderIgnored", "WEBVTT\nKind: captions\n\n" + C + "\nHi", true, {{1000, 2000, "Hi", ""}}},
-        FileCase{"NoBlankLineBetweenCues", H + C + "\nA\n00:03.000 --> 00:04.000\nB", true,
+        FileCase{"NoBlankLineBetweenCues",
+                 H + C + "\nA\n00:03.000 --> 00:04.000\nB",
+                 true,
                  {{1000, 2000, "A", ""}, {3000, 4000, "B", ""}}},
-        FileCase{"TextLineBeforeTimingStaysText", H + C + "\nA\nid2\n00:03.000 --> 00:04.000\nB", true,
+        FileCase{"TextLineBeforeTimingStaysText",
+                 H + C + "\nA\nid2\n00:03.000 --> 00:04.000\nB",
+                 true,
                  {{1000, 2000, "A\nid2", ""}, {3000, 4000, "B", ""}}},
         FileCase{"LineOfSpacesIsText", H + C + "\nA\n \nB", true, {{1000, 2000, "A\n \nB", ""}}},
         FileCase{"CrCrLfIsABlankLine", H + C + "\nA\r\r\nB", true, {{1000, 2000, "A", ""}}},
         FileCase{"TwoLinesBeforeTiming", H + "id1\nid2\n" + C + "\nA", true, {{1000, 2000, "A", ""}}},
         FileCase{"NoteAsIdentifier", H + "NOTE\n" + C + "\nA", true, {{1000, 2000, "A", "NOTE"}}},
         FileCase{"NoteWithArrow", H + "NOTE a --> b\nmore\n\n" + C + "\nA", true, {{1000, 2000, "A", ""}}},
-        FileCase{"EmptyCueBeforeCue", H + C + "\n00:03.000 --> 00:04.000\nB", true,
+        FileCase{"EmptyCueBeforeCue",
+                 H + C + "\n00:03.000 --> 00:04.000\nB",
+                 true,
                  {{1000, 2000, "", ""}, {3000, 4000, "B", ""}}},
         FileCase{"EndsAfterTiming", H + C, true, {{1000, 2000, "", ""}}},
-        FileCase{"ArrowLineInText", H + C + "\nA\nx --> y\nmore\n\n00:05.000 --> 00:06.000\nE", true,
+        FileCase{"ArrowLineInText",
+                 H + C + "\nA\nx --> y\nmore\n\n00:05.000 --> 00:06.000\nE",
+                 true,
                  {{1000, 2000, "A", ""}, {5000, 6000, "E", ""}}},
-        FileCase{"CommaDropsBlock", H + "00:01,000 --> 00:02,000\nA\nB\n\n00:03.000 --> 00:04.000\nC", true,
+        FileCase{"CommaDropsBlock",
+                 H + "00:01,000 --> 00:02,000\nA\nB\n\n00:03.000 --> 00:04.000\nC",
+                 true,
                  {{3000, 4000, "C", ""}}},
-        FileCase{"ShortArrowIsNoTimingLine", H + "00:01.000 -> 00:02.000\nA\n\n00:03.000 --> 00:04.000\nB", true,
+        FileCase{"ShortArrowIsNoTimingLine",
+                 H + "00:01.000 -> 00:02.000\nA\n\n00:03.000 --> 00:04.000\nB",
+                 true,
                  {{3000, 4000, "B", ""}}},
         FileCase{"StyleBlock", H + "STYLE\n::cue { color: red }\n\n" + C + "\nA", true, {{1000, 2000, "A", ""}}},
-        FileCase{"ArrowLineStopsDropping", H + "00:01,000 --> 00:02.000\nlost\n00:03.000 --> 00:04.000\nB", true,
+        FileCase{"ArrowLineStopsDropping",
+                 H + "00:01,000 --> 00:02.000\nlost\n00:03.000 --> 00:04.000\nB",
+                 true,
                  {{3000, 4000, "B", ""}}},
-        FileCase{"IdentifierKeptBeforeBadTimingIsLost", H + "7\n00:01.5 --> 00:02.000\nlost\n\n8\n" + C + "\nB",
-                 true, {{1000, 2000, "B", "8"}}},
+        FileCase{"IdentifierKeptBeforeBadTimingIsLost",
+                 H + "7\n00:01.5 --> 00:02.000\nlost\n\n8\n" + C + "\nB",
+                 true,
+                 {{1000, 2000, "B", "8"}}},
         FileCase{"CueStraightAfterSignature", "WEBVTT\n" + C + "\nA", true, {{1000, 2000, "A", ""}}},
         FileCase{"WorkedExample",
                  "WEBVTT - demo\nKind: captions\n\nNOTE written by hand\nthe next cue has no identifier\n\n"
@@ -263,7 +293,9 @@ TEST(WebVttDisplayText, ReducesCueTextAsTheRulesSay) {
         {"a <2 apples> b", "a  b"},
         {"<b><i>x</b>y</i>z", "xyz"},
         {"<v Ann>Hi", "Hi"},
-        {"&amp &lt;&copy2024 &ampere &notit;", "& <\xC2\xA9" "2024 &ere \xC2\xACit;"},
+        {"&amp &lt;&copy2024 &ampere &notit;",
+         "& <\xC2\xA9"
+         "2024 &ere \xC2\xACit;"},
         {"&notin;", "\xE2\x88\x89"},
         {"&apos &hellip &Amp; &foo; & x", "&apos &hellip &Amp; &foo; & x"},
         {"&#65;&#x42;&#X43;&#68 &#; &#x;", "ABCD &#; &#x;"},
@@ -281,8 +313,7 @@ TEST(WebVttDisplayText, ReducesCueTextAsTheRulesSay) {
         {"<v  Bob\nSmith >Hello", "Hello"},
         {"&#10;", "\n"},
         // Deeper than the nodes kept inline: end tags still close what they name.
-        {Repeat("<b>", 20) + "<ruby>a<rt>x</rt></ruby>" + Repeat("</b>", 20) + "<ruby>d<rt>y</rt></ruby>e",
-         "ade"},
+        {Repeat("<b>", 20) + "<ruby>a<rt>x</rt></ruby>" + Repeat("</b>", 20) + "<ruby>d<rt>y</rt></ruby>e", "ade"},
         {"&", "&"},
         {"<v &amp>a", "a"},
         {"<v.loud Ana>Stop!</v> <i>He said &quot;no&quot;</i><00:00:02.000> "
@@ -297,7 +328,9 @@ TEST(WebVttDisplayText, ReducesCueTextAsTheRulesSay) {
 }
 
 TEST(WebVttDisplayText, DecodesTheBytesFirst) {
-    EXPECT_EQ(webvtt::DisplayText("A\0<i>B\xC3(</i>\xE2\x82"s), "A\xEF\xBF\xBD" "B\xEF\xBF\xBD(\xEF\xBF\xBD");
+    EXPECT_EQ(webvtt::DisplayText("A\0<i>B\xC3(</i>\xE2\x82"s),
+              "A\xEF\xBF\xBD"
+              "B\xEF\xBF\xBD(\xEF\xBF\xBD");
 }
 
 TEST(WebVttDisplayText, JoinsLinesWithThePlatformSeparator) {

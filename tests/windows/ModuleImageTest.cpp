@@ -48,16 +48,16 @@ TEST_F(ModuleImage, ImportsWindowsDllsOnly) {
     const std::vector<std::string> imports = image.importedDlls();
     ASSERT_EQ(image.error(), "");
     static const char* const kWindowsDlls[] = {
-        "kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "ntdll.dll",   "user32.dll", "advapi32.dll",
-        "shell32.dll",  "ole32.dll",  "oleaut32.dll", "gdi32.dll",   "ws2_32.dll",
+        "kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "ntdll.dll", "user32.dll", "advapi32.dll",
+        "shell32.dll",  "ole32.dll",  "oleaut32.dll", "gdi32.dll", "ws2_32.dll",
     };
     bool hasCRuntime = false;
     for (const std::string& import : imports) {
         SCOPED_TRACE(import);
         const std::string name = LowerCase(import);
         const bool apiSet = name.rfind("api-ms-win-", 0) == 0;
-        EXPECT_TRUE(apiSet || std::find(std::begin(kWindowsDlls), std::end(kWindowsDlls), name) !=
-                                  std::end(kWindowsDlls));
+        EXPECT_TRUE(apiSet ||
+                    std::find(std::begin(kWindowsDlls), std::end(kWindowsDlls), name) != std::end(kWindowsDlls));
         hasCRuntime |= name == "msvcrt.dll" || name == "ucrtbase.dll" || name.rfind("api-ms-win-crt-", 0) == 0;
     }
     EXPECT_TRUE(hasCRuntime) << "the C runtime should be linked dynamically";

@@ -128,7 +128,8 @@ TEST_F(VersionResource, CompanyAndCopyrightNameTheProject) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
         const wchar_t* value = stringValue(name);
         ASSERT_NE(value, nullptr);
-        EXPECT_NE(std::wstring(value).find(L"Cuewright"), std::wstring::npos) << testing::PrintToString(std::wstring(value));
+        EXPECT_NE(std::wstring(value).find(L"Cuewright"), std::wstring::npos)
+            << testing::PrintToString(std::wstring(value));
     }
 }
 

@@ -33,8 +33,7 @@ PeFile::PeFile(const std::string& path) {
         Fail("not a PE32+ image");
         return;
     }
-    if (mFileHeader.SizeOfOptionalHeader < sizeof(IMAGE_OPTIONAL_HEADER64) ||
-        !readAt(optionalAt, mOptionalHeader)) {
+    if (mFileHeader.SizeOfOptionalHeader < sizeof(IMAGE_OPTIONAL_HEADER64) || !readAt(optionalAt, mOptionalHeader)) {
         Fail("truncated optional header");
         return;
     }
