@@ -1,5 +1,9 @@
 // The two inputs: 'time' records the time; 'srt file' resolves the path
 // against the document folder and loads the whole file, synchronously.
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "actor/ActorCallbacks.h"
 #include "actor/SubtitleActorData.h"
 #include "actor/common/Loading.h"
@@ -11,14 +15,20 @@ using cuewright::kInputSrtFile;
 using cuewright::kInputTime;
 
 void LoadFile(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, SubtitleActorData* data, const char* path) {
-    cuewright::LoadedFile loaded = cuewright::LoadSubtitleFile(path);
-    if (loaded.error != cuewright::kErrorNone) {
-        data->mError = loaded.error;
+    const int32_t error =
+        cuewright::LoadSubtitleFile(path, subtitles::IndexLines::Skip, [data](subtitles::LoadedSubtitles&& loaded) {
+            std::unique_ptr<SubtitleParser> parser = std::move(loaded).takeParser();
+            // The vector is made before the record takes the parser, so the
+            // two are always replaced together.
+            auto items = std::make_unique<std::vector<SubtitleItem*>>(parser->getSubtitles());
+            data->mParser = parser.release();
+            data->mSubtitles = items.release();
+        });
+    if (error != cuewright::kErrorNone) {
+        data->mError = error;
         InvalidateOutput(ioParams, ioActorInfo);
         return;
     }
-    data->mParser = loaded.parser.release();
-    data->mSubtitles = loaded.items.release();
     data->mSubtitleCount = data->mSubtitles->size();
     data->mCurrentIndex = 0;
     data->mCurrentItem = data->mSubtitles->front();

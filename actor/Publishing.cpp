@@ -6,11 +6,11 @@
 #include "actor/ActorCallbacks.h"
 #include "actor/Properties.h"
 #include "actor/SubtitleActorData.h"
-#include "actor/common/TextCleanup.h"
 #include "actor/common/Outputs.h"
 #include "actor/common/Receiver.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleItem.h"
+#include "subtitles/SubtitleFormats.h"
 #include "subtitles/SubtitleParser.h"
 
 namespace {
@@ -32,7 +32,8 @@ std::string LookUpCaption(SubtitleActorData* data, platform::MSec t) {
     data->mCurrentItem = (*data->mSubtitles)[index];
 
     if (timeline.startTime(index) <= t && t < timeline.endTime(index)) {
-        return RemoveTags(PrepareLineEndings(data->mCurrentItem->getText()));
+        // By the presentation rule of the format the parser read.
+        return data->mParser->getFormat()->shownText(data->mCurrentItem->getText());
     }
     return std::string();
 }

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "actor/common/TextCleanup.h"
+#include "subtitles/TextCleanup.h"
 #include "testing/AllocationCounter.h"
 #include "bench/SubRipGenerator.h"
 #include "simhost/SimHost.h"
@@ -467,6 +467,162 @@ std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
     return buffer;
 }
 
+// --- Each actor's load through its module -----------------------------------
+
+// What the host waits for when 'srt file' changes: the whole load of a fresh
+// instance of the module at `modulePath` (Cuewright.so or CuewrightCue.so,
+// of this build or of the build a comparison is made with). The host, the
+// module and the instance are set up outside the timed part; everything
+// from the value at the input to the callback's return is timed.
+double TimeModuleLoad(const std::string& modulePath, const std::string& file, int64_t expectedCount,
+                      uint16_t countOutput) {
+    simhost::Host host;
+    simhost::Module module(modulePath);
+    simhost::Instance actor(host, module);
+    actor.activate();
+    const Clock::time_point start = Clock::now();
+    actor.setFile(file);
+    const double seconds = SecondsSince(start);
+    actor.message();
+    if (actor.outputInteger(countOutput).value_or(-1) != expectedCount) {
+        throw std::runtime_error(modulePath + " did not load " + file);
+    }
+    actor.deactivate();
+    return seconds;
+}
+
+// The modules whose loads are compared: this build's, and, when the
+// benchmark is given --baseline-modules=DIR, those of another build (the
+// build of an earlier commit, as scripts/bench.sh makes it).
+struct ModuleUnderTest {
+    std::string label;
+    std::string path;
+    uint16_t countOutput;
+};
+
+std::string gBaselineModules;
+
+std::vector<ModuleUnderTest> ModulesUnderTest() {
+    std::vector<ModuleUnderTest> modules = {{"Cuewright", CUEWRIGHT_MODULE_PATH, 2},
+                                            {"Cue", CUEWRIGHT_CUE_MODULE_PATH, 4}};
+    if (!gBaselineModules.empty()) {
+        modules.push_back({"Cuewright (baseline)", gBaselineModules + "/Cuewright.so", 2});
+        modules.push_back({"Cue (baseline)", gBaselineModules + "/CuewrightCue.so", 4});
+    }
+    return modules;
+}
+
+// Peak memory of one load through a module, in a fresh process: the
+// module's heap (the benchmark's operator new counts the module's
+// allocations too) and the growth of the resident set.
+int PeakModuleChild(const std::string& modulePath, const std::string& file) {
+    simhost::Host host;
+    simhost::Module module(modulePath);
+    simhost::Instance actor(host, module);
+    actor.activate();
+    alloccount::TrackBytes(true);
+    const long before = MaxRssKB();
+    alloccount::ResetPeak();
+    const int64_t liveBefore = alloccount::LiveBytes();
+    actor.setFile(file);
+    const int64_t peak = alloccount::PeakBytes() - liveBefore;
+    const int64_t kept = alloccount::LiveBytes() - liveBefore;
+    const long after = MaxRssKB();
+    std::printf("%ld %ld %lld %lld\n", before, after, static_cast<long long>(peak), static_cast<long long>(kept));
+    actor.deactivate();
+    return 0;
+}
+
+struct ModulePeak {
+    double rssDeltaBytes;
+    double heapPeakBytes;
+    double heapKeptBytes;
+};
+
+std::optional<ModulePeak> MeasureModulePeak(const std::string& modulePath, const std::string& file) {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return std::nullopt;
+    self[length] = '\0';
+    const std::string command = std::string("'") + self + "' --peak-module-child '" + modulePath + "' '" + file + "'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    long before = 0, after = 0;
+    long long peak = 0, kept = 0;
+    const int fields = std::fscanf(pipe, "%ld %ld %lld %lld", &before, &after, &peak, &kept);
+    if (pclose(pipe) != 0 || fields != 4) return std::nullopt;
+    return ModulePeak{(after - before) * 1024.0, static_cast<double>(peak), static_cast<double>(kept)};
+}
+
+// The loads of 1, 10 and 100 MB through each module: the median of several
+// rounds, the modules taking turns within a round so that a busy moment of
+// the machine falls on all of them. Then the targets: the cue actor's load
+// at most Cuewright's, and, against the baseline, Cuewright's load at most
+// 1.05 times and neither actor's peak memory above the baseline's.
+void CompareModuleLoads() {
+    const std::vector<ModuleUnderTest> modules = ModulesUnderTest();
+    std::printf("\nEach actor's load through its module in the stand-in host (median of the rounds, ms):\n");
+    std::printf("  %-8s %7s", "file", "rounds");
+    for (const ModuleUnderTest& m : modules) std::printf(" %22s", m.label.c_str());
+    std::printf("\n");
+    for (const char* key : {"1MB", "10MB", "100MB"}) {
+        if (!HaveFile(key)) continue;
+        const BenchFile& f = BenchFileFor(key);
+        const int rounds = f.bytes >= 100'000'000 ? 9 : f.bytes >= 10'000'000 ? 15 : 41;
+        std::vector<std::vector<double>> times(modules.size());
+        for (int r = 0; r < rounds; ++r) {
+            // Each round starts with the next module: none is always first
+            // after the memory the last round freed.
+            for (std::size_t k = 0; k < modules.size(); ++k) {
+                const std::size_t m = (k + static_cast<std::size_t>(r)) % modules.size();
+                times[m].push_back(TimeModuleLoad(modules[m].path, f.path, static_cast<int64_t>(f.blocks),
+                                                  modules[m].countOutput));
+            }
+        }
+        std::vector<double> medians;
+        for (std::vector<double>& t : times) {
+            std::sort(t.begin(), t.end());
+            medians.push_back(t[t.size() / 2]);
+        }
+        std::printf("  %-8s %7d", key, rounds);
+        for (double median : medians) std::printf(" %22.2f", median * 1e3);
+        std::printf("\n");
+        Judge(std::string("cue actor's load ") + key + " <= 1.0x Cuewright's (+5% noise)",
+              Format("%.3fx", medians[1] / medians[0]), medians[1] <= medians[0] * 1.05);
+        if (modules.size() == 4) {
+            Judge(std::string("Cuewright's load ") + key + " <= 1.05x the baseline's",
+                  Format("%.3fx", medians[0] / medians[2]), medians[0] <= medians[2] * 1.05);
+            Judge(std::string("(extra) cue actor's load ") + key + " against the baseline's",
+                  Format("%.3fx", medians[1] / medians[3]), medians[1] <= medians[3] * 1.05);
+        }
+    }
+    const char* peakKey = HaveFile("100MB") ? "100MB" : "10MB";
+    const BenchFile& f = BenchFileFor(peakKey);
+    std::printf("\nPeak memory of one load of the %s file through each module (fresh process; x the file):\n", peakKey);
+    std::printf("  %-22s %14s %14s %14s\n", "module", "resident set", "heap peak", "heap kept");
+    std::vector<std::optional<ModulePeak>> peaks;
+    for (const ModuleUnderTest& m : modules) {
+        peaks.push_back(MeasureModulePeak(m.path, f.path));
+        if (!peaks.back()) {
+            std::printf("  %-22s %14s\n", m.label.c_str(), "failed");
+            continue;
+        }
+        std::printf("  %-22s %13.3fx %13.3fx %13.3fx\n", m.label.c_str(), peaks.back()->rssDeltaBytes / f.bytes,
+                    peaks.back()->heapPeakBytes / f.bytes, peaks.back()->heapKeptBytes / f.bytes);
+    }
+    if (modules.size() == 4) {
+        for (std::size_t m = 0; m < 2; ++m) {
+            if (!peaks[m] || !peaks[m + 2]) continue;
+            Judge(modules[m].label + "'s heap peak, " + peakKey + " <= the baseline's",
+                  Format("%.3fx against %.3fx the file", peaks[m]->heapPeakBytes / f.bytes,
+                         peaks[m + 2]->heapPeakBytes / f.bytes),
+                  peaks[m]->heapPeakBytes <= peaks[m + 2]->heapPeakBytes);
+        }
+    } else {
+        std::printf("  (no baseline: run with --baseline-modules=DIR, as scripts/bench.sh does, to compare)\n");
+    }
+}
+
 }  // namespace
 
 // --- `cuewright check` against the module's load ----------------------------
@@ -553,15 +709,21 @@ void CheckAgainstLoad(const TempDir& dir) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--peak-module-child") == 0) return PeakModuleChild(argv[2], argv[3]);
 
     double oracleMaxSeconds = 60.0;
     bool with100MB = true;
+    bool loadsOnly = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--oracle-max-seconds=", 21) == 0) {
             oracleMaxSeconds = std::atof(argv[i] + 21);
         } else if (std::strcmp(argv[i], "--skip-100mb") == 0) {
             with100MB = false;
+        } else if (std::strncmp(argv[i], "--baseline-modules=", 19) == 0) {
+            gBaselineModules = argv[i] + 19;
+        } else if (std::strcmp(argv[i], "--loads-only") == 0) {
+            loadsOnly = true;
         } else {
             args.push_back(argv[i]);
         }
@@ -578,6 +740,16 @@ int main(int argc, char** argv) {
         std::printf("  %-18s %11zu bytes  %s", f.key.c_str(), f.bytes, f.label.c_str());
         if (!f.hostile) std::printf(", %zu captions", f.blocks);
         std::printf("\n");
+    }
+
+    if (loadsOnly) {
+        CompareModuleLoads();
+        std::printf("\nTargets:\n");
+        for (const Verdict& v : gVerdicts) {
+            std::printf("  [%s] %-52s %s\n", v.met ? " met " : "MISSED", v.target.c_str(), v.figure.c_str());
+        }
+        benchmark::Shutdown();
+        return 0;
     }
 
     // The oracle on 1 MB once, to decide whether 10 MB fits the budget.
@@ -626,7 +798,7 @@ int main(int argc, char** argv) {
     for (const CleanupInput& c : gCleanup) {
         const std::string* text = &c.text;
         benchmark::RegisterBenchmark(("cleanup/" + c.key).c_str(), [text](benchmark::State& state) {
-            for (auto _ : state) benchmark::DoNotOptimize(RemoveTags(PrepareLineEndings(*text)));
+            for (auto _ : state) benchmark::DoNotOptimize(SubRipShownText(*text));
             state.SetBytesProcessed(static_cast<int64_t>(text->size()) * state.iterations());
         })->Unit(benchmark::kMillisecond);
     }
@@ -808,6 +980,7 @@ int main(int argc, char** argv) {
     }
 
     CheckAgainstLoad(dir);
+    CompareModuleLoads();
 
     // --- Targets ---
     for (const char* key : {"10MB", "100MB"}) {

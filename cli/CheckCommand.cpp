@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "actor/Properties.h"
-#include "actor/common/TextCleanup.h"
+#include "subtitles/TextCleanup.h"
 #include "cli/CheckReport.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"

@@ -8,15 +8,15 @@
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <variant>
 
 #include "actor/Properties.h"
-#include "cli/CapturedOutput.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "cli/TimeText.h"
 #include "simhost/Declaration.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/LoadedSubtitles.h"
 
 namespace cli {
 
@@ -45,25 +45,17 @@ void PrintCaption(const std::string& text, size_t indent) {
     }
 }
 
-// The end of the last caption of the file, as the parser reads it; nullopt
-// when the file does not parse.
+// The end of the last caption of the file, as the module's loader reads it;
+// nullopt when the file gives no captions. A name of no format is not read:
+// the module has said so already.
 std::optional<double> LastCaptionEnd(const std::string& resolvedPath) {
-    // The parser refuses pipes, devices and files above its limit by itself.
-    try {
-        SubtitleParserFactory factory(resolvedPath);
-        std::unique_ptr<SubtitleParser> parser;
-        CaptureStandardOutput([&] { parser.reset(factory.getParser()); });
-        long last = 0;
-        bool any = false;
-        for (SubtitleItem* item : parser->getSubtitles()) {
-            last = any ? std::max(last, item->getEndTime()) : item->getEndTime();
-            any = true;
-        }
-        if (!any) return std::nullopt;
-        return static_cast<double>(last) / 1000.0;
-    } catch (...) {
-        return std::nullopt;
-    }
+    if (subtitles::FindFormat(resolvedPath) == nullptr) return std::nullopt;
+    const subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::load(resolvedPath, subtitles::IndexLines::Skip);
+    const auto* captions = std::get_if<subtitles::LoadedSubtitles>(&outcome);
+    if (captions == nullptr) return std::nullopt;
+    platform::MSec last = captions->endTime(0);
+    for (std::size_t i = 1; i < captions->size(); ++i) last = std::max(last, captions->endTime(i));
+    return static_cast<double>(last) / 1000.0;
 }
 
 }  // namespace
@@ -74,7 +66,7 @@ int PrintDeclaration(const CommonOptions& common) {
         simhost::Module module(common.modulePath);
         std::cout << simhost::DeclarationText(module);
         return kExitOk;
-    } catch (const std::exception& error) {
+    } catch (const simhost::ModuleError& error) {
         std::cerr << "cuewright: cannot load the module " << common.modulePath << ": " << error.what() << '\n';
         return kExitModuleMissing;
     }

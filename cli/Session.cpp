@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "actor/Properties.h"
-#include "actor/common/TextCleanup.h"
+#include "subtitles/TextCleanup.h"
 #include "cli/CapturedOutput.h"
 #include "platform/Platform.h"
 
@@ -74,7 +74,7 @@ void PrintModuleMessages(const std::string& printed) {
 std::unique_ptr<Session> OpenSession(const std::string& modulePath, const std::optional<std::string>& folder) {
     try {
         return std::make_unique<Session>(modulePath, folder);
-    } catch (const std::exception& error) {
+    } catch (const simhost::ModuleError& error) {
         std::cerr << "cuewright: cannot load the module " << modulePath << ": " << error.what() << '\n';
         return nullptr;
     }
@@ -108,7 +108,7 @@ std::string AsDocumentFolder(std::string folder) {
     return folder;
 }
 
-std::string PublishedText(const std::string& raw) { return RemoveTags(PrepareLineEndings(raw)); }
+std::string PublishedText(const std::string& raw) { return SubRipShownText(raw); }
 
 std::vector<std::string> CaptionLines(const std::string& text) {
     std::vector<std::string> lines;

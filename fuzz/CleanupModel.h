@@ -6,16 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "testing/LineSeparator.h"
+
 namespace cleanupmodel {
 
-// The separator between caption lines, spelled out rather than taken from
-// the product's own constant, so that a wrong constant fails the comparison.
-#if defined(_WIN32)
-inline constexpr char kLineSeparator[] = "\r\n";
-#else
-inline constexpr char kLineSeparator[] = "\r";
-#endif
-inline constexpr size_t kLineSeparatorLength = sizeof(kLineSeparator) - 1;
+// The separator between caption lines, spelled out in testing/ rather than
+// taken from the product's own constant, so that a wrong constant fails the
+// comparison.
+using testsupport::kLineSeparator;
+inline const size_t kLineSeparatorLength = kLineSeparator.size();
 
 // The text up to its first NUL.
 inline std::string UntilNul(const std::string& text) { return text.substr(0, text.find('\0')); }
@@ -90,6 +89,7 @@ inline std::string RemoveTags(const std::string& input) {
     return result;
 }
 
-inline std::string Clean(const std::string& caption) { return RemoveTags(PrepareLineEndings(caption)); }
+// The model of what the stage shows for a caption (SubRipShownText).
+inline std::string ShownTextModel(const std::string& caption) { return RemoveTags(PrepareLineEndings(caption)); }
 
 }  // namespace cleanupmodel

@@ -220,7 +220,7 @@ void ModelLoad(Model& m, Expected& e, const std::string& given, const std::optio
     }
     for (const oracle::Item& item : items) {
         m.captions.push_back({static_cast<platform::MSec>(item.start), static_cast<platform::MSec>(item.end),
-                              cleanupmodel::Clean(item.text)});
+                              cleanupmodel::ShownTextModel(item.text)});
     }
     m.count = m.captions.size();
     m.index = 0;

@@ -69,9 +69,23 @@ public:
     bool empty() const { return mPos >= mSize; }
     size_t left() const { return empty() ? 0 : mSize - mPos; }
     uint8_t byte() { return empty() ? 0 : mData[mPos++]; }
-    uint16_t u16() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
-    uint32_t u32() { return static_cast<uint32_t>(u16()) | (static_cast<uint32_t>(u16()) << 16); }
-    uint64_t u64() { return static_cast<uint64_t>(u32()) | (static_cast<uint64_t>(u32()) << 32); }
+    // Low byte first. The two reads are separate statements: the operands of
+    // one expression are read in an order the language leaves open.
+    uint16_t u16() {
+        const uint16_t low = byte();
+        const uint16_t high = byte();
+        return static_cast<uint16_t>(low | (high << 8));
+    }
+    uint32_t u32() {
+        const uint32_t low = u16();
+        const uint32_t high = u16();
+        return low | (high << 16);
+    }
+    uint64_t u64() {
+        const uint64_t low = u32();
+        const uint64_t high = u32();
+        return low | (high << 32);
+    }
     // Up to `count` bytes, fewer at the end of the input.
     std::string bytes(size_t count) {
         const size_t n = count < left() ? count : left();

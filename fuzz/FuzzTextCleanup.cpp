@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "actor/common/TextCleanup.h"
+#include "subtitles/TextCleanup.h"
 #include "fuzz/CleanupModel.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(stripped.size() <= prefix.size(), "RemoveTags result longer than the input");
     FUZZ_CHECK(IsSubsequence(stripped, prefix), "RemoveTags made up bytes");
 
-    const std::string published = RemoveTags(lines);
-    FUZZ_CHECK(published == cleanupmodel::Clean(input), "the clean-up pipeline differs from the model");
+    const std::string published = SubRipShownText(input);
+    FUZZ_CHECK(published == cleanupmodel::ShownTextModel(input), "the shown text differs from the model");
     FUZZ_CHECK(published.size() <= lines.size(), "RemoveTags result longer than its input");
 
     if (size <= 4096) CheckSkipTagEverywhere(input);

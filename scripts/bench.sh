@@ -5,12 +5,18 @@
 # through the module in the stand-in host (unchanged time, playback, random
 # jumps on files of 761 to 717,297 captions), the caption index's seek and
 # build on their own, allocations, peak memory, and `cuewright check`
-# against the module's load of the same file; then the cue actor following
-# its file (a message with nothing changed, a reload of 1 MB). The program generates its
+# against the module's load of the same file, and each actor's load through
+# its module against the modules of the commit before the loader made one
+# value of a file (BASELINE_COMMIT, built once into build/bench-baseline
+# when the clone has that commit); then the cue actor following its file (a
+# message with nothing changed, a reload of 1 MB). The program generates its
 # files in a temporary folder and ends with a summary of the figures and of
 # the targets met or missed.
 #
-#   scripts/bench.sh [--skip-100mb] [--oracle-max-seconds=N] [Google Benchmark flags]
+#   scripts/bench.sh [--skip-100mb] [--oracle-max-seconds=N] [--loads-only] [Google Benchmark flags]
+#
+# --loads-only: only the actors' loads through their modules and their peak
+#   memory.
 #
 # Needs about 1 GB of memory and 250 MB of temporary disk space; takes about
 # a minute and a half.
@@ -19,6 +25,23 @@ cd "$(dirname "$0")/.."
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench
+
+BASELINE_COMMIT=7622dd0
+baseline=build/bench-baseline
+if git cat-file -e "$BASELINE_COMMIT^{commit}" 2>/dev/null; then
+  if [ ! -f "$baseline/src/.commit-$BASELINE_COMMIT" ]; then
+    rm -rf "$baseline"
+    mkdir -p "$baseline/src"
+    git archive "$BASELINE_COMMIT" | tar -x -C "$baseline/src"
+    touch "$baseline/src/.commit-$BASELINE_COMMIT"
+  fi
+  cmake -S "$baseline/src" -B "$baseline/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCUEWRIGHT_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$baseline/build" --target Cuewright CuewrightCue >/dev/null
+  set -- --baseline-modules="$PWD/$baseline/build" "$@"
+else
+  echo "bench.sh: commit $BASELINE_COMMIT is not in this clone; the loads are not compared with it"
+fi
 echo "bench.sh: $(nproc) cores"
 build/bench/bench/cuewright_bench "$@"
 # The cue actor following its file; CUEWRIGHT_CUE_BASELINE names a

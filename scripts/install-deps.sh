@@ -12,7 +12,7 @@ set -euo pipefail
 # nlohmann-json: the JSON reader of `cuewright report`; chromium and node: its
 # browser tests.
 build=(cmake ninja-build g++ libuchardet-dev nlohmann-json3-dev)
-test=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev python3 git zip chromium)
+test=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev python3 git zip chromium clang-tidy clang-format)
 
 wanted=("${build[@]}")
 tests=yes

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test run, as CI does it: installs what a new machine lacks, then
 # builds from scratch and tests every flavour:
-#   1. native (Cuewright.so, the stand-in for the macOS bundle)
+#   1. native (Cuewright.so, the stand-in for the macOS bundle), then
+#      clang-tidy on its compile commands
 #   2. the same suite built with clang and libc++ (the macOS bundle's C++ library)
 #   3. the same suite under address and undefined-behaviour sanitizers
 #   4. Windows (Cuewright.dll, cross-built, the suite run under wine)
@@ -22,6 +23,9 @@ bash scripts/install-deps.sh libc++-dev libc++abi-dev
 
 step "native (Cuewright.so)"
 bash scripts/test-native.sh
+
+step "clang-tidy (.clang-tidy's checks; findings are reported, they do not fail the run yet)"
+bash scripts/tidy.sh -j "$(nproc)" || echo "clang-tidy: the findings above are to be fixed"
 
 step "libc++ (the macOS bundle's C++ library)"
 bash scripts/test-libcxx.sh

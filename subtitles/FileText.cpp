@@ -9,7 +9,7 @@
 #define CUEWRIGHT_TEXT_SSE2 1
 #endif
 
-namespace filetext {
+namespace subtitles {
 namespace {
 
 // Called with `read` just past a CR: writes the LF that stands for the line
@@ -187,4 +187,4 @@ std::string UniformText(std::string_view bytes) {
     return text;
 }
 
-}  // namespace filetext
+}  // namespace subtitles

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace filetext {
+namespace subtitles {
 
 // The most bytes a subtitle file may hold: 1 GiB. No subtitle file comes
 // near it (the largest in real use, captions that drive lighting cues, are
@@ -69,4 +69,11 @@ std::string UniformText(std::string_view bytes);
 // (at most two bytes).
 void MakeUniformText(std::string& text);
 
+}  // namespace subtitles
+
+// The name the file reading had before the subtitle classes took one
+// namespace, as check/ and the tool's check still use it. To be removed once
+// they use subtitles::.
+namespace filetext {
+using namespace subtitles;
 }  // namespace filetext

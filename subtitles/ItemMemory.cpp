@@ -14,7 +14,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace itemmemory {
+namespace subtitles {
 namespace {
 
 }  // namespace
@@ -114,4 +114,4 @@ void Release(void* pointer, std::size_t bytes) noexcept {
     Drop(SlabOf(pointer));
 }
 
-}  // namespace itemmemory
+}  // namespace subtitles

@@ -17,7 +17,7 @@
 #include <new>
 #include <string>
 
-namespace itemmemory {
+namespace subtitles {
 
 inline constexpr std::size_t kSlabBytes = std::size_t(64) << 10;
 inline constexpr std::size_t kLargestInSlab = std::size_t(4) << 10;
@@ -73,4 +73,4 @@ struct Allocator {
 // string itself, is taken from the slabs.
 using Text = std::basic_string<char, std::char_traits<char>, Allocator<char>>;
 
-}  // namespace itemmemory
+}  // namespace subtitles

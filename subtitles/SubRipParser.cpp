@@ -7,20 +7,24 @@
 
 SubRipParser::SubRipParser() = default;
 
-SubRipParser::SubRipParser(std::string name) : SubRipParser(std::move(name), nullptr) {}
+SubRipParser::SubRipParser(std::string name) : SubRipParser(std::move(name), nullptr, nullptr) {}
 
-SubRipParser::SubRipParser(std::string name, platform::OpenedFile& opened) : SubRipParser(std::move(name), &opened) {}
+SubRipParser::SubRipParser(std::string name, platform::OpenedFile& opened, subtitles::CaptionNumbers* numbers)
+    : SubRipParser(std::move(name), opened.kind == platform::FileKind::Unopenable ? nullptr : &opened, numbers) {}
 
-SubRipParser::SubRipParser(std::string name, platform::OpenedFile* opened) {
+SubRipParser::SubRipParser(std::string name, platform::OpenedFile* opened, subtitles::CaptionNumbers* numbers) {
     fileName = std::move(name);
     try {
-        if (opened == nullptr) {
-            parse(fileName);
+        if (opened != nullptr) {
+            parseText(getFileBuffer(std::exchange(*opened, platform::OpenedFile{})), numbers);
+        } else if (numbers != nullptr) {
+            parseText(getFileBuffer(), numbers);
         } else {
-            parseText(getFileBuffer(std::exchange(*opened, platform::OpenedFile{})));
+            parse(fileName);
         }
     } catch (...) {
-        // This destructor will not run for a parser that was never built.
+        // This destructor will not run for a parser that was never built:
+        // its items are freed here, and whatever freed them is passed on.
         for (SubtitleItem* item : subtitles) delete item;
         subtitles.clear();
         throw;
@@ -35,12 +39,12 @@ SubRipParser::~SubRipParser() {
 
 // The text always comes from the file named by fileName; the argument is
 // not used.
-void SubRipParser::parse(std::string) { parseText(getFileBuffer()); }
+void SubRipParser::parse(std::string) { parseText(getFileBuffer(), nullptr); }
 
-void SubRipParser::parseText(filetext::TextBuffer text) {
-    subrip::ParseText(text.view(), subtitles);
+void SubRipParser::parseText(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers) {
+    subtitles::ParseText(text.view(), subtitles, numbers);
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.
-    text = filetext::TextBuffer();
+    text = subtitles::TextBuffer();
     timeline = CaptionTimeline(subtitles);
 }

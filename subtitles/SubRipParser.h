@@ -5,19 +5,25 @@
 
 #include "subtitles/SubtitleParser.h"
 
+namespace subtitles {
+class CaptionNumbers;
+}
+
 class SubRipParser : public SubtitleParser {
 public:
     SubRipParser();
     explicit SubRipParser(std::string fileName);
     // Takes `opened`, the file `fileName` named when it was opened (leaving
-    // it empty), reads and parses it, and closes it.
-    SubRipParser(std::string fileName, platform::OpenedFile& opened);
+    // it empty), reads and parses it, and closes it; a file not opened
+    // (FileKind::Unopenable) is read by its name. With `numbers`, the
+    // caption walk fills it too.
+    SubRipParser(std::string fileName, platform::OpenedFile& opened, subtitles::CaptionNumbers* numbers = nullptr);
     ~SubRipParser() override;
 
     void parse(std::string fileName) override;
 
 private:
     // Reads `*opened`, or the file named `fileName` when it is null.
-    SubRipParser(std::string fileName, platform::OpenedFile* opened);
-    void parseText(filetext::TextBuffer text);
+    SubRipParser(std::string fileName, platform::OpenedFile* opened, subtitles::CaptionNumbers* numbers);
+    void parseText(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers);
 };

@@ -1,10 +1,12 @@
 #include "subtitles/SubRipScanner.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "subtitles/CaptionNumbers.h"
 #include "subtitles/ItemMemory.h"
 #include "subtitles/SubtitleItem.h"
 
@@ -13,7 +15,7 @@
 #define CUEWRIGHT_SCAN_SSE2 1
 #endif
 
-namespace subrip {
+namespace subtitles {
 namespace {
 
 inline bool IsDigit(char c) {
@@ -139,17 +141,25 @@ std::vector<Block> FindBlocks(std::string_view text) {
     return blocks;
 }
 
-void ParseText(std::string_view text, std::vector<SubtitleItem*>& items) {
+void ParseText(std::string_view text, std::vector<SubtitleItem*>& items, subtitles::CaptionNumbers* numbers) {
+    const bool keepIndexLines = numbers != nullptr && numbers->keepIndexLines;
     // The items and their texts side by side, in file order.
-    itemmemory::Filling filling;
+    subtitles::Filling filling;
     ForEachCaption(text, [&](const CaptionSpan& span) {
+        if (numbers != nullptr && numbers->firstLine == 0) {
+            const auto before = static_cast<std::ptrdiff_t>(span.block.begin);
+            numbers->firstLine = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + before, '\n'));
+        }
+        if (keepIndexLines) {
+            numbers->addIndexLine(text.substr(span.block.begin, span.block.lineFeed - span.block.begin));
+        }
         // What SubtitleItem(start stamp, end stamp, text) makes, without
         // the two stamp strings: its times are timeMSec of the stamps, that
         // is StampMSec, which for a stamp of a timing line is TimingStampMSec.
         auto item = std::make_unique<SubtitleItem>(
             span.start, span.end, text.substr(span.block.end, span.textEnd - span.block.end));
         items.push_back(item.get());
-        item.release();
+        static_cast<void>(item.release());  // `items` owns it now
     });
 }
 
@@ -199,4 +209,4 @@ platform::MSec StampMSec(std::string_view text) {
     return static_cast<platform::MSec>(value);
 }
 
-}  // namespace subrip
+}  // namespace subtitles

@@ -28,7 +28,9 @@
 
 class SubtitleItem;
 
-namespace subrip {
+namespace subtitles {
+
+class CaptionNumbers;
 
 // "hh:mm:ss,mmm"
 inline constexpr std::size_t kStampLength = 12;
@@ -117,8 +119,11 @@ void ForEachCaption(std::string_view text, Visitor&& visit) {
 // last block gives an item only when some text follows it, so a text that
 // ends exactly with a timing line loses that block (file text always ends
 // with an LF, so this never happens to a loaded file). If an allocation
-// fails, the items appended so far stay in `items`.
-void ParseText(std::string_view text, std::vector<SubtitleItem*>& items);
+// fails, the items appended so far stay in `items`. With `numbers`, the same
+// walk notes the line of the first caption and, when asked, every caption's
+// index line.
+void ParseText(std::string_view text, std::vector<SubtitleItem*>& items,
+               subtitles::CaptionNumbers* numbers = nullptr);
 
 // Byte offsets of one stamp "h...h:mm:ss,mmm" in the text that was scanned.
 struct Stamp {
@@ -138,4 +143,11 @@ bool FindStamp(std::string_view text, std::size_t from, Stamp& stamp);
 // the 32-bit range are formed.
 platform::MSec StampMSec(std::string_view text);
 
+}  // namespace subtitles
+
+// The diagnosis (check/) still lives in the name the scanner had before the
+// subtitle classes took one namespace, and reaches the scanner through it.
+// To be removed once check/ has a namespace of its own.
+namespace subrip {
+using namespace subtitles;
 }  // namespace subrip

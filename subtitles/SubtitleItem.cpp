@@ -14,9 +14,9 @@ SubtitleItem::SubtitleItem(std::string startStamp, std::string endStamp, std::st
 SubtitleItem::SubtitleItem(platform::MSec start, platform::MSec end, std::string_view captionText)
     : startTime(start), endTime(end), text(captionText.data(), captionText.size()) {}
 
-void* SubtitleItem::operator new(std::size_t bytes) { return itemmemory::Allocate(bytes, alignof(SubtitleItem)); }
+void* SubtitleItem::operator new(std::size_t bytes) { return subtitles::Allocate(bytes, alignof(SubtitleItem)); }
 
-void SubtitleItem::operator delete(void* item, std::size_t bytes) noexcept { itemmemory::Release(item, bytes); }
+void SubtitleItem::operator delete(void* item, std::size_t bytes) noexcept { subtitles::Release(item, bytes); }
 
 SubtitleItem::~SubtitleItem() = default;
 
@@ -34,7 +34,7 @@ void SubtitleItem::setText(std::string value) { text.assign(value.data(), value.
 
 // Reads only its argument: the first "h...h:mm:ss,mmm" in it, hours of any
 // length, minutes and seconds up to 99 at face value; 0 when there is none.
-platform::MSec SubtitleItem::timeMSec(std::string stamp) { return subrip::StampMSec(stamp); }
+platform::MSec SubtitleItem::timeMSec(std::string stamp) { return subtitles::StampMSec(stamp); }
 
 SubtitleWord::SubtitleWord() = default;
 

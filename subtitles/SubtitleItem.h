@@ -20,7 +20,7 @@ public:
     SubtitleItem(platform::MSec startTime, platform::MSec endTime, std::string_view captionText);
     ~SubtitleItem();
 
-    // Items, and their texts, are kept in the slabs of itemmemory: the
+    // Items, and their texts, are kept in the slabs of ItemMemory.h: the
     // items of a load lie one after the other, each with its text.
     static void* operator new(std::size_t bytes);
     static void operator delete(void* item, std::size_t bytes) noexcept;
@@ -28,6 +28,8 @@ public:
     platform::MSec getStartTime() const;
     platform::MSec getEndTime() const;
     std::string getText() const;
+    // The same text, without a copy; valid while the item lives.
+    std::string_view textView() const { return std::string_view(text.data(), text.size()); }
 
     void setStartTime(platform::MSec startTime);
     void setEndTime(platform::MSec endTime);
@@ -39,7 +41,7 @@ public:
 private:
     platform::MSec startTime;
     platform::MSec endTime;
-    itemmemory::Text text;
+    subtitles::Text text;
 };
 
 // A piece of caption text.

@@ -28,11 +28,11 @@ namespace {
 template <typename Text, typename Read>
 Text ReadOpened(platform::OpenedFile opened, Read&& read) {
     if (opened.kind == platform::FileKind::Unopenable) return Text();
-    if (opened.kind == platform::FileKind::StreamOrDevice) throw filetext::FileRefused("not a file");
+    if (opened.kind == platform::FileKind::StreamOrDevice) throw subtitles::FileRefused("not a file");
     std::FILE* file = opened.file;
-    if (opened.size > filetext::kMaxFileBytes) {
+    if (opened.size > subtitles::kMaxFileBytes) {
         std::fclose(file);
-        throw filetext::FileRefused("larger than the most a subtitle file may hold");
+        throw subtitles::FileRefused("larger than the most a subtitle file may hold");
     }
     // With the size known, the whole file comes in one read into a buffer
     // that also has room for the final LFs; the size is only a hint for
@@ -54,16 +54,16 @@ Text ReadOpened(platform::OpenedFile opened, Read&& read) {
 
 std::string SubtitleParser::getFileData(platform::OpenedFile opened) {
     return ReadOpened<std::string>(opened, [](std::FILE* file, std::size_t chunk) {
-        return filetext::ReadUniformText(file, chunk, filetext::kMaxFileBytes);
+        return subtitles::ReadUniformText(file, chunk, subtitles::kMaxFileBytes);
     });
 }
 
-filetext::TextBuffer SubtitleParser::getFileBuffer() {
+subtitles::TextBuffer SubtitleParser::getFileBuffer() {
     return getFileBuffer(platform::OpenForReading(fileName.c_str(), platform::OpenMode::Text));
 }
 
-filetext::TextBuffer SubtitleParser::getFileBuffer(platform::OpenedFile opened) {
-    return ReadOpened<filetext::TextBuffer>(opened, [](std::FILE* file, std::size_t chunk) {
-        return filetext::ReadUniformBuffer(file, chunk, filetext::kMaxFileBytes);
+subtitles::TextBuffer SubtitleParser::getFileBuffer(platform::OpenedFile opened) {
+    return ReadOpened<subtitles::TextBuffer>(opened, [](std::FILE* file, std::size_t chunk) {
+        return subtitles::ReadUniformBuffer(file, chunk, subtitles::kMaxFileBytes);
     });
 }

@@ -9,6 +9,10 @@
 #include "subtitles/FileText.h"
 #include "subtitles/SubtitleItem.h"
 
+namespace subtitles {
+struct FormatRow;
+}
+
 class SubtitleParser {
 public:
     SubtitleParser();
@@ -25,8 +29,8 @@ public:
 
     // The whole file as text, every line end (LF, CR LF, lone CR) turned
     // into one LF, plus one final LF. An empty file gives "\n"; a file that
-    // cannot be opened gives "". Throws filetext::FileRefused for a pipe or
-    // a device, and for more than filetext::kMaxFileBytes bytes.
+    // cannot be opened gives "". Throws subtitles::FileRefused for a pipe or
+    // a device, and for more than subtitles::kMaxFileBytes bytes.
     std::string getFileData();
     // The same text read from a file already opened, which it closes: what
     // was opened is what is read, whatever the path names by now.
@@ -40,8 +44,20 @@ public:
     // by the concrete parser once its items are complete.
     const CaptionTimeline& getTimeline() const { return timeline; }
 
+    // The items themselves, for reading them without a copy of the list.
+    const std::vector<SubtitleItem*>& subtitleItems() const { return subtitles; }
+
+    // The format row the factory made this parser from: its presentation
+    // rule turns an item's text into what the stage shows. Null for a
+    // parser constructed directly.
+    const subtitles::FormatRow* getFormat() const { return format; }
+
 protected:
     std::vector<SubtitleItem*> subtitles;
     std::string fileName;
     CaptionTimeline timeline;
+
+private:
+    friend class SubtitleParserFactory;
+    const subtitles::FormatRow* format = nullptr;
 };

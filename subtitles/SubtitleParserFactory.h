@@ -1,18 +1,13 @@
-// Chooses the parser for a file by the last four characters of its name.
+// Chooses the parser for a file by how its name ends: the row of the format
+// table (subtitles/SubtitleFormats.h) whose name ending it has.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/Platform.h"
+#include "subtitles/SubtitleFormats.h"
 #include "subtitles/SubtitleParser.h"
-
-enum SubtitleFormat : int32_t {
-    FormatUndefined = -1,
-    FormatSrt = 0,
-    FormatSub = 1,
-    FormatVtt = 2,
-};
 
 class SubtitleParserFactory {
 public:
@@ -30,12 +25,19 @@ public:
     int32_t checkSubtitleFormat(std::string fileName);
 
     // A new parser, owned by the caller, that has already read and parsed
-    // the file. Throws std::exception for any format but SubRip, after
-    // printing "Error: Undefined subtitle format!".
+    // the file. For a name without a row it prints "Error: Undefined
+    // subtitle format!" and throws a bare std::exception, which is what the
+    // actor's loading has always been told to expect of it.
     SubtitleParser* getParser();
+    // The same, with the parser's caption walk also filling `numbers`.
+    SubtitleParser* getParser(subtitles::CaptionNumbers* numbers);
+
+    // The row of the name; null when the name has none (getParser fails).
+    const subtitles::FormatRow* formatRow() const { return row; }
 
 private:
     int32_t format;
     std::string fileName;
     platform::OpenedFile opened;  // the caller's file, held until a parser takes it
+    const subtitles::FormatRow* row;
 };

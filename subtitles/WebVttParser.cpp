@@ -64,7 +64,7 @@ void WebVttParser::readCues(std::string_view text) {
     identifiers.clear();
     identifierEnds.assign(1, 0);
     // The items and their texts side by side, in file order.
-    itemmemory::Filling filling;
+    subtitles::Filling filling;
     signature = webvtt::ForEachBlock(text, [&](const webvtt::Block& block) {
         if (!block.isCue) return;
         auto item = std::make_unique<SubtitleItem>(block.timing.start, block.timing.end,
@@ -74,6 +74,6 @@ void WebVttParser::readCues(std::string_view text) {
             identifierEnds.push_back(static_cast<std::uint32_t>(identifiers.size()));
         }
         subtitles.push_back(item.get());
-        item.release();
+        static_cast<void>(item.release());  // `subtitles` owns it now
     });
 }

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-#include "actor/common/Internal.h"
 #include "host/TolvaneHost.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 // An actor's callbacks, in the order of ActorInfo.
 struct ActorCallbacks {

@@ -35,7 +35,7 @@ void DrawActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, v
     }
 }
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 bool ErrorCodeToName(HostCallbacks* host, const char* actorName, const Value* inValue, char* outString) {
     std::printf("inValue = %p, type = %d, value = %d\n", static_cast<const void*>(inValue), inValue->type,

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "actor/common/Codes.h"
-#include "actor/common/Internal.h"
 #include "host/TolvaneHost.h"
 
 // Indexed by error code.
@@ -23,7 +22,7 @@ void DrawActorDefinedArea(TolvaneParameters* ioParams, ActorInfo* ioActorInfo, v
                           int16_t inSelector, int16_t inSecondSelector, Rect* inArea, Rect* inSecondArea,
                           uint8_t inFlag);
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 // The display of an error code: prints the host's debug line, then copies
 // the code's name into `outString` (28 bytes hold the longest with its NUL)

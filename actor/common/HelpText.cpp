@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 void CopyHelpText(HostCallbacks* host, ActorInfo* actorInfo, uint8_t kind, uint16_t index, char* buffer,
                   uint32_t size, const char* const* table, int32_t entries) {

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-#include "actor/common/Internal.h"
 #include "host/TolvaneHost.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 // Asks the host which entry of `table` (of `entries` texts) belongs to the
 // property, then copies it into the buffer of `size` bytes, NUL-filled and

@@ -1,6 +1,6 @@
 #include "actor/common/InstanceRecord.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 void RegisterReceiver(HostCallbacks* host, ActorInfo* actorInfo, MessageReceiverProc receiver, void* record,
                       MessageReceiverHandle& handle, const char* actorName) {

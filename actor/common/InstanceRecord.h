@@ -7,13 +7,12 @@
 
 #include <new>
 
-#include "actor/common/Internal.h"
 #include "host/TolvaneHost.h"
 
 // The host's services, as every callback reaches them.
 inline HostCallbacks* Host(TolvaneParameters* parameters) { return parameters->mCallbacks; }
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 // Takes a zero-filled block from the host for the instance's record and
 // links the two; reports "info != nil" and leaves mActorDataPtr null when

@@ -1,15 +1,10 @@
 #include "actor/common/Loading.h"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
-#include <utility>
 
-#include "actor/common/Codes.h"
 #include "platform/Platform.h"
-#include "subtitles/SubtitleParserFactory.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 void StoreFilePath(HostCallbacks* host, const char* actorName, const Value* inNewValue,
                    char (&filePath)[kFilePathSize]) {
@@ -39,27 +34,21 @@ void ResolvePath(HostCallbacks* host, ActorRef actor, const char (&filePath)[kFi
     resolved[folderLength + pathLength] = '\0';
 }
 
-LoadedFile LoadSubtitleFile(const char* path) {
-    // One open: the file found there is the file read, so a path that
-    // changes during the load gives what one of its states gives.
-    platform::OpenedFile opened = platform::OpenForReading(path, platform::OpenMode::Text);
-    if (opened.kind != platform::FileKind::Regular && opened.kind != platform::FileKind::Folder) {
-        return {kErrorFileNotFound, nullptr, nullptr};
+int32_t ErrorCodeFor(subtitles::LoadFailure failure) {
+    switch (failure) {
+        // A pipe or a device would keep the load, and the host, waiting: it
+        // counts as a file that cannot be opened.
+        case subtitles::LoadFailure::Unopenable:
+        case subtitles::LoadFailure::NotAFile:
+            return kErrorFileNotFound;
+        case subtitles::LoadFailure::NoCaptions:
+            return kErrorNoCaptions;
+        case subtitles::LoadFailure::NoFormat:
+        case subtitles::LoadFailure::Refused:
+        case subtitles::LoadFailure::OutOfMemory:
+            break;
     }
-    try {
-        std::string name(path);
-        SubtitleParserFactory factory{std::move(name), std::exchange(opened, platform::OpenedFile{})};
-        std::unique_ptr<SubtitleParser> parser(factory.getParser());
-        std::vector<SubtitleItem*> items = parser->getSubtitles();
-        if (items.empty()) return {kErrorNoCaptions, nullptr, nullptr};
-        // The vector is made before the record takes the parser, so the two
-        // are always replaced together.
-        auto copy = std::make_unique<std::vector<SubtitleItem*>>(std::move(items));
-        return {kErrorNone, std::move(parser), std::move(copy)};
-    } catch (...) {
-        if (opened.file != nullptr) std::fclose(opened.file);  // memory ran out before the factory took it
-        return {kErrorReading, nullptr, nullptr};
-    }
+    return kErrorReading;
 }
 
 }  // namespace cuewright

@@ -7,13 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <utility>
+#include <variant>
 
-#include "actor/common/Internal.h"
 #include "host/TolvaneHost.h"
-#include "subtitles/SubtitleParser.h"
+#include "actor/common/Codes.h"
+#include "subtitles/LoadedSubtitles.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 // The 'srt file' path as the record keeps it, with its NUL.
 constexpr size_t kFilePathSize = 512;
@@ -32,20 +33,27 @@ void StoreFilePath(HostCallbacks* host, const char* actorName, const Value* inNe
 void ResolvePath(HostCallbacks* host, ActorRef actor, const char (&filePath)[kFilePathSize],
                  char (&resolved)[kResolvedPathSize]);
 
-// What loading one file gave: on success (kErrorNone) the parser, which owns
-// the items, and a copy of its item list; otherwise the error code and
-// neither.
-struct LoadedFile {
-    int32_t error;
-    std::unique_ptr<SubtitleParser> parser;
-    std::unique_ptr<std::vector<SubtitleItem*>> items;
-};
+// The error code published for a load that failed: the one place where the
+// subtitle classes' failure becomes a code (1, 3 or 4).
+int32_t ErrorCodeFor(subtitles::LoadFailure failure);
 
-// Opens the resolved path once and reads and parses the file it opened. A
-// path that does not open is code 1; so is a pipe or a device, which would
-// keep the load, and the host, waiting. A folder opens on POSIX systems and
-// reads as an empty file. No exception leaves it: every failure becomes an
-// error code.
-LoadedFile LoadSubtitleFile(const char* path);
+// Loads the resolved path (subtitles::LoadedSubtitles::load) and hands the
+// value to `keep(LoadedSubtitles&&)`, which puts it into the actor's record.
+// Returns the error code: kErrorNone once `keep` has returned. No exception
+// leaves it.
+template <class Keep>
+int32_t LoadSubtitleFile(const char* path, subtitles::IndexLines indexLines, Keep keep) {
+    try {
+        subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::load(path, indexLines);
+        if (const auto* failure = std::get_if<subtitles::LoadFailure>(&outcome)) return ErrorCodeFor(*failure);
+        keep(std::get<subtitles::LoadedSubtitles>(std::move(outcome)));
+        return kErrorNone;
+    } catch (...) {
+        // The host must never see an exception, and a load fails with code
+        // 4 whatever was thrown (memory exhausted while the record takes the
+        // value, above all): every kind is caught here, at the host's border.
+        return kErrorReading;
+    }
+}
 
 }  // namespace cuewright

@@ -1,6 +1,6 @@
 #include "actor/common/Outputs.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 void WriteInteger(HostCallbacks* host, ActorRef actor, uint32_t output, int64_t number) {
     Value value{};
@@ -25,6 +25,9 @@ std::string* CopyOutputText(HostCallbacks* host, ActorRef actor, uint32_t output
         }
         return new std::string();
     } catch (...) {
+        // Called from the host's activation callback, which must never see
+        // an exception: whatever the copy throws (memory exhausted) leaves
+        // the instance without a remembered text.
         return nullptr;
     }
 }

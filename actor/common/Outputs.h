@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "actor/common/Internal.h"
 #include "host/TolvaneHost.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 // An integer value (type tag 2) at `output`.
 void WriteInteger(HostCallbacks* host, ActorRef actor, uint32_t output, int64_t number);

@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "actor/common/InstanceRecord.h"
-#include "actor/common/Internal.h"
 #include "actor/common/Outputs.h"
 #include "host/TolvaneHost.h"
 
-namespace cuewright CUEWRIGHT_INTERNAL {
+namespace cuewright {
 
 // When the record holds captions and `changed(record)` says its input is
 // new, `evaluate(host, info, record)` publishes what the input chooses
@@ -33,7 +32,9 @@ int32_t ReceiveMessageFor(TolvaneParameters* ioParams, void* inRefCon, uint32_t 
         try {
             if (!evaluate(host, info, data)) return error;
         } catch (...) {
-            // Memory exhausted: tried again on the next message.
+            // The host must never see an exception from its receiver: memory
+            // exhausted while evaluating leaves the input to be tried again
+            // on the next message.
         }
         data = record();
         if (data == nullptr) return error;

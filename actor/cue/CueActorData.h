@@ -10,15 +10,15 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "actor/common/InstanceRecord.h"
 #include "actor/common/Loading.h"
 #include "host/TolvaneHost.h"
 #include "platform/FileStamp.h"
 
-class SubtitleParser;
-class SubtitleItem;
+namespace subtitles {
+class LoadedSubtitles;
+}
 
 namespace cuewright::cue {
 
@@ -33,10 +33,8 @@ struct CueActorData {
     char mFilePath[kFilePathSize];           // the 'srt file' input as given, NUL-terminated
     int32_t mError;                          // current error code, index into sErrorFlag
     int32_t mLastError;                      // code last written to 'error'; -1: none yet
-    SubtitleParser* mParser;                 // owned; owns every item of the loaded file
-    std::vector<SubtitleItem*>* mSubtitles;  // owned vector of borrowed item pointers
-    std::vector<int64_t>* mNumbers;          // owned: each caption's index line, in file order
-    uint64_t mSubtitleCount;                 // items in mSubtitles; 0 when nothing is loaded
+    subtitles::LoadedSubtitles* mLoaded;     // owned: the loaded file's captions; null when nothing is loaded
+    uint64_t mSubtitleCount;                 // captions in mLoaded; 0 when nothing is loaded
     int64_t mLastCount;                      // count last written to 'count'; -1: none yet
     int64_t mCue;                            // last value at 'cue'; kNoCue: none yet
     int64_t mLastCue;                        // cue the outputs were last evaluated for; kNoCue: none
@@ -60,16 +58,15 @@ struct CueActorData {
 // The record of an instance, or null when its allocation failed.
 inline CueActorData* CueData(ActorInfo* actorInfo) { return static_cast<CueActorData*>(actorInfo->mActorDataPtr); }
 
-// Frees the parser with its items, the item vector and the numbers; the
-// count becomes 0.
+// Frees the loaded captions; the count becomes 0.
 void ReleaseLoadedFile(CueActorData* data);
 
-// One file read for the cue actor: what the load gave and, on success, each
-// caption's index number.
-struct CUEWRIGHT_INTERNAL CueFile {
+// One file read for the cue actor, in one open, one read and one walk over
+// its captions: the error code, and on success the captions with their
+// index lines.
+struct CueFile {
     int32_t error;
-    LoadedFile loaded;
-    std::unique_ptr<std::vector<int64_t>> numbers;
+    std::unique_ptr<subtitles::LoadedSubtitles> loaded;
 };
 
 // Reads and parses the file at the resolved `path`; every failure is a code.

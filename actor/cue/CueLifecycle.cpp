@@ -4,17 +4,13 @@
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"
 #include "actor/cue/CueWatch.h"
-#include "subtitles/SubtitleParser.h"
+#include "subtitles/LoadedSubtitles.h"
 
 namespace cuewright::cue {
 
 void ReleaseLoadedFile(CueActorData* data) {
-    delete data->mParser;  // deletes its items
-    data->mParser = nullptr;
-    delete data->mSubtitles;  // the vector only; the items were the parser's
-    data->mSubtitles = nullptr;
-    delete data->mNumbers;
-    data->mNumbers = nullptr;
+    delete data->mLoaded;
+    data->mLoaded = nullptr;
     data->mSubtitleCount = 0;
 }
 

@@ -1,37 +1,48 @@
 // The message receiver: follows the file (CueWatch.h), shows the caption
 // chosen at 'cue' and writes the outputs that changed since the last
 // message.
+#include <limits>
 #include <string>
+#include <string_view>
 
-#include "actor/common/TextCleanup.h"
 #include "actor/common/Outputs.h"
 #include "actor/common/Receiver.h"
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"
 #include "actor/cue/CueWatch.h"
-#include "subtitles/SubtitleItem.h"
+#include "subtitles/LoadedSubtitles.h"
 
 namespace cuewright::cue {
 
 namespace {
 
-// The text a caption shows, cleaned as every actor cleans it.
-std::string Shown(const SubtitleItem* item) { return RemoveTags(PrepareLineEndings(item->getText())); }
+// The digits of an index line as a number; a run too long for 64 bits gives
+// the largest one.
+int64_t IndexNumber(std::string_view digits) {
+    constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+    int64_t number = 0;
+    for (char digit : digits) {
+        const int value = digit - '0';
+        if (number > (kLargest - value) / 10) return kLargest;
+        number = number * 10 + value;
+    }
+    return number;
+}
 
 // Cue N, from 1 to the count, shows caption N and previews caption N + 1;
 // cue 0 shows nothing and previews caption 1; any other cue shows and
 // previews nothing. Returns whether the instance is still active: the host
 // may deactivate or dispose of it inside the services that publish.
 bool EvaluateCue(HostCallbacks* host, ActorInfo* info, CueActorData* data) {
-    const std::vector<SubtitleItem*>& items = *data->mSubtitles;
+    const subtitles::LoadedSubtitles& captions = *data->mLoaded;
     const int64_t cue = data->mCue;
     const uint64_t count = data->mSubtitleCount;
     const bool shows = cue >= 1 && static_cast<uint64_t>(cue) <= count;
     const bool previews = cue >= 0 && static_cast<uint64_t>(cue) < count;
-    std::string text = shows ? Shown(items[cue - 1]) : std::string();
-    std::string nextText = previews ? Shown(items[cue]) : std::string();
+    std::string text = shows ? captions.shownText(cue - 1) : std::string();
+    std::string nextText = previews ? captions.shownText(cue) : std::string();
 
-    const int64_t number = shows ? (*data->mNumbers)[cue - 1] : 0;
+    const int64_t number = shows ? IndexNumber(captions.indexLine(cue - 1)) : 0;
     const ActorRef actor = info->mActorRef;
     const auto record = [info] { return CueData(info); };
     if (!PublishText(host, actor, kOutputText, std::move(text), data, record, &CueActorData::mLastText) ||

@@ -1,6 +1,6 @@
 # The Linux stand-in for the macOS bundle: <name>.so, no "lib" prefix.
-# Like the bundle, it leaves its non-static functions and tables visible; the
-# host looks up GetActorInfo alone.
+# Like the bundle, it exports GetActorInfo alone, the one symbol the host
+# looks up.
 #
 # cuewright_configure_module(<target> <product name> <description>)
 function(cuewright_configure_module target product description)
@@ -9,12 +9,13 @@ function(cuewright_configure_module target product description)
     OUTPUT_NAME ${target}
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
     CUEWRIGHT_MODULE_FILE_NAME ${target}.so)
-  # The bundle's own calls go to its own functions (macOS binds each symbol
-  # to the image that defines it). An ELF module would by default let the
-  # process that loads it replace any of its visible functions with its own
-  # of the same name; binding them within the module keeps the bundle's
-  # behaviour, and keeps them visible.
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+  # The version script makes every other symbol local. That also binds the
+  # module's calls to its own functions inside it, as the bundle's are (the
+  # process that loads it cannot replace them with its own of the same
+  # name), so -Bsymbolic is not needed.
+  set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../ModuleExports.map)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${exports})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports})
   # Every symbol must resolve at link time, except in a clang-sanitized
   # build: there the executable that loads the module provides the
   # sanitizer runtime.

@@ -22,8 +22,9 @@ function(cuewright_configure_module target product description)
     INSTALL_RPATH "@loader_path/../Frameworks"
     BUILD_WITH_INSTALL_RPATH TRUE
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-  # No exported-symbols list and no hidden visibility: GetActorInfo, the
-  # other non-static functions and the tables stay visible. Unresolved
-  # symbols are an error at link time, not when the host loads the bundle.
-  target_link_options(${target} PRIVATE -Wl,-undefined,error)
+  # GetActorInfo is the one exported symbol. Unresolved symbols are an
+  # error at link time, not when the host loads the bundle.
+  set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ModuleExports.txt)
+  target_link_options(${target} PRIVATE -Wl,-undefined,error -Wl,-exported_symbols_list,${exports})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports})
 endfunction()

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/HostChecks.h"
 #include "testing/ModulePath.h"
 
 namespace actortest {
@@ -27,12 +28,6 @@ std::string ActorTest::sLoadError;
 
 std::string ModulePath() { return BuiltModulePath("CUEWRIGHT_MODULE", CUEWRIGHT_MODULE_PATH); }
 
-std::vector<std::pair<std::string, int>> Reports(const simhost::Host& host) {
-    std::vector<std::pair<std::string, int>> reports;
-    for (const simhost::AssertReport& report : host.assertions()) reports.emplace_back(report.expression, report.line);
-    return reports;
-}
-
 void ActorTest::SetUp() {
     if (!sModule && sLoadError.empty()) {
         try {
@@ -44,21 +39,8 @@ void ActorTest::SetUp() {
     ASSERT_TRUE(sModule) << sLoadError;
 }
 
-void ExpectHostLeftClean(const simhost::Host& host, const std::string& actorName) {
-    for (size_t offset : host.unexpectedCalls()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "0x%03zX", offset);
-        ADD_FAILURE() << "the module called service slot " << text << ", which holds none of the host's services";
-    }
-    for (const std::string& error : host.errors()) ADD_FAILURE() << "host error: " << error;
-    for (const simhost::AssertReport& report : host.assertions()) {
-        EXPECT_EQ(report.actorName, actorName) << "in the report \"" << report.expression << "\" (line "
-                                               << report.line << ")";
-    }
-}
-
 void ActorTest::TearDown() {
-    ExpectHostLeftClean(host, "Cuewright");
+    testsupport::ExpectHostLeftClean(host, "Cuewright");
     mFolder.reset();
 }
 

@@ -18,6 +18,7 @@
 
 #include "actor/SubtitleActorData.h"
 #include "simhost/SimHost.h"
+#include "testing/HostChecks.h"
 #include "testing/TempDir.h"
 
 namespace actortest {
@@ -26,13 +27,7 @@ namespace actortest {
 // baked in.
 std::string ModulePath();
 
-// (expression, line) of every assertion report so far.
-std::vector<std::pair<std::string, int>> Reports(const simhost::Host& host);
-
-// What must hold after any session of any of the plug-ins' actors: no call
-// of a table slot outside the fifteen services, no host error, and the
-// actor's own name in every assertion report.
-void ExpectHostLeftClean(const simhost::Host& host, const std::string& actorName);
+using testsupport::Reports;
 
 // The instance's record as the module keeps it in host memory, or null.
 inline SubtitleActorData* Record(const simhost::Instance& instance) {

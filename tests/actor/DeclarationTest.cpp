@@ -268,8 +268,9 @@ TEST_F(DeclarationTest, HelpBufferSizes) {
 
 TEST_F(DeclarationTest, DescriptionNamesCodesPropertiesAndHelp) {
     std::string text = simhost::DeclarationText(host, module());
+    // The line of input 2 is one part, in two literals.
     for (const char* part : {"Cuewright", "'cntl' (0x636E746C)", "'Cuew' (0x43756577)", "256", "128",
-                             "input 2: time  id 'time'  type timecode  display timecode  min *  max *  default "
+                             "input 2: time  id 'time'  type timecode  display timecode  min *  max *  default "  // NOLINT(bugprone-suspicious-missing-comma)
                              "00:00:00:00  further * * 1",
                              "output 3: error  id 'erro'  type int  display propdef  min 0  max 4  default 0",
                              "LEGAL NOTICES", "Displays any errors found when reading the SRT file"}) {

@@ -59,8 +59,10 @@ TEST_F(LifecycleTest, CreateTakesAZeroFilledRecordFromTheHost) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->mActorInfo, &actor.info());
     // Nothing but the back-pointer is written at creation.
-    std::vector<unsigned char> rest(sizeof(SubtitleActorData) - sizeof(data->mActorInfo));
-    std::memcpy(rest.data(), reinterpret_cast<unsigned char*>(data) + sizeof(data->mActorInfo), rest.size());
+    // The size of the back-pointer itself is meant: the bytes after it.
+    std::vector<unsigned char> rest(sizeof(SubtitleActorData) - sizeof(data->mActorInfo));  // NOLINT(bugprone-sizeof-expression)
+    std::memcpy(rest.data(), reinterpret_cast<unsigned char*>(data) + sizeof(data->mActorInfo),  // NOLINT(bugprone-sizeof-expression)
+                rest.size());
     EXPECT_EQ(rest, std::vector<unsigned char>(rest.size(), 0));
 
     EXPECT_TRUE(host.assertions().empty());

@@ -33,7 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using simhost::Host;
 using simhost::Instance;
-using simhost::OutputWrite;
 using simhost::Service;
 
 const char kOneCaption[] =
@@ -558,7 +557,7 @@ TEST_P(HostileFile, IsAFailedLoadReadNoFurtherThanTheLimit) {
     switch (GetParam().kind) {
         case Hostile::SparseOverLimit:
             path = writeFile("huge.srt", kOneCaption);
-            fs::resize_file(path, filetext::kMaxFileBytes + 1);
+            fs::resize_file(path, subtitles::kMaxFileBytes + 1);
             break;
         case Hostile::EndlessRegularFile: {
             // Regular, of size 0, and 8 bytes for every page of the address
@@ -591,7 +590,7 @@ TEST_P(HostileFile, IsAFailedLoadReadNoFurtherThanTheLimit) {
     // use about that much memory, and not the double a growing buffer would.
     const uint64_t peakAfter = PeakResidentBytes();
     if (peakAfter > peakBefore) {
-        EXPECT_LT(peakAfter - peakBefore, filetext::kMaxFileBytes + filetext::kMaxFileBytes / 4);
+        EXPECT_LT(peakAfter - peakBefore, subtitles::kMaxFileBytes + subtitles::kMaxFileBytes / 4);
     }
 }
 

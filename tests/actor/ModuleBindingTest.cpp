@@ -1,7 +1,7 @@
 // The module's calls to its own functions stay inside the module, as in the
 // macOS bundle, even when the program that loads it exports functions of the
-// same names. This program exports a clean-up function of the module's name
-// and signature that would give the caption away.
+// same names. This program exports clean-up functions of the module's names
+// and signatures that would give the caption away.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "testing/TempDir.h"
 
 std::string RemoveTags(std::string) { return "not the module's clean-up"; }
+std::string SubRipShownText(std::string) { return "not the module's presentation rule"; }
 
 namespace {
 

@@ -1,6 +1,7 @@
 // What the receiver publishes on each message: the caption for the time held,
 // found by a search that moves on from where it stopped last time, and the
 // count and error code whenever they change.
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{1.5, "Hello"}, {2.5, ""}, {1.5, "Hello"}, {4.5, ""}, {1.5, "Hello"}, {6.5, ""}}},
         Walk{"TextIsCleaned",
              kFormatted,
-             {{1.5, std::string("Hello") + kLineBreak + "big world"}, {3.5, "x"}}}),
+             {{1.5, "Hello" + kLineSeparator + "big world"}, {3.5, "x"}}}),
     [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.name); });
 
 // The first message after a load and a time: text, count and code, in that
@@ -226,34 +227,25 @@ TEST_F(PublishingTest, MessagesWithNothingNewCallNoHostService) {
     EXPECT_EQ(a.text(), "A");
 }
 
-// A NaN time never equals the time last evaluated, so every message searches
-// again. Seen on the search position: moved by hand to C, it is back on the
-// first caption after each message (NaN lies before every caption), while
-// after an ordinary time the next message leaves it where it is.
+// A NaN time never equals the time last evaluated, so every message
+// evaluates it again (the Walk row "NaN" shows where that search goes): the
+// record keeps the NaN it last evaluated, and as the text stays empty no
+// message writes it again.
 TEST_F(PublishingTest, NaNTimeIsEvaluatedOnEveryMessage) {
     Instance& a = actor();
     a.setFile(writeFile("abc.srt", kABC));
-    SubtitleActorData& data = *Record(a);
-    auto moveToC = [&data] {
-        data.mCurrentIndex = 2;
-        data.mCurrentItem = (*data.mSubtitles)[2];
-    };
-
-    a.setTime(0.5);
+    a.setTime(1.5);
     a.message();
-    EXPECT_EQ(data.mCurrentIndex, 0u);
-    moveToC();
-    a.message();
-    EXPECT_EQ(data.mCurrentIndex, 2u) << "an unchanged time is not searched again";
+    ASSERT_EQ(a.text(), "A");
 
     a.setTime(kNaN);
+    a.message();
+    EXPECT_EQ(a.text(), "");
     for (int message = 0; message < 3; ++message) {
         SCOPED_TRACE(message);
-        moveToC();
         host.clearLog();
         a.message();
-        EXPECT_EQ(data.mCurrentIndex, 0u);
-        EXPECT_EQ(data.mCurrentItem, (*data.mSubtitles)[0]);
+        EXPECT_TRUE(std::isnan(Record(a)->mLastTime)) << "the NaN was evaluated";
         EXPECT_TRUE(host.serviceCalls().empty()) << "the text stays empty and is not written again";
     }
     EXPECT_EQ(a.text().value_or(""), "");

@@ -20,17 +20,14 @@
 #include <vector>
 
 #include "ActorFixture.h"
+#include "testing/LineSeparator.h"
 
 namespace actortest {
 
 using Reported = std::vector<std::pair<std::string, int>>;
 
 // The separator the 'text' output puts between caption lines.
-#if defined(_WIN32)
-constexpr char kLineBreak[] = "\r\n";
-#else
-constexpr char kLineBreak[] = "\r";
-#endif
+using testsupport::kLineSeparator;
 
 // The writes to one output, in order.
 inline std::vector<simhost::OutputWrite> WritesTo(const std::vector<simhost::OutputWrite>& writes, uint32_t index) {

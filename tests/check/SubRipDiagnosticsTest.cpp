@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "actor/common/TextCleanup.h"
+#include "subtitles/TextCleanup.h"
 #include "check/StageText.h"
 #include "check/SubRipDiagnostics.h"
 #include "subtitles/FileText.h"

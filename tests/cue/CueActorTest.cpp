@@ -13,9 +13,10 @@
 #include "actor/cue/CueProperties.h"
 #include "simhost/Declaration.h"
 #include "simhost/SimHost.h"
+#include "testing/HostChecks.h"
+#include "testing/LineSeparator.h"
 #include "testing/ModulePath.h"
 #include "testing/TempDir.h"
-#include "tests/actor/ActorFixture.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ namespace cue = cuewright::cue;
 using simhost::Instance;
 using simhost::OutputWrite;
 
-#if defined(_WIN32)
-constexpr char kLineBreak[] = "\r\n";
-#else
-constexpr char kLineBreak[] = "\r";
-#endif
+using testsupport::kLineSeparator;
 
 // Three captions whose index lines skip (10, 20, 35), with tags and two
 // lines in the second; times that go backwards, which the cue actor ignores.
@@ -50,7 +47,7 @@ protected:
 
     void TearDown() override {
         mActor.reset();
-        actortest::ExpectHostLeftClean(host, "Cuewright Cue");
+        testsupport::ExpectHostLeftClean(host, "Cuewright Cue");
         EXPECT_EQ(host.liveStringValues(), 0u);
         EXPECT_EQ(host.memory().liveBlocks, 0u);
         EXPECT_EQ(host.liveReceivers(), 0u);
@@ -227,7 +224,7 @@ struct CueCase {
 class CueShows : public CueTest, public ::testing::WithParamInterface<CueCase> {};
 
 TEST_P(CueShows, TextPreviewAndIndexNumber) {
-    const std::string second = std::string("Who goes there?") + kLineBreak + "Friend.";
+    const std::string second = "Who goes there?" + kLineSeparator + "Friend.";
     loaded();
     // From a cue that shows something, so that 'nothing' has to be written.
     cueTo(2);
@@ -262,7 +259,7 @@ TEST_F(CueTest, ValuesThatAreNotIntegersAreIgnored) {
     actor().setInputValue(cue::kInputCue, timecode);
     actor().message();
     EXPECT_TRUE(actor().writes().empty());
-    ExpectShown(actor(), {"Places.", std::string("Who goes there?") + kLineBreak + "Friend.", 10});
+    ExpectShown(actor(), {"Places.", "Who goes there?" + kLineSeparator + "Friend.", 10});
 }
 
 TEST_F(CueTest, IndexNumbersBeyond64BitsShowTheLargest) {
@@ -308,7 +305,7 @@ TEST_F(CueTest, FirstMessagePublishesCountErrorAndReloadsAndACueWaitsForAFile) {
     // The cue set before the file shows once the file is loaded.
     actor().setFile(folder.write("scene.srt", kScene));
     actor().message();
-    ExpectShown(actor(), {"Places.", std::string("Who goes there?") + kLineBreak + "Friend.", 10});
+    ExpectShown(actor(), {"Places.", "Who goes there?" + kLineSeparator + "Friend.", 10});
     EXPECT_EQ(actor().outputInteger(cue::kOutputCount), 3);
 }
 
@@ -415,7 +412,7 @@ TEST_F(CueTest, LifecycleMends) {
     const std::string file = folder.write("scene.srt", kScene);
     std::vector<std::pair<std::string, int>> reports;
     auto keepReports = [&] {
-        for (const auto& report : actortest::Reports(host)) reports.push_back(report);
+        for (const auto& report : testsupport::Reports(host)) reports.push_back(report);
         host.clearLog();
     };
     {

@@ -53,12 +53,12 @@ TEST(ItemMemoryTest, SlabsAreFreedWithTheirLastObjectWhateverTheOrderAndThread) 
     items.reserve(5000);
     const int64_t withList = alloccount::LiveBlocks();
     {
-        itemmemory::Filling filling;
+        subtitles::Filling filling;
         for (int i = 0; i < 5000; ++i) {
             items.push_back(new SubtitleItem(i, i + 1, "a caption text longer than a string holds itself " +
                                                            std::to_string(i)));
         }
-        items.push_back(new SubtitleItem(0, 1, std::string(itemmemory::kLargestInSlab + 1, 'x')));
+        items.push_back(new SubtitleItem(0, 1, std::string(subtitles::kLargestInSlab + 1, 'x')));
     }
     const int64_t slabs = alloccount::LiveBlocks() - withList - 1;
     // About 100 bytes an item and its text: several slabs, each holding many.
@@ -67,7 +67,7 @@ TEST(ItemMemoryTest, SlabsAreFreedWithTheirLastObjectWhateverTheOrderAndThread) 
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i]->getStartTime(), static_cast<long>(i % 5000));
     }
-    EXPECT_EQ(items.back()->getText(), std::string(itemmemory::kLargestInSlab + 1, 'x'));
+    EXPECT_EQ(items.back()->getText(), std::string(subtitles::kLargestInSlab + 1, 'x'));
     EXPECT_EQ(items[4321]->getText(), "a caption text longer than a string holds itself 4321");
 
     // Every other item (the long text's among them): each slab still holds

@@ -87,12 +87,12 @@ std::deque<std::string> ScannerBlockTokens(const std::string& text) {
     std::deque<std::string> tokens;
     std::size_t previousEnd = 0;
     bool any = false;
-    subrip::ForEachBlock(text, [&](const subrip::Block& block) {
+    subtitles::ForEachBlock(text, [&](const subtitles::Block& block) {
         any = true;
         tokens.push_back(text.substr(previousEnd, block.begin - previousEnd));
         tokens.push_back(text.substr(block.begin, block.lineFeed - block.begin));
-        tokens.push_back(text.substr(block.startStamp, subrip::kStampLength));
-        tokens.push_back(text.substr(block.endStamp, subrip::kStampLength));
+        tokens.push_back(text.substr(block.startStamp, subtitles::kStampLength));
+        tokens.push_back(text.substr(block.endStamp, subtitles::kStampLength));
         previousEnd = block.end;
     });
     if (!any) return {text};
@@ -102,9 +102,9 @@ std::deque<std::string> ScannerBlockTokens(const std::string& text) {
 
 std::vector<std::string> ScannerStampTokens(const std::string& text) {
     std::vector<std::string> tokens;
-    subrip::Stamp stamp;
+    subtitles::Stamp stamp;
     std::size_t from = 0;
-    while (subrip::FindStamp(text, from, stamp)) {
+    while (subtitles::FindStamp(text, from, stamp)) {
         tokens.push_back(text.substr(stamp.begin, stamp.colon - stamp.begin));
         tokens.push_back(text.substr(stamp.colon + 1, 2));
         tokens.push_back(text.substr(stamp.colon + 4, 2));
@@ -124,7 +124,7 @@ struct Patterns {
 // ParseText on the text gives the reference loader's items.
 void ExpectItemsOf(const std::string& text, const std::vector<oracle::Item>& expected) {
     std::vector<SubtitleItem*> items;
-    subrip::ParseText(text, items);
+    subtitles::ParseText(text, items);
     EXPECT_EQ(items.size(), expected.size());
     for (std::size_t i = 0; i < items.size() && i < expected.size(); ++i) {
         EXPECT_EQ(items[i]->getStartTime(), expected[i].start) << "item " << i;

@@ -53,7 +53,7 @@ class ParseTextTest : public testing::TestWithParam<BlockCase> {};
 
 TEST_P(ParseTextTest, CutsBlocks) {
     Parsed parsed;
-    subrip::ParseText(GetParam().text, parsed.items);
+    subtitles::ParseText(GetParam().text, parsed.items);
     ExpectItems(parsed.items, GetParam().expected);
 }
 
@@ -201,7 +201,7 @@ TEST(SubRipParserTest, DefaultParserReadsOnlyWhenParsedByItsOwnName) {
 TEST(LongDigitRunTest, MillionDigitsInACaptionStayText) {
     const std::string digits(1000000, '7');
     Parsed parsed;
-    subrip::ParseText("1\n" + kTiming1 + "\nA\n" + digits + "\n\n", parsed.items);
+    subtitles::ParseText("1\n" + kTiming1 + "\nA\n" + digits + "\n\n", parsed.items);
     ExpectItems(parsed.items, {{1000, 2000, "\nA\n" + digits + "\n\n"}});
 }
 
@@ -209,10 +209,10 @@ TEST(LongDigitRunTest, MillionDigitsBeforeATimingLineAreAnIndex) {
     const std::string digits(1000000, '7');
     const std::string text = "1\n" + kTiming1 + "\nA\n" + digits + "\n" + kTiming3 + "\nB\n\n";
     Parsed parsed;
-    subrip::ParseText(text, parsed.items);
+    subtitles::ParseText(text, parsed.items);
     ExpectItems(parsed.items, {{1000, 2000, "\nA\n"}, {5000, 6000, "\nB\n\n"}});
 
-    const std::vector<subrip::Block> blocks = subrip::FindBlocks(text);
+    const std::vector<subtitles::Block> blocks = subtitles::FindBlocks(text);
     ASSERT_EQ(blocks.size(), 2u);
     const std::size_t digitsAt = 2 + kTiming1.size() + 3;
     EXPECT_EQ(blocks[1].begin, digitsAt);
@@ -222,10 +222,10 @@ TEST(LongDigitRunTest, MillionDigitsBeforeATimingLineAreAnIndex) {
 
 TEST(LongDigitRunTest, MillionDigitsWithoutLineFeedsOrAfterLineFeeds) {
     Parsed parsed;
-    subrip::ParseText(std::string(1000000, '1'), parsed.items);
+    subtitles::ParseText(std::string(1000000, '1'), parsed.items);
     std::string lines;
     for (int i = 0; i < 500000; ++i) lines += "1\n";
-    subrip::ParseText(lines, parsed.items);
+    subtitles::ParseText(lines, parsed.items);
     EXPECT_TRUE(parsed.items.empty());
 }
 
@@ -233,25 +233,25 @@ TEST(LongDigitRunTest, MillionDigitsWithoutLineFeedsOrAfterLineFeeds) {
 
 TEST(FindBlockTest, ReportsOffsetsAndSearchesFromTheGivenPosition) {
     const std::string text = "x12\n" + kTiming1 + " tail\n345\n" + kTiming3 + "\n";
-    subrip::Block block{};
-    ASSERT_TRUE(subrip::FindBlock(text, 0, block));
+    subtitles::Block block{};
+    ASSERT_TRUE(subtitles::FindBlock(text, 0, block));
     EXPECT_EQ(block.begin, 1u);
     EXPECT_EQ(block.lineFeed, 3u);
     EXPECT_EQ(block.startStamp, 4u);
-    EXPECT_EQ(block.endStamp, 4u + subrip::kEndStampOffset);
-    EXPECT_EQ(block.end, 4u + subrip::kTimingLength);
-    EXPECT_EQ(text.substr(block.endStamp, subrip::kStampLength), "00:00:02,000");
+    EXPECT_EQ(block.endStamp, 4u + subtitles::kEndStampOffset);
+    EXPECT_EQ(block.end, 4u + subtitles::kTimingLength);
+    EXPECT_EQ(text.substr(block.endStamp, subtitles::kStampLength), "00:00:02,000");
 
     // Starting inside the index run: the block starts at the search start.
-    ASSERT_TRUE(subrip::FindBlock(text, 2, block));
+    ASSERT_TRUE(subtitles::FindBlock(text, 2, block));
     EXPECT_EQ(block.begin, 2u);
     // Starting at the LF: no digit left before it, so the next block.
-    ASSERT_TRUE(subrip::FindBlock(text, 3, block));
+    ASSERT_TRUE(subtitles::FindBlock(text, 3, block));
     EXPECT_EQ(text.substr(block.begin, block.lineFeed - block.begin), "345");
     const std::size_t second = block.begin;
-    ASSERT_FALSE(subrip::FindBlock(text, second + 3, block));
+    ASSERT_FALSE(subtitles::FindBlock(text, second + 3, block));
     EXPECT_EQ(block.begin, second);  // untouched
-    EXPECT_FALSE(subrip::FindBlock(text, text.size() + 5, block));
+    EXPECT_FALSE(subtitles::FindBlock(text, text.size() + 5, block));
 }
 
 }  // namespace

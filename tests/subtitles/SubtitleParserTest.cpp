@@ -207,7 +207,7 @@ TEST(ReadUniformTextTest, AgreesWithTheLineReaderForEveryChunkSize) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", chunk " << chunk);
             std::FILE* file = std::fopen(name.c_str(), "r");
             ASSERT_NE(file, nullptr);
-            const std::string text = filetext::ReadUniformText(file, chunk);
+            const std::string text = subtitles::ReadUniformText(file, chunk);
             std::fclose(file);
             EXPECT_EQ(text, expected);
         }
@@ -226,9 +226,9 @@ TEST(ReadUniformTextTest, RefusesTheFirstByteBeyondTheLimit) {
             std::FILE* file = std::fopen(name.c_str(), "rb");
             ASSERT_NE(file, nullptr);
             if (limit == 8) {
-                EXPECT_EQ(filetext::ReadUniformText(file, chunk, limit), "12\n45\n7\n\n");
+                EXPECT_EQ(subtitles::ReadUniformText(file, chunk, limit), "12\n45\n7\n\n");
             } else {
-                EXPECT_THROW(filetext::ReadUniformText(file, chunk, limit), filetext::FileRefused);
+                EXPECT_THROW(subtitles::ReadUniformText(file, chunk, limit), subtitles::FileRefused);
             }
             std::fclose(file);
         }
@@ -243,7 +243,7 @@ TEST(ReadUniformTextTest, AFileOfKnownSizeIsHeldInRoomOfItsSize) {
     const std::string name = dir.write("large.srt", std::string(size, 'x'));
     std::FILE* file = std::fopen(name.c_str(), "rb");
     ASSERT_NE(file, nullptr);
-    const std::string text = filetext::ReadUniformText(file, size + 2);
+    const std::string text = subtitles::ReadUniformText(file, size + 2);
     std::fclose(file);
     EXPECT_EQ(text.size(), size + 2);
     EXPECT_LT(text.capacity(), 2 * size);

@@ -5,19 +5,15 @@
 #include <cstddef>
 #include <string>
 
-#include "actor/common/TextCleanup.h"
+#include "subtitles/TextCleanup.h"
+#include "testing/LineSeparator.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// The separator between caption lines, spelled out rather than taken from
-// the product's own constant, so that a wrong constant fails here.
-#if defined(_WIN32)
-const std::string kSep = "\r\n";
-#else
-const std::string kSep = "\r";
-#endif
+// The separator between caption lines, spelled out in testing/.
+const std::string& kSep = testsupport::kLineSeparator;
 
 struct CleanupCase {
     const char* name;
@@ -119,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CleanupTest, PublishedFormOfATypicalCaption) {
     const std::string raw = "\n<i>Where are you going,</i>\n<font color=\"#ffff00\">Anna?</font>\n\n";
-    EXPECT_EQ(RemoveTags(PrepareLineEndings(raw)), "Where are you going," + kSep + "Anna?");
+    EXPECT_EQ(SubRipShownText(raw), "Where are you going," + kSep + "Anna?");
 }
 
 }  // namespace

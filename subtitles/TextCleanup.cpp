@@ -1,6 +1,7 @@
-#include "actor/common/TextCleanup.h"
+#include "subtitles/TextCleanup.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -114,3 +115,5 @@ std::string RemoveTags(std::string text) {
     text.resize(static_cast<size_t>(out - begin));
     return text;
 }
+
+std::string SubRipShownText(std::string raw) { return RemoveTags(PrepareLineEndings(std::move(raw))); }

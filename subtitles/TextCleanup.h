@@ -1,5 +1,8 @@
-// Turns the raw text of a caption into the text the 'text' output shows:
-// PrepareLineEndings first, then RemoveTags on its result.
+// Turns the raw text of a SubRip caption into the text the stage shows:
+// PrepareLineEndings first, then RemoveTags on its result. SubRipShownText
+// is that rule, the presentation rule of the SubRip row of the format table
+// (subtitles/SubtitleFormats.h); whoever shows a caption calls it through
+// the row, or LoadedSubtitles::shownText.
 #pragma once
 
 #include <cstddef>
@@ -18,3 +21,7 @@ bool SkipTag(const char* tagName, const char** ioCursor, size_t* ioRemaining);
 
 // Deletes bold, italic, underline and font tags in both bracket forms.
 std::string RemoveTags(std::string text);
+
+// The text the stage shows for a SubRip caption's raw text:
+// RemoveTags(PrepareLineEndings(raw)).
+std::string SubRipShownText(std::string raw);

@@ -1,0 +1,189 @@
+// LoadedSubtitles: one load of a file gives every caption's times, raw text,
+// index line, lines and shown text, or says why there is none.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include "subtitles/CaptionNumbers.h"
+#include "subtitles/LoadedSubtitles.h"
+#include "testing/LineSeparator.h"
+#include "testing/TempDir.h"
+
+namespace {
+
+using subtitles::IndexLines;
+using subtitles::LoadedSubtitles;
+using subtitles::LoadFailure;
+using subtitles::LoadOutcome;
+using testsupport::kLineSeparator;
+
+struct ExpectedCaption {
+    long start;
+    long end;
+    std::string raw;
+    std::string indexLine;
+    std::size_t firstLine;
+    std::size_t lastLine;
+    std::string shown;
+};
+
+// Lines 1-2: text before the first block. Caption 1 on lines 3-7, with
+// leading zeros in its index and a blank line after it; caption 2 on lines
+// 8-10, whose last line ends in digits that a timing line follows, so that
+// caption 3 starts inside line 10 and runs to the file's last line, which
+// has no line end. CR LF line ends throughout.
+const std::string kFile =
+    "garbage\r\n\r\n"
+    "007\r\n00:00:01,000 --> 00:00:02,500\r\n<i>Hello</i>\r\nthere\r\n\r\n"
+    "2\r\n00:00:03,000 --> 00:00:04,000 X1:10\r\nCall 911\r\n"
+    "00:00:05,000 --> 00:00:06,000\r\n<b>World</b>";
+
+const std::vector<ExpectedCaption> kExpected = {
+    {1000, 2500, "\n<i>Hello</i>\nthere\n\n", "007", 3, 7, "Hello" + kLineSeparator + "there"},
+    {3000, 4000, " X1:10\nCall ", "2", 8, 10, ""},
+    {5000, 6000, "\n<b>World</b>\n\n", "911", 10, 12, "World"},
+};
+
+TEST(LoadedSubtitlesTest, HoldsEveryCaptionOfOneRead) {
+    TempDir dir;
+    const LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.srt", kFile), IndexLines::Keep);
+    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
+    const LoadedSubtitles& captions = std::get<LoadedSubtitles>(outcome);
+    EXPECT_EQ(captions.format().code, FormatSrt);
+    ASSERT_EQ(captions.size(), kExpected.size());
+    ASSERT_EQ(captions.timeline().size(), kExpected.size());
+    for (std::size_t i = 0; i < kExpected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "caption " << i);
+        const ExpectedCaption& expected = kExpected[i];
+        EXPECT_EQ(captions.startTime(i), expected.start);
+        EXPECT_EQ(captions.endTime(i), expected.end);
+        EXPECT_EQ(captions.rawText(i), expected.raw);
+        EXPECT_EQ(captions.indexLine(i), expected.indexLine);
+        EXPECT_EQ(captions.lineRange(i).first, expected.firstLine);
+        EXPECT_EQ(captions.lineRange(i).last, expected.lastLine);
+        EXPECT_EQ(captions.shownText(i), expected.shown);
+    }
+}
+
+TEST(LoadedSubtitlesTest, LinesOfAFileThatStartsWithItsFirstCaption) {
+    TempDir dir;
+    const std::string file = "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n";
+    const LoadOutcome outcome = LoadedSubtitles::load(dir.write("a.srt", file), IndexLines::Keep);
+    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
+    const LoadedSubtitles& captions = std::get<LoadedSubtitles>(outcome);
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions.lineRange(0).first, 1u);
+    EXPECT_EQ(captions.lineRange(0).last, 4u);
+    EXPECT_EQ(captions.lineRange(1).first, 5u);
+    EXPECT_EQ(captions.lineRange(1).last, 7u);
+}
+
+TEST(LoadedSubtitlesTest, WithoutIndexLinesTheRestIsTheSame) {
+    TempDir dir;
+    const LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.srt", kFile), IndexLines::Skip);
+    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
+    const LoadedSubtitles& captions = std::get<LoadedSubtitles>(outcome);
+    ASSERT_EQ(captions.size(), kExpected.size());
+    for (std::size_t i = 0; i < kExpected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "caption " << i);
+        EXPECT_EQ(captions.indexLine(i), "");
+        EXPECT_EQ(captions.rawText(i), kExpected[i].raw);
+        EXPECT_EQ(captions.lineRange(i).first, kExpected[i].firstLine);
+        EXPECT_EQ(captions.shownText(i), kExpected[i].shown);
+    }
+}
+
+TEST(LoadedSubtitlesTest, TakingTheParserKeepsItsItems) {
+    TempDir dir;
+    LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.srt", kFile), IndexLines::Skip);
+    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
+    std::unique_ptr<SubtitleParser> parser = std::get<LoadedSubtitles>(std::move(outcome)).takeParser();
+    ASSERT_NE(parser, nullptr);
+    ASSERT_EQ(parser->getSubtitles().size(), kExpected.size());
+    EXPECT_EQ(parser->getSubtitles()[2]->getText(), kExpected[2].raw);
+    ASSERT_NE(parser->getFormat(), nullptr);
+    EXPECT_EQ(parser->getFormat()->shownText(parser->getSubtitles()[0]->getText()), kExpected[0].shown);
+}
+
+// Index lines as the walk hands them over: those that follow from the one
+// before are not stored, yet every one reads back as written.
+TEST(CaptionNumbersTest, EveryIndexLineReadsBackAsWritten) {
+    const std::vector<std::string> lines = {
+        "1", "2", "3",                    // the usual numbering
+        "04", "5",                        // a leading zero is kept, and the next follows from its number
+        "007",
+        "6", "6",                         // repeated
+        "4",                              // backwards
+        "0", "1",                         // zero, then one
+        "99999999999999999999999", "5",   // too long for 64 bits: nothing follows from it
+        "18446744073709551614",           // the largest but one,
+        "18446744073709551615",           // the largest,
+        "18446744073709551616", "7",      // and one past it
+        "8", "9", "10", "11",
+    };
+    subtitles::CaptionNumbers numbers;
+    numbers.keepIndexLines = true;
+    for (const std::string& line : lines) numbers.addIndexLine(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(numbers.indexLine(i), lines[i]) << "caption " << i;
+    EXPECT_EQ(numbers.indexLine(lines.size()), "");
+}
+
+struct FailureCase {
+    const char* name;
+    const char* fileName;     // written with `bytes` unless null
+    const char* bytes;
+    LoadFailure failure;
+    const char* printed;      // on standard output
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(LoadFailureTest, SaysWhy) {
+    const FailureCase& c = GetParam();
+    TempDir dir;
+    const std::string path = c.bytes != nullptr ? dir.write(c.fileName, c.bytes) : dir.missing(c.fileName);
+    testing::internal::CaptureStdout();
+    const LoadOutcome outcome = LoadedSubtitles::load(path, IndexLines::Keep);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    ASSERT_TRUE(std::holds_alternative<LoadFailure>(outcome));
+    EXPECT_EQ(std::get<LoadFailure>(outcome), c.failure);
+}
+
+const char kBlock[] = "1\n00:00:01,000 --> 00:00:02,000\nA\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadFailureTest,
+    testing::Values(FailureCase{"Missing", "none.srt", nullptr, LoadFailure::Unopenable, ""},
+                    FailureCase{"WebVtt", "a.vtt", kBlock, LoadFailure::NoFormat, "Error: Undefined subtitle format!"},
+                    FailureCase{"MicroDvd", "a.sub", kBlock, LoadFailure::NoFormat,
+                                "Error: Undefined subtitle format!"},
+                    FailureCase{"CapitalExtension", "a.SRT", kBlock, LoadFailure::NoFormat,
+                                "Error: Undefined subtitle format!"},
+                    FailureCase{"Empty", "a.srt", "", LoadFailure::NoCaptions, ""},
+                    FailureCase{"NoBlock", "a.srt", "1\n00:00:01.000 --> 00:00:02,000\nA\n",
+                                LoadFailure::NoCaptions, ""}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+TEST(LoadedSubtitlesTest, APipeIsNotRead) {
+    TempDir dir;
+    const std::string path = dir.missing("pipe.srt");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const LoadOutcome outcome = LoadedSubtitles::load(path, IndexLines::Keep);
+    ASSERT_TRUE(std::holds_alternative<LoadFailure>(outcome));
+    EXPECT_EQ(std::get<LoadFailure>(outcome), LoadFailure::NotAFile);
+}
+#endif
+
+}  // namespace
