@@ -52,6 +52,8 @@ class FamilyTest(unittest.TestCase):
                         ("near-miss-timing", E, 14), ("near-miss-timing", W, 18)], 0),
         ("index", [], [("near-miss-timing", E, 5), ("near-miss-timing", E, 9), ("digits-taken-as-index", W, 11)], 0),
         ("utf16", [], [("utf-16", E, 1)], 0),
+        # The faults inside a wide file, in the lines of its text.
+        ("utf16-faults", [], [("utf-16", E, 1), ("near-miss-timing", E, 6)], 0),
         ("cp1252", ["--encoding", "WINDOWS-1252"], [("invalid-utf-8", W, 3)], 0),
         ("stage", [], [("brace-code", W, 3), ("character-reference", W, 3), ("tag-shown", W, 4),
                        ("line-break-code", W, 8), ("whitespace-line", W, 9)], 0),
