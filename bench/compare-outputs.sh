@@ -12,9 +12,11 @@
 # benchmark's files are written by bench/cuewright_process_bench, from NEW,
 # BASE or build/bench (the bench preset builds it). Prints the cases that differ and exits 1 when there is one.
 # Example: bench/compare-outputs.sh 7622dd0 build/bench
+# COMPARE_JOBS=N runs N cases at a time (default 4); COMPARE_ONLY=REGEX keeps
+# the cases whose name matches it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-[[ $# -eq 2 ]] || { sed -n '2,14p' "$0" >&2; exit 64; }
+[[ $# -eq 2 ]] || { sed -n '2,16p' "$0" >&2; exit 64; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -49,7 +51,9 @@ if [[ -n "$writer" ]]; then
 else
   echo "compare-outputs: no bench/cuewright_process_bench (the bench preset builds it); the benchmark's files are left out" >&2
 fi
-find "$root/tests/cli/data" -type f -name '*.srt' -exec cp {} "$files/data/" \;
+while IFS= read -r -d '' f; do
+  cp "$f" "$files/data/$(basename "$(dirname "$f")")-$(basename "$f")"
+done < <(find "$root/tests/cli/data" -type f -name '*.srt' -print0)
 for corpus in "$root"/fuzz/corpus/* "$root"/fuzz/regressions/*; do
   set="$(basename "$(dirname "$corpus")")-$(basename "$corpus")"
   for f in "$corpus"/*; do cp "$f" "$files/corpus/$set-$(basename "$f").srt"; done
@@ -69,6 +73,12 @@ while IFS= read -r -d '' f; do
   # benchmark's larger files are played for their first ten minutes.
   printf '%s.play\tplay\t%s\t--to\t600\n' "$id" "$f" >>"$cases"
 done < <(find "$files" -type f -name '*.srt' -print0 | sort -z)
+# COMPARE_ONLY=REGEX keeps the cases whose name matches (data-, corpus-,
+# bench-, .fix, ...).
+if [[ -n "${COMPARE_ONLY:-}" ]]; then
+  grep -E -- "^[^	]*(${COMPARE_ONLY})" "$cases" >"$cases.kept" || true
+  mv "$cases.kept" "$cases"
+fi
 
 # Runs every case with one build; each case's output, standard error and
 # exit status go to a file of its own.

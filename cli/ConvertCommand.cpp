@@ -49,7 +49,7 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         return kExitModuleMissing;
     }
     if (EndsWith(options.output, ".vtt")) {
-        return Refuse("this build writes no WebVTT yet; name the output .srt");
+        return Refuse("WebVTT is not written: the proof through the module is made for SubRip; name the output .srt");
     }
     // The module loads only such names: anything else would not play.
     if (!EndsWith(options.output, ".srt") || options.output.size() < 5) {
@@ -100,10 +100,6 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         fix.dryRun = options.dryRun;
         return Fix(common, fix);
     }
-    if (format == convert::Format::WebVtt) {
-        return Refuse("this build reads no WebVTT yet");
-    }
-
     std::optional<convert::Rational> rate;
     if (options.fps) {
         if (format != convert::Format::MicroDvd) {
@@ -121,39 +117,46 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
             case convert::Format::MicroDvd: captions = convert::ReadMicroDvd(decoded.utf8, rate, rateUsed); break;
             case convert::Format::SubViewer: captions = convert::ReadSubViewer(decoded.utf8); break;
             case convert::Format::Sbv: captions = convert::ReadSbv(decoded.utf8); break;
-            case convert::Format::SubRip:
-            case convert::Format::WebVtt: break;
+            case convert::Format::WebVtt: captions = convert::ReadWebVtt(decoded.utf8); break;
+            case convert::Format::SubRip: break;
         }
     } catch (const convert::ReadError& e) {
         return Refuse((e.line != 0 ? "line " + std::to_string(e.line) + ": " : std::string()) + e.what());
     }
     std::string().swap(decoded.utf8);
 
-    // Captions with no text show nothing in either format: left out.
+    // Captions that show nothing, in either format, are left out. What
+    // each of the others must show: its source's own display text where
+    // the format has one, else the actor's clean-up of its lines.
     std::size_t empty = 0;
     std::vector<convert::Caption> kept;
+    std::vector<ExpectedCaption> expected;
     kept.reserve(captions.size());
+    expected.reserve(captions.size());
     for (convert::Caption& c : captions) {
-        if (c.lines.empty()) ++empty;
-        else kept.push_back(std::move(c));
+        const std::string shown = c.shown ? *c.shown : ShownText(c.lines);
+        if (c.lines.empty() && shown.empty()) {
+            ++empty;
+            continue;
+        }
+        expected.push_back({c.start, c.end, ShownHash(shown), c.line});
+        kept.push_back(std::move(c));
     }
     std::vector<convert::Caption>().swap(captions);
     if (kept.empty()) return Refuse("the file holds no caption with text");
 
+    const std::string unit = format == convert::Format::WebVtt ? "cue" : "line";
     std::string written;
-    std::vector<ExpectedCaption> expected;
     try {
         written = convert::WriteSubRip(kept);
     } catch (const convert::ReadError& e) {
-        return Refuse("line " + std::to_string(e.line) + ": " + e.what());
+        return Refuse(unit + " " + std::to_string(e.line) + ": " + e.what());
     }
-    expected.reserve(kept.size());
-    for (const convert::Caption& c : kept) expected.push_back({c.start, c.end, ShownHash(ShownText(c.lines)), c.line});
     std::vector<convert::Caption>().swap(kept);
 
     const auto verify = [&](const std::string& path, std::string& why) {
         DiagnosedText result = DiagnoseSubRip(written);
-        if (!MatchesExpected(result.diagnosis, expected, "line", why)) return false;
+        if (!MatchesExpected(result.diagnosis, expected, unit, why)) return false;
         return VerifyThroughModule(common, path, result.diagnosis, expected.size(), why);
     };
     WriteRequest request;

@@ -113,6 +113,10 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     }
     if (points.size() > 2) return UsageError("--sync takes one or two points");
 
+    // SubRip only: the other formats become SubRip first.
+    if (options.file.size() < 4 || options.file.compare(options.file.size() - 4, 4, ".srt") != 0) {
+        return Refuse("shift moves the captions of a SubRip file (.srt); make one with cuewright convert first");
+    }
     // Read and decode as fix does.
     std::string bytes;
     std::string problem;
@@ -218,8 +222,6 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         return Refuse("the shifted file fails verification: " + problem);
     }
 
-    std::size_t moved = 0;
-    for (const Change& c : changes) moved += c.removal ? 0 : 1;
     if (options.json) {
         std::string out;
         JsonWriter json(out);

@@ -83,13 +83,13 @@ const std::vector<Command>& CommandTable() {
         {"convert",
          "convert IN -o OUT.srt [--from NAME] [--fps RATE] [--encoding NAME] [--dry-run] [--json]",
          "write a file of another subtitle format as SubRip",
-         "Reads SubStation Alpha (.ssa, .ass), MicroDVD (.sub, frame numbers), SubViewer 2 (.sub) or the "
-         ".sbv caption export, chosen by the content (the extension decides where it is ambiguous), and "
-         "writes SubRip; a SubRip input is repaired as fix repairs it. Before anything is written, the "
+         "Reads SubStation Alpha (.ssa, .ass), MicroDVD (.sub, frame numbers), SubViewer 2 (.sub), the "
+         ".sbv caption export or WebVTT (.vtt), chosen by the content (the extension decides where it is "
+         "ambiguous), and writes SubRip; a SubRip input is repaired as fix repairs it. Before anything is written, the "
          "result is loaded through the module and every caption must show its source's text at its times; "
          "otherwise nothing is written.",
          {{"-o", "OUT.srt", "the SubRip file to write (never the input itself)"},
-          {"--from", "NAME", "the input's format: ass, microdvd, subviewer, sbv, srt"},
+          {"--from", "NAME", "the input's format: ass, microdvd, subviewer, sbv, vtt, srt"},
           {"--fps", "RATE", "the frame rate of a MicroDVD file without a rate line: 25, 23.976, 24000/1001"},
           {"--encoding", "NAME", "the encoding of an 8-bit file, such as WINDOWS-1252"},
           {"--dry-run", nullptr, "convert and verify, but write nothing"},

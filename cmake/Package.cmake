@@ -34,7 +34,9 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   ${PROJECT_BINARY_DIR}/INSTALL.txt
   DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/rehearsal.srt DESTINATION examples)
+# The examples, without their README (written for the source tree; the
+# archive's INSTALL.txt says how to play them).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples PATTERN README.md EXCLUDE)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR ${PROJECT_NAME})

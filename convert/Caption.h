@@ -3,19 +3,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace convert {
 
 struct Caption {
+    Caption() = default;
+    Caption(std::int64_t start, std::int64_t end, std::vector<std::string> lines, std::size_t line)
+        : start(start), end(end), lines(std::move(lines)), line(line) {}
+
     std::int64_t start = 0;  // milliseconds
     std::int64_t end = 0;
     // Its lines, none empty, with <i>, <b> and <u> tags where the source
     // format marks italic, bold and underline.
     std::vector<std::string> lines;
-    std::size_t line = 0;  // 1-based line of the source file it was read from
+    std::size_t line = 0;  // 1-based line of the source file it was read from (WebVTT: the cue's number)
+    // What the source format's own rules show for it, where they differ
+    // from SubRip's clean-up of `lines` (WebVTT's display text); empty: that
+    // clean-up.
+    std::optional<std::string> shown;
 };
 
 // Input the reader cannot read for certain: the line concerned and why.

@@ -38,4 +38,13 @@ std::vector<Caption> ReadSubViewer(std::string_view text);
 // blank line or not.
 std::vector<Caption> ReadSbv(std::string_view text);
 
+// WebVTT, through the subtitle parser's reader: each cue's italic, bold
+// and underline kept as tags, its other tags (voices, classes, languages,
+// times) dropped, ruby annotations left out, character references decoded.
+// Each caption's `shown` is the cue's display text as the actor shows it.
+std::vector<Caption> ReadWebVtt(std::string_view text);
+
+// A cue's text as SubRip caption text, lines joined by '\n'.
+std::string WebVttCueText(std::string_view cueText);
+
 }  // namespace convert

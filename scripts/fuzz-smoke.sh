@@ -25,7 +25,7 @@ seconds=${FUZZ_SECONDS:-60}
 fork=${FUZZ_FORK:-0}
 merge=${FUZZ_MERGE:-0}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(load load_differential text_cleanup host_calls webvtt)
+[ ${#targets[@]} -gt 0 ] || targets=(load load_differential text_cleanup host_calls webvtt convert)
 
 # The loading targets write every input to a file: a folder in memory keeps
 # that from being the cost of a run.

@@ -31,6 +31,8 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w
 [ -n "$(find_wine)" ] || missing+=(wine64)
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
 command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
+# The package test makes the release zip.
+command -v zip >/dev/null 2>&1 || missing+=(zip)
 # GoogleTest is built from its sources with the cross compiler.
 dpkg -s googletest >/dev/null 2>&1 || [ -d /usr/src/googletest ] || missing+=(googletest)
 if [ ${#missing[@]} -gt 0 ]; then

@@ -276,6 +276,25 @@ found:
     return lineStart;
 }
 
+// Whether the line at `line` is the timing line nearly every file writes,
+// "dd:dd:dd.ddd --> dd:dd:dd.ddd" with nothing after it and fields in range:
+// then `timing` is what ReadTimingLine makes of it, read at once.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool PlainTiming(const char* data, std::size_t size, std::size_t line, TimingLine& timing) {
+    if (size - line < kPlainTimingLength + 1 || data[line + kPlainTimingLength] != '\n') return false;
+    const char* p = data + line;
+    if (p[12] != ' ' || p[13] != '-' || p[14] != '-' || p[15] != '>' || p[16] != ' ' || !IsFullStamp(p) ||
+        !IsFullStamp(p + 17)) {
+        return false;
+    }
+    const long start = FullStampValue(p), end = FullStampValue(p + 17);
+    if (start < 0 || end < 0) return false;
+    timing = TimingLine{TimingFault::None, false, kPlainTimingLength, start, end};
+    return true;
+}
+
 }  // namespace
 
 std::size_t ReadBlock(std::string_view text, std::size_t at, Block& block) {
@@ -287,24 +306,10 @@ std::size_t ReadBlock(std::string_view text, std::size_t at, Block& block) {
     block.endedByArrow = false;
     block.hasTimingLine = false;
     block.isCue = false;
-    // The timing line nearly every file writes, as line 1 or line 2 and
-    // with nothing after it, is read at once.
-    const auto plainTiming = [data, size, &block](std::size_t line) {
-        if (size - line < kPlainTimingLength + 1 || data[line + kPlainTimingLength] != '\n') return false;
-        const char* p = data + line;
-        if (p[12] != ' ' || p[13] != '-' || p[14] != '-' || p[15] != '>' || p[16] != ' ' || !IsFullStamp(p) ||
-            !IsFullStamp(p + 17)) {
-            return false;
-        }
-        const long start = FullStampValue(p), end = FullStampValue(p + 17);
-        if (start < 0 || end < 0) return false;
-        block.timing = TimingLine{TimingFault::None, false, kPlainTimingLength, start, end};
-        return true;
-    };
     bool arrow = false;
     bool plain = false;
     std::size_t firstEnd;
-    if (plainTiming(at)) {
+    if (PlainTiming(data, size, at, block.timing)) {
         arrow = plain = true;
         firstEnd = at + kPlainTimingLength;
     } else {
@@ -317,7 +322,7 @@ std::size_t ReadBlock(std::string_view text, std::size_t at, Block& block) {
         if (firstEnd == at) return firstEnd + 1;  // a blank line: consumed, no block
         const std::size_t second = firstEnd + 1;
         std::size_t secondEnd;
-        if (plainTiming(second)) {
+        if (PlainTiming(data, size, second, block.timing)) {
             arrow = plain = true;
             secondEnd = second + kPlainTimingLength;
         } else {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -34,10 +35,18 @@ void* Allocate(std::size_t size, std::size_t alignment, bool nothrow) {
         throw std::bad_alloc();
     }
 #if defined(_WIN32)
-    // The C runtime has no aligned allocation that free() releases; the
-    // over-aligned forms keep the library's own pair there.
-    (void)alignment;
-    void* p = std::malloc(size);
+    // The C runtime has no aligned allocation that free() releases: an
+    // over-aligned block is cut from a larger one, with the larger one's
+    // address and the size asked for just before it (ReleaseAligned).
+    void* p = nullptr;
+    if (alignment == 0) {
+        p = std::malloc(size);
+    } else if (void* raw = std::malloc(size + alignment + 2 * sizeof(void*)); raw != nullptr) {
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + 2 * sizeof(void*);
+        p = reinterpret_cast<void*>((start + alignment - 1) & ~(std::uintptr_t(alignment) - 1));
+        static_cast<void**>(p)[-1] = raw;
+        static_cast<std::size_t*>(p)[-2] = size;
+    }
 #else
     void* p = alignment <= alignof(std::max_align_t)
                   ? std::malloc(size)
@@ -50,7 +59,12 @@ void* Allocate(std::size_t size, std::size_t alignment, bool nothrow) {
     gAllocations.store(gAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     gLiveBlocks.store(gLiveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (gTrackBytes.load(std::memory_order_relaxed)) {
-        const int64_t live = gLive.load(std::memory_order_relaxed) + static_cast<int64_t>(CUEWRIGHT_USABLE_SIZE(p));
+#if defined(_WIN32)
+        const std::size_t usable = alignment == 0 ? _msize(p) : static_cast<std::size_t*>(p)[-2];
+#else
+        const std::size_t usable = CUEWRIGHT_USABLE_SIZE(p);
+#endif
+        const int64_t live = gLive.load(std::memory_order_relaxed) + static_cast<int64_t>(usable);
         gLive.store(live, std::memory_order_relaxed);
         if (live > gPeak.load(std::memory_order_relaxed)) gPeak.store(live, std::memory_order_relaxed);
     }
@@ -65,6 +79,23 @@ void Release(void* p) {
                     std::memory_order_relaxed);
     }
     std::free(p);
+}
+
+// What the over-aligned forms of operator new made.
+void ReleaseAligned(void* p, std::size_t alignment) {
+#if defined(_WIN32)
+    (void)alignment;
+    if (p == nullptr) return;
+    gLiveBlocks.store(gLiveBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    if (gTrackBytes.load(std::memory_order_relaxed)) {
+        gLive.store(gLive.load(std::memory_order_relaxed) - static_cast<int64_t>(static_cast<std::size_t*>(p)[-2]),
+                    std::memory_order_relaxed);
+    }
+    std::free(static_cast<void**>(p)[-1]);
+#else
+    (void)alignment;
+    Release(p);
+#endif
 }
 
 }  // namespace
@@ -93,7 +124,6 @@ void operator delete(void* p, std::size_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
-#if !defined(_WIN32)
 void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a), false); }
 void* operator new[](std::size_t size, std::align_val_t a) {
     return Allocate(size, static_cast<std::size_t>(a), false);
@@ -105,10 +135,17 @@ void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&
     return Allocate(size, static_cast<std::size_t>(a), true);
 }
 
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
-#endif
+void operator delete(void* p, std::align_val_t a) noexcept { ReleaseAligned(p, static_cast<std::size_t>(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { ReleaseAligned(p, static_cast<std::size_t>(a)); }
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
+    ReleaseAligned(p, static_cast<std::size_t>(a));
+}
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept {
+    ReleaseAligned(p, static_cast<std::size_t>(a));
+}
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    ReleaseAligned(p, static_cast<std::size_t>(a));
+}
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    ReleaseAligned(p, static_cast<std::size_t>(a));
+}

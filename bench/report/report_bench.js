@@ -76,7 +76,7 @@ const verdict = (ok) => (ok ? "met" : "MISSED");
   }
   const folderSeconds = timed(["report", folder, "--dir", path.join(work, "folder-report"), "--jobs", "2"], true);
 
-  let drawSeconds = null, pageSeconds = null, drawn = null;
+  let drawSeconds = null, pageSeconds = null, drawn = null, zoomMs = null;
   const chromium = findBrowser();
   if (chromium) {
     const browser = await launch(chromium);
@@ -85,6 +85,15 @@ const verdict = (ok) => (ok ? "met" : "MISSED");
     pageSeconds = (Date.now() - started) / 1000;
     ({ readyMs: drawSeconds, drawn } = await page.evaluate(() => window.cuewright));
     drawSeconds /= 1000;
+    // Zoom steps at the full view, every caption in it, each to its next frame.
+    const box = await (await page.$("#timeline")).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + 40);
+    const zoomStarted = Date.now();
+    for (let k = 0; k < 10; k++) {
+      await page.mouse.wheel({ deltaY: k % 2 ? -100 : 100 });
+      await page.evaluate(() => new Promise(requestAnimationFrame));
+    }
+    zoomMs = (Date.now() - zoomStarted) / 10;
     await browser.close();
   }
 
@@ -96,6 +105,7 @@ const verdict = (ok) => (ok ? "met" : "MISSED");
   } else {
     console.log(`    opened and drawn (${drawn} bars) in ${drawSeconds.toFixed(2)} s from navigation to ready ` +
       `(target < 2 s): ${verdict(drawSeconds < 2)}; ${pageSeconds.toFixed(2)} s as the driver waits`);
+    console.log(`    a zoom step at the full view, to the next frame: ${zoomMs.toFixed(0)} ms (with the driver's round trips)`);
   }
   console.log(`  1,000 files of ${(total / 1000 / 1000).toFixed(0)} KB on average: ${folderSeconds.toFixed(2)} s ` +
     `with --jobs 2 on 2 processors (target < 20 s): ${verdict(folderSeconds < 20)}`);

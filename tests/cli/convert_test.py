@@ -41,6 +41,7 @@ class ConvertTest(FolderTest):
         ("plain.sub", ["--fps", "25"]),  # MicroDVD without one
         ("viewer.sub", []),    # SubViewer 2, [br]
         ("export.sbv", []),    # a caption without the blank line after it
+        ("cues.vtt", []),      # WebVTT: voices, classes and settings go, references are decoded
     ]
 
     def test_each_format_converts_to_the_file_it_means(self):
@@ -95,7 +96,7 @@ class ConvertTest(FolderTest):
             ((micro, "-o", out, "--fps", "-25"), 64, "cannot read the frame rate"),
             ((micro, "-o", out, "--fps", "25/0"), 64, "not above zero"),
             ((ass, "-o", out, "--fps", "25"), 64, "(MicroDVD) files only"),
-            ((ass, "-o", os.path.join(self.dir, "out.vtt")), 2, "no WebVTT"),
+            ((ass, "-o", os.path.join(self.dir, "out.vtt")), 2, "WebVTT is not written"),
             ((ass, "-o", os.path.join(self.dir, "out.txt")), 2, "must be named .srt"),
             ((ass, "-o", out, "--from", "doc"), 64, "--from names no format"),
             ((ass,), 64, "needs -o"),
@@ -119,6 +120,15 @@ class ConvertTest(FolderTest):
         code, _, err = run("convert", path, "-o", out)
         self.assertEqual(code, 2, err)
         self.assertIn("caption 2 (line 4 of the input)", err)
+        self.assertFalse(os.path.exists(out))
+
+    def test_webvtt_text_subrip_would_show_otherwise_is_refused(self):
+        # "&lt;b&gt;" is the text "<b>" in WebVTT; in SubRip it would be a tag.
+        path = self.write("lt.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nFine\n\n00:03.000 --> 00:04.000\n&lt;b&gt; is shown\n")
+        out = os.path.join(self.dir, "lt.srt")
+        code, _, err = run("convert", path, "-o", out)
+        self.assertEqual(code, 2, err)
+        self.assertIn("caption 2 (cue 2 of the input) would show", err)
         self.assertFalse(os.path.exists(out))
 
     def test_json(self):
@@ -206,6 +216,10 @@ class ShiftTest(FolderTest):
             (("--by", "1", "-o", path), 2, "use --in-place"),
             (("--by", "1", "-o", path + ".out", "--in-place"), 64, "not both"),
         ]
+        vtt = self.write("show.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n")
+        code, _, err = run("shift", vtt, "--by", "1")
+        self.assertEqual(code, 2)
+        self.assertIn("make one with cuewright convert first", err)
         for options, status, message in cases:
             with self.subTest(options=options):
                 code, _, err = run("shift", path, *options)

@@ -207,6 +207,31 @@ TEST(SbvReader, TimingLineStartsACaptionWithOrWithoutBlankLine) {
     EXPECT_EQ(ErrorLine([] { convert::ReadSbv("stray\n0:00:01.000,0:00:02.000\nOne\n"); }), 1u);
 }
 
+TEST(WebVttReader, StyleTagsKeptOtherTagsDroppedReferencesDecoded) {
+    struct Case {
+        const char* cue;
+        const char* text;
+    } cases[] = {
+        {"<i>It</i>, <b>bold</b>, <u>under</u>", "<i>It</i>, <b>bold</b>, <u>under</u>"},
+        {"<i.loud>classed</i> still italic", "<i>classed</i> still italic"},
+        {"<v Mara>Who<c.yellow> left</c>?", "Who left?"},
+        {"<i>open to the end", "<i>open to the end</i>"},
+        {"Tom &amp; Mara &lt;3", "Tom & Mara <3"},
+        {"<ruby>kan<rt>ka<i>n</i></rt></ruby>ji", "kanji"},
+        {"<00:00:01.500>timed <lang en>words</lang>", "timed words"},
+        {"two\nlines", "two\nlines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cue);
+        EXPECT_EQ(convert::WebVttCueText(c.cue), c.text);
+    }
+    const std::vector<Caption> captions =
+        convert::ReadWebVtt("WEBVTT\r\n\r\nintro\r\n00:01.000 --> 00:02.500 align:start\r\n<v Ann>One\r\n<i>two</i>\r\n");
+    ASSERT_EQ(captions.size(), 1u);
+    ExpectCaption(captions[0], 1000, 2500, {"One", "<i>two</i>"});
+    EXPECT_EQ(ErrorLine([] { convert::ReadWebVtt("00:01.000 --> 00:02.500\nNo header\n"); }), 1u);
+}
+
 TEST(FormatDetection, ContentFirstExtensionBreaksTies) {
     struct Case {
         const char* text;

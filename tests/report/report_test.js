@@ -170,10 +170,14 @@ test("a finding selects its caption, and a caption lists its findings", async ()
   const items = await page.$$("#finding-list li");
   assert.equal(items.length, check.findings.length);
   for (const [k, finding] of check.findings.entries()) {
-    if (!finding.captions.length) continue;
+    // A finding that names no caption selects the one whose block holds its line.
+    const holder = check.captions.filter((c) => c.timingLine <= finding.line).pop();
+    const expected = finding.captions.length ? finding.captions[0].position : holder && holder.position;
+    if (expected === undefined) continue;
+    await page.evaluate(() => window.cuewright.select(0));
     await items[k].click();
     const selected = await page.evaluate(() => window.cuewright.selected);
-    assert.equal(selected, finding.captions[0].position - 1, finding.kind);
+    assert.equal(selected, expected - 1, finding.kind);
     const line = await page.$eval(`#finding-list li[data-finding="${k}"]`, (li) => li.textContent);
     assert.ok(line.includes("line " + finding.line) && line.includes(finding.fix), line);
   }
@@ -235,6 +239,30 @@ test("printed, the page is the cue sheet alone, never broken inside a row", asyn
     [String(c.position), c.index, stamp(c.startMs), stamp(c.endMs), c.text.split("\r").join("\n")]));
   await page.emulateMediaType("screen");
   assert.ok(await page.evaluate(() => document.getElementById("view").getBoundingClientRect().height > 0));
+  await page.close();
+});
+
+test("a long cue sheet grows as it scrolls into view, and whole before printing", async () => {
+  const file = path.join(work, "long.srt");
+  const blocks = [];
+  for (let i = 1; i <= 2500; i++) blocks.push(i + "\n" + stamp(i * 2000) + " --> " + stamp(i * 2000 + 1500) + "\nLine " + i + "\n");
+  fs.writeFileSync(file, blocks.join("\n"));
+  const page1 = reportOne(file);
+  let { page } = await open(browser, page1);
+  const rows = () => page.$$eval("#cues tbody tr", (trs) => trs.length);
+  const first = await rows();
+  assert.ok(first > 0 && first < 2500, "a first slice: " + first);
+  for (let k = 0; k < 20 && (await rows()) < 2500; k++) {
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.equal(await rows(), 2500);
+  await page.close();
+  ({ page } = await open(browser, page1));
+  await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
+  await page.emulateMediaType("print");
+  assert.equal(await rows(), 2500);
+  assert.equal(await page.$eval("#cue-2500 td.text", (td) => td.textContent), "Line 2500");
   await page.close();
 });
 
