@@ -197,6 +197,19 @@ public:
 
 }  // namespace
 
+const char* BlocksKindName(Kind kind) {
+    switch (kind) {
+        case Kind::NoCaptions: return "no-captions";
+        case Kind::NearMissTiming: return "near-miss-timing";
+        case Kind::TextBeforeFirstCaption: return "text-before-first-caption";
+        case Kind::DigitsTakenAsIndex: return "digits-taken-as-index";
+        case Kind::MissingBlankLine: return "missing-blank-line";
+        case Kind::TextOnTimingLine: return "text-on-timing-line";
+        case Kind::TextAfterBlankLine: return "text-after-blank-line";
+        default: return nullptr;
+    }
+}
+
 bool WordBlocks(const Words& words, const Finding& f, ReportItem& item) { return BlocksWording(words).word(f, item); }
 
 }  // namespace cli::wording

@@ -16,31 +16,9 @@ namespace cli {
 using namespace wording;
 
 const char* KindName(Kind kind) {
-    switch (kind) {
-        case Kind::Utf16: return "utf-16";
-        case Kind::Utf32: return "utf-32";
-        case Kind::NulBytes: return "nul-bytes";
-        case Kind::InvalidUtf8: return "invalid-utf-8";
-        case Kind::StatefulEncoding: return "iso-2022-jp";
-        case Kind::Utf8ByteOrderMark: return "utf-8-bom";
-        case Kind::CtrlZ: return "ctrl-z";
-        case Kind::NoCaptions: return "no-captions";
-        case Kind::NearMissTiming: return "near-miss-timing";
-        case Kind::TextBeforeFirstCaption: return "text-before-first-caption";
-        case Kind::DigitsTakenAsIndex: return "digits-taken-as-index";
-        case Kind::MissingBlankLine: return "missing-blank-line";
-        case Kind::TextOnTimingLine: return "text-on-timing-line";
-        case Kind::TextAfterBlankLine: return "text-after-blank-line";
-        case Kind::EndNotAfterStart: return "end-not-after-start";
-        case Kind::StartBeforePrevious: return "start-before-previous";
-        case Kind::Overlap: return "overlap";
-        case Kind::EmptyCaption: return "empty-caption";
-        case Kind::NulInCaption: return "nul-in-caption";
-        case Kind::BraceCode: return "brace-code";
-        case Kind::CharacterReference: return "character-reference";
-        case Kind::TagShown: return "tag-shown";
-        case Kind::LineBreakCode: return "line-break-code";
-        case Kind::WhitespaceLine: return "whitespace-line";
+    // Each family names its own kinds.
+    for (const auto name : {EncodingKindName, BlocksKindName, TimesKindName, StageKindName}) {
+        if (const char* found = name(kind)) return found;
     }
     return "unknown";
 }

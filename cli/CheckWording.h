@@ -151,6 +151,12 @@ protected:
 // Each family words the findings of its kinds into `item` (message,
 // details, effect and fix); false for a kind of another family.
 bool WordEncoding(const Words& words, const Finding& f, ReportItem& item);
+// Each family's names of its kinds, as CheckReport.h lists them; null for
+// a kind of another family.
+const char* EncodingKindName(Kind kind);
+const char* BlocksKindName(Kind kind);
+const char* TimesKindName(Kind kind);
+const char* StageKindName(Kind kind);
 bool WordBlocks(const Words& words, const Finding& f, ReportItem& item);
 bool WordTimes(const Words& words, const Finding& f, ReportItem& item);
 bool WordStage(const Words& words, const Finding& f, ReportItem& item);

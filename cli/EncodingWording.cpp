@@ -118,6 +118,19 @@ public:
 
 }  // namespace
 
+const char* EncodingKindName(Kind kind) {
+    switch (kind) {
+        case Kind::Utf16: return "utf-16";
+        case Kind::Utf32: return "utf-32";
+        case Kind::NulBytes: return "nul-bytes";
+        case Kind::InvalidUtf8: return "invalid-utf-8";
+        case Kind::StatefulEncoding: return "iso-2022-jp";
+        case Kind::Utf8ByteOrderMark: return "utf-8-bom";
+        case Kind::CtrlZ: return "ctrl-z";
+        default: return nullptr;
+    }
+}
+
 bool WordEncoding(const Words& words, const Finding& f, ReportItem& item) {
     return EncodingWording(words).word(f, item);
 }

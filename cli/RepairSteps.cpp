@@ -135,15 +135,19 @@ std::string ContentProblem(std::string_view bytes) {
         if (rest.empty()) return "the file holds only a byte-order mark";
     }
     if (rest.find_first_not_of(" \t\r\n") == std::string_view::npos) return "the file holds only blank lines";
-    // Text has no NUL and few control bytes; the wide encodings were
-    // handled above.
+    // Text has few control bytes; a stray NUL or two is a fault of a text
+    // file (check names it), many are a binary file. The wide encodings
+    // were told above.
     const std::string_view sample = rest.substr(0, std::size_t{64} * 1024);
-    std::size_t controls = 0;
+    std::size_t controls = 0, nuls = 0;
     for (unsigned char c : sample) {
-        if (c == 0) return "the file is not a subtitle file: it holds binary data (NUL bytes)";
+        if (c == 0) ++nuls;
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 0x1A && c != 0x1B && c != '\f') ++controls;
     }
-    if (controls * 20 > sample.size()) return "the file is not a subtitle file: it holds binary data";
+    if (controls * 20 > sample.size()) {
+        return nuls * 40 > sample.size() ? "the file is not a subtitle file: it holds binary data (NUL bytes)"
+                                         : "the file is not a subtitle file: it holds binary data";
+    }
     return "";
 }
 

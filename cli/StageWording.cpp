@@ -67,6 +67,19 @@ public:
 
 }  // namespace
 
+const char* StageKindName(Kind kind) {
+    switch (kind) {
+        case Kind::EmptyCaption: return "empty-caption";
+        case Kind::NulInCaption: return "nul-in-caption";
+        case Kind::BraceCode: return "brace-code";
+        case Kind::CharacterReference: return "character-reference";
+        case Kind::TagShown: return "tag-shown";
+        case Kind::LineBreakCode: return "line-break-code";
+        case Kind::WhitespaceLine: return "whitespace-line";
+        default: return nullptr;
+    }
+}
+
 bool WordStage(const Words& words, const Finding& f, ReportItem& item) { return StageWording(words).word(f, item); }
 
 }  // namespace cli::wording

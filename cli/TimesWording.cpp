@@ -90,6 +90,15 @@ public:
 
 }  // namespace
 
+const char* TimesKindName(Kind kind) {
+    switch (kind) {
+        case Kind::EndNotAfterStart: return "end-not-after-start";
+        case Kind::StartBeforePrevious: return "start-before-previous";
+        case Kind::Overlap: return "overlap";
+        default: return nullptr;
+    }
+}
+
 bool WordTimes(const Words& words, const Finding& f, ReportItem& item) { return TimesWording(words).word(f, item); }
 
 }  // namespace cli::wording

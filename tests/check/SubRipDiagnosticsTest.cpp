@@ -611,6 +611,52 @@ TEST(Encoding, EightBitGuessNamesTheCodePage) {
     EXPECT_TRUE(subrip::GuessEncoding(kGood1, false).utf8);
 }
 
+// With the detector or without it (the Windows build has none), a guess
+// that is sure reads the text exactly; one that is not names candidates.
+TEST(Encoding, ASureGuessIsNeverWrong) {
+    const struct {
+        const char* page;
+        std::string bytes;
+        std::string text;  // UTF-8
+    } cases[] = {
+        {"WINDOWS-1250",
+         "Dobr\xFD den, jak se m\xE1te? D\xECkuji, m\xE1m se dob\xF8"
+         "e.",
+         "Dobrý den, jak se máte? Děkuji, mám se dobře."},
+        {"WINDOWS-1253",
+         "\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1 \xF3\xE1\xF2, \xE1\xF5\xF4\xDE \xE5\xDF\xED\xE1\xE9 \xEC\xE9\xE1 "
+         "\xE4\xEF\xEA\xE9\xEC\xDE.",
+         "Καλημέρα σας, αυτή είναι μια δοκιμή."},
+        {"WINDOWS-1254", "G\xFCnayd\xFDn, nas\xFDls\xFDn\xFDz? \xDEimdi \xE7\xFDk\xFDyoruz.",
+         "Günaydın, nasılsınız? Şimdi çıkıyoruz."},
+        {"WINDOWS-1255",
+         "\xF9\xEC\xE5\xED, \xEE\xE4 \xF9\xEC\xE5\xEE\xEA? \xE6\xE5 \xE1\xE3\xE9\xF7\xE4 \xF9\xEC "
+         "\xE4\xF7\xE5\xE1\xF5.",
+         "שלום, מה שלומך? זו בדיקה של הקובץ."},
+        {"WINDOWS-1256",
+         "\xE3\xD1\xCD\xC8\xC7\xA1 \xDF\xED\xDD \xCD\xC7\xE1\xDF\xBF \xE5\xD0\xC7 \xC7\xCE\xCA\xC8\xC7\xD1 "
+         "\xE1\xE1\xE3\xE1\xDD.",
+         "مرحبا، كيف حالك؟ هذا اختبار للملف."},
+        {"KOI8-R",
+         "\xF0\xD2\xC9\xD7\xC5\xD4, \xCB\xC1\xCB \xC4\xC5\xCC\xC1? \xFC\xD4\xCF \xD0\xD2\xCF\xD7\xC5\xD2\xCB\xC1 "
+         "\xC6\xC1\xCA\xCC\xC1.",
+         "Привет, как дела? Это проверка файла."},
+    };
+    for (const auto& c : cases) {
+        for (bool detector : {false, true}) {
+            SCOPED_TRACE(std::string(c.page) + (detector ? " with the detector" : " without it"));
+            const std::string head = "1\n00:00:01,000 --> 00:00:02,000\n";
+            const subrip::EncodingGuess guess = subrip::GuessEncoding(head + c.bytes + "\n", detector);
+            ASSERT_FALSE(guess.candidates.empty());
+            EXPECT_LE(guess.candidates.size(), 3u);
+            if (!guess.sure) continue;
+            std::string decoded, problem;
+            ASSERT_TRUE(subrip::EightBitToUtf8(c.bytes, guess.candidates.front().name, decoded, problem)) << problem;
+            EXPECT_EQ(decoded, c.text);
+        }
+    }
+}
+
 // --- Index lines ----------------------------------------------------------------
 
 TEST(Index, CaptionDigitsTakenAsTheNextIndex) {

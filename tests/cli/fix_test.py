@@ -52,6 +52,8 @@ class FamilyTest(unittest.TestCase):
                         ("near-miss-timing", E, 14), ("near-miss-timing", W, 18)], 0),
         ("index", [], [("near-miss-timing", E, 5), ("near-miss-timing", E, 9), ("digits-taken-as-index", W, 11)], 0),
         ("utf16", [], [("utf-16", E, 1)], 0),
+        # The faults inside a wide file, in the lines of its text.
+        ("utf16-faults", [], [("utf-16", E, 1), ("near-miss-timing", E, 6)], 0),
         ("cp1252", ["--encoding", "WINDOWS-1252"], [("invalid-utf-8", W, 3)], 0),
         ("stage", [], [("brace-code", W, 3), ("character-reference", W, 3), ("tag-shown", W, 4),
                        ("line-break-code", W, 8), ("whitespace-line", W, 9)], 0),
@@ -112,6 +114,9 @@ class PromiseTest(FolderTest):
         ("timing-before-timing", b"00:00:01,000 --> 00:00:02,000\n00:00:05,000 --> 00:00:06,000\nHello\n\n2\n" +
          TWO.replace("03", "07").replace("04", "08").encode(), ("near-miss-timing", "error", 1), 1, None),
         ("sixty-seconds", b"1\n00:00:99,000 --> 00:01:70,000\nHello\n", ("near-miss-timing", "warning", 2), 1, None),
+        # A stray NUL makes no binary file: the rest is repaired.
+        ("stray-nul", b"1\n00:00:01.000 --> 00:00:02,000\nTw\0o.\n", ("nul-bytes", "warning", 3), 1,
+         b"1\n00:00:01,000 --> 00:00:02,000\nTw\0o.\n"),
         ("overlap-3ms", srt([(1000, 2003, ["A"]), (2000, 3000, ["B"])]).encode(), ("overlap", "note", 2), 0, None),
         ("overlap-100ms", srt([(1000, 2100, ["A"]), (2000, 3000, ["B"])]).encode(), ("overlap", "warning", 2), 1, None),
     ]
