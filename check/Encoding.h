@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "subtitles/Utf8.h"
+
 namespace subrip {
 
 enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
@@ -20,9 +22,6 @@ std::size_t Utf8Length(std::string_view s, std::size_t i, std::size_t& bad);
 // The first offset from `i` on whose byte is a NUL or above 127: where a
 // run of ASCII without NULs ends (s.size() if it runs to the end).
 std::size_t PastPlainAscii(std::string_view s, std::size_t i);
-
-// Appends the UTF-8 bytes of code point `c` (at most 0x10FFFF).
-void AppendUtf8(uint32_t c, std::string& out);
 
 // UTF-16 or UTF-32 by the share of NUL bytes at each position modulo 4 of
 // a sample, for text that is mostly ASCII; None otherwise.

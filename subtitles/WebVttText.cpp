@@ -12,6 +12,7 @@
 #endif
 
 #include "platform/Platform.h"
+#include "subtitles/Utf8.h"
 #include "subtitles/WebVttScanner.h"
 
 namespace webvtt {
@@ -67,24 +68,6 @@ const NamedReference* LongestName(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-void AppendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::size_t DecodeReference(std::string_view text, std::size_t at, bool inAnnotation, std::string& out) {
     if (at >= text.size()) return 0;
     const char c = text[at];
@@ -106,13 +89,13 @@ std::size_t DecodeReference(std::string_view text, std::size_t at, bool inAnnota
         }
         if (p == digitsAt) return 0;  // "&#" or "&#x" with no digit: text
         if (p < text.size() && text[p] == ';') ++p;
-        AppendUtf8(NumericValue(value), out);
+        subrip::AppendUtf8(NumericValue(value), out);
         return p - at;
     }
     const NamedReference* hit = LongestName(text, at);
     if (hit == nullptr) return 0;
-    AppendUtf8(hit->first, out);
-    if (hit->second != 0) AppendUtf8(hit->second, out);
+    subrip::AppendUtf8(hit->first, out);
+    if (hit->second != 0) subrip::AppendUtf8(hit->second, out);
     return hit->length;
 }
 

@@ -39,9 +39,6 @@ void MakeDisplayText(std::string& cueText, std::string_view lineBreak);
 // means no reference.
 std::size_t DecodeReference(std::string_view text, std::size_t at, bool inAnnotation, std::string& out);
 
-// Appends code point `cp` (at most 0x10FFFF, not a surrogate) as UTF-8.
-void AppendUtf8(char32_t cp, std::string& out);
-
 }  // namespace webvtt
 
 // The presentation rule of the WebVTT row: webvtt::ShownText.
