@@ -461,6 +461,30 @@ Score ScoreText(const std::vector<char32_t>& text) {
     return Score{good - 3 * bad - 10 * static_cast<long>(controls), controls};
 }
 
+// Where line `line` (counted from 1) of `text` starts, or npos when the
+// text has fewer lines.
+std::size_t LineStart(const std::string& text, std::size_t line) {
+    std::size_t s = 0;
+    for (std::size_t n = 1; n < line && s != std::string::npos; ++n) {
+        s = text.find('\n', s);
+        if (s != std::string::npos) ++s;
+    }
+    return s;
+}
+
+// Line `line` of `text`, without its CR, as the candidate's sample; the
+// candidate is left as it is when the text has fewer lines.
+void TakeSample(EncodingCandidate& candidate, const std::string& text, std::size_t line) {
+    const std::size_t s = LineStart(text, line);
+    if (s == std::string::npos) return;
+    std::size_t e = text.find('\n', s);
+    if (e == std::string::npos) e = text.size();
+    std::string sample = text.substr(s, e - s);
+    if (!sample.empty() && sample.back() == '\r') sample.pop_back();
+    candidate.sampleLine = line;
+    candidate.sample = sample;
+}
+
 // The first line of the decoded texts where they differ, with its number:
 // where the first two differ, if they do.
 void PickSamples(std::vector<EncodingCandidate>& candidates, const std::vector<std::string>& texts) {
@@ -469,20 +493,7 @@ void PickSamples(std::vector<EncodingCandidate>& candidates, const std::vector<s
         PickSamples(candidates, {texts[0], texts[1]});
         const std::size_t chosen = candidates.front().sampleLine;
         std::vector<std::string> lines;
-        for (std::size_t k = 0; k < texts.size(); ++k) {
-            std::size_t s = 0;
-            for (std::size_t n = 1; n < chosen && s != std::string::npos; ++n) {
-                s = texts[k].find('\n', s);
-                if (s != std::string::npos) ++s;
-            }
-            if (s == std::string::npos) continue;
-            std::size_t e = texts[k].find('\n', s);
-            if (e == std::string::npos) e = texts[k].size();
-            std::string sample = texts[k].substr(s, e - s);
-            if (!sample.empty() && sample.back() == '\r') sample.pop_back();
-            candidates[k].sampleLine = chosen;
-            candidates[k].sample = sample;
-        }
+        for (std::size_t k = 0; k < texts.size(); ++k) TakeSample(candidates[k], texts[k], chosen);
         return;
     }
     std::size_t line = 1;
@@ -495,11 +506,7 @@ void PickSamples(std::vector<EncodingCandidate>& candidates, const std::vector<s
         // The line reads the same in every text? Compare the k-th line.
         bool differs = false;
         for (std::size_t k = 1; k < texts.size() && !differs; ++k) {
-            std::size_t s = 0;
-            for (std::size_t n = 1; n < line && s != std::string::npos; ++n) {
-                s = texts[k].find('\n', s);
-                if (s != std::string::npos) ++s;
-            }
+            const std::size_t s = LineStart(texts[k], line);
             if (s == std::string::npos) {
                 differs = true;
                 break;
@@ -520,20 +527,8 @@ void PickSamples(std::vector<EncodingCandidate>& candidates, const std::vector<s
         ++line;
     }
     if (chosenLine == 0) chosenLine = 1;
-    for (std::size_t k = 0; k < candidates.size() && k < texts.size(); ++k) {
-        std::size_t s = 0;
-        for (std::size_t n = 1; n < chosenLine && s != std::string::npos; ++n) {
-            s = texts[k].find('\n', s);
-            if (s != std::string::npos) ++s;
-        }
-        if (s == std::string::npos) continue;
-        std::size_t e = texts[k].find('\n', s);
-        if (e == std::string::npos) e = texts[k].size();
-        std::string sample = texts[k].substr(s, e - s);
-        if (!sample.empty() && sample.back() == '\r') sample.pop_back();
-        candidates[k].sampleLine = chosenLine;
-        candidates[k].sample = sample;
-    }
+    for (std::size_t k = 0; k < candidates.size() && k < texts.size(); ++k)
+        TakeSample(candidates[k], texts[k], chosenLine);
 }
 
 bool IsUtf8(std::string_view bytes) {
