@@ -8,6 +8,8 @@
 #define CUEWRIGHT_VTT_SSE2 1
 #endif
 
+#include "subtitles/ByteSearch.h"
+
 namespace webvtt {
 namespace {
 
@@ -23,20 +25,7 @@ inline std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t s
 
 // The first LF or '>' at or after `from`, or `size`.
 inline std::size_t FindLineEndOrCloser(const char* data, std::size_t from, std::size_t size) {
-    std::size_t p = from;
-#if defined(CUEWRIGHT_VTT_SSE2)
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i closer = _mm_set1_epi8('>');
-    while (p + 16 <= size) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-        const unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed), _mm_cmpeq_epi8(chunk, closer))));
-        if (mask != 0) return p + static_cast<std::size_t>(__builtin_ctz(mask));
-        p += 16;
-    }
-#endif
-    while (p < size && data[p] != '\n' && data[p] != '>') ++p;
-    return p;
+    return FindEitherByte<'\n', '>'>(data, from, size);
 }
 
 // The end of the line that starts at `from` (its LF, or `size`), and

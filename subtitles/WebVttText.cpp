@@ -6,12 +6,8 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-#include <emmintrin.h>
-#define CUEWRIGHT_VTT_TEXT_SSE2 1
-#endif
-
 #include "platform/Platform.h"
+#include "subtitles/ByteSearch.h"
 #include "subtitles/Utf8.h"
 #include "subtitles/WebVttScanner.h"
 
@@ -215,20 +211,7 @@ private:
 
 // The first '<' or '&' at or after `from`, or `size`.
 inline std::size_t RunEnd(const char* data, std::size_t from, std::size_t size) {
-    std::size_t p = from;
-#if defined(CUEWRIGHT_VTT_TEXT_SSE2)
-    const __m128i opener = _mm_set1_epi8('<');
-    const __m128i ampersand = _mm_set1_epi8('&');
-    while (p + 16 <= size) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-        const unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, opener), _mm_cmpeq_epi8(chunk, ampersand))));
-        if (mask != 0) return p + static_cast<std::size_t>(__builtin_ctz(mask));
-        p += 16;
-    }
-#endif
-    while (p < size && data[p] != '<' && data[p] != '&') ++p;
-    return p;
+    return FindEitherByte<'<', '&'>(data, from, size);
 }
 
 }  // namespace
