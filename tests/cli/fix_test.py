@@ -416,6 +416,8 @@ class CodePageTest(FolderTest):
         ("WINDOWS-1252", ["You’re late… “Again”, she said – twice.", "Café crème, naïve façade; où est l’hôtel?"]),
         ("WINDOWS-1253", ["Καλημέρα σας, αυτή είναι μια δοκιμή.", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία."]),
         ("WINDOWS-1254", ["Günaydın, nasılsınız? Şimdi çıkıyoruz.", "Pijamalı hasta yağız şoföre çabucak güvendi."]),
+        # Curly quotes, which ISO-8859-9 reads as C1 controls: the quotes vanish on stage.
+        ("WINDOWS-1254", ["Günüşığı gördün mü? “Evet”, dedi Şule.", "Işık yakıldı… Çok güzel."]),
         ("WINDOWS-1255", ["שלום, מה שלומך? זו בדיקה של הקובץ.", "דג סקרן שט בים מאוכזב ולפתע מצא חברה."]),
         ("WINDOWS-1256", ["مرحبا، كيف حالك؟ هذا اختبار للملف.", "اللغة العربية جميلة جدا."]),
         ("WINDOWS-1257", ["Laba diena, kaip sekasi? Čia bandymas.", "Įlinkdama fechtuotojo špaga sublykčiojusi."]),
