@@ -31,6 +31,9 @@ Encoding NulPattern(std::string_view bytes);
 // NUL pattern of; `mark` tells which.
 Encoding WideEncoding(std::string_view bytes, bool& mark);
 
+// The one UTF-8 encoder of a code point, the parsers' own.
+using subtitles::AppendUtf8;
+
 }  // namespace subrip
 
 namespace subrip {

@@ -35,7 +35,7 @@ bool WideToUtf8(std::string_view bytes, subrip::Encoding encoding, bool mark, st
             problem = "the file has a unit at byte " + std::to_string(i) + " that is no character";
             return false;
         }
-        subrip::AppendUtf8(c, out);
+        subtitles::AppendUtf8(c, out);
     }
     if (i != bytes.size()) {
         problem = "the file ends in the middle of a character";

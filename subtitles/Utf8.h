@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace subrip {
+namespace subtitles {
 
 // Appends code point `cp` (at most 0x10FFFF) as UTF-8.
 inline void AppendUtf8(char32_t cp, std::string& out) {
@@ -25,4 +25,4 @@ inline void AppendUtf8(char32_t cp, std::string& out) {
     }
 }
 
-}  // namespace subrip
+}  // namespace subtitles

@@ -85,13 +85,13 @@ std::size_t DecodeReference(std::string_view text, std::size_t at, bool inAnnota
         }
         if (p == digitsAt) return 0;  // "&#" or "&#x" with no digit: text
         if (p < text.size() && text[p] == ';') ++p;
-        subrip::AppendUtf8(NumericValue(value), out);
+        subtitles::AppendUtf8(NumericValue(value), out);
         return p - at;
     }
     const NamedReference* hit = LongestName(text, at);
     if (hit == nullptr) return 0;
-    subrip::AppendUtf8(hit->first, out);
-    if (hit->second != 0) subrip::AppendUtf8(hit->second, out);
+    subtitles::AppendUtf8(hit->first, out);
+    if (hit->second != 0) subtitles::AppendUtf8(hit->second, out);
     return hit->length;
 }
 
