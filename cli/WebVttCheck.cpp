@@ -144,16 +144,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             w.value(f.kind);
             w.key("severity");
             w.value(webvtt::SeverityName(f.severity));
-            w.key("line");
-            if (f.line != 0)
-                w.value(f.line);
-            else
-                w.null();
-            w.key("lastLine");
-            if (f.line != 0)
-                w.value(f.lastLine);
-            else
-                w.null();
+            FindingLinesJson(w, f.line, f.lastLine);
             w.key("cue");
             if (f.cue != 0)
                 w.value(f.cue);
@@ -167,14 +158,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             w.value(f.fix);
             w.key("excerpt");
             w.value(f.excerpt);
-            w.key("edits");
-            w.beginArray();
-            for (const subrip::Edit& e : f.edits) {
-                w.beginObject();
-                EditMembersJson(w, e);
-                w.endObject();
-            }
-            w.endArray();
+            FindingEditsJson(w, f.edits);
             w.endObject();
         }
         w.endArray();
