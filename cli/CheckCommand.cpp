@@ -90,10 +90,7 @@ void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
     for (const auto& [kind, count] : skipped) {
         std::cout << "\n... and " << count << " more [" << kind << "] findings (--json lists them all)\n";
     }
-    std::cout << '\n'
-              << report.errors << (report.errors == 1 ? " error, " : " errors, ") << report.warnings
-              << (report.warnings == 1 ? " warning, " : " warnings, ") << report.notes
-              << (report.notes == 1 ? " note" : " notes") << "; exit status " << report.exitStatus << '\n';
+    std::cout << '\n' << CheckTally(report.errors, report.warnings, report.notes, report.exitStatus) << '\n';
 }
 
 // The members every caption object starts with, in the captions list and

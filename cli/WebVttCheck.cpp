@@ -5,6 +5,7 @@
 #include "actor/common/Codes.h"
 #include "check/LineMap.h"
 #include "check/WebVttDiagnostics.h"
+#include "cli/CheckReport.h"
 #include "cli/CheckWording.h"
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
@@ -195,10 +196,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             std::cout << "    effect: " << ForTerminal(f.effect) << '\n';
             std::cout << "    fix:    " << ForTerminal(f.fix) << '\n';
         }
-        std::cout << '\n'
-                  << errors << (errors == 1 ? " error, " : " errors, ") << warnings
-                  << (warnings == 1 ? " warning, " : " warnings, ") << notes << (notes == 1 ? " note" : " notes")
-                  << "; exit status " << status << '\n';
+        std::cout << '\n' << CheckTally(errors, warnings, notes, status) << '\n';
     }
     std::cout.flush();
     return status;
