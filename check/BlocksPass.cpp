@@ -143,7 +143,10 @@ private:
                     f.edits.push_back(std::move(insert));
                 }
             }
-            miss.meantStart = t.hasStart ? LooseMSec(t.start) : -1;
+            // A start of one or two fraction digits may mean hundredths or
+            // milliseconds: not known.
+            const bool fractionKnown = t.start.separator == 0 || t.start.fraction.size() >= 3;
+            miss.meantStart = t.hasStart && fractionKnown ? LooseMSec(t.start) : -1;
             miss.blockLine = blockLine;
             f.lastLine = lastLine;
             if (captions().empty()) {

@@ -175,6 +175,9 @@ bool ExactStamp(const LooseStamp& stamp, std::string& out) {
         out = "00:00:00,000";
         return true;
     }
+    // One or two fraction digits: ",50" may be hundredths (500 ms) or
+    // milliseconds without their leading zero (50 ms); which is not known.
+    if (stamp.separator != 0 && stamp.fraction.size() < 3) return false;
     std::string s;
     if (DecimalValue(stamp.minutes) >= 60 || DecimalValue(stamp.seconds) >= 60) {
         const long ms = LooseMSec(stamp);

@@ -116,6 +116,9 @@ public:
                     } else if (d.what == Deviation::Negative) {
                         fixes.push_back(
                             "the time before zero becomes 00:00:00,000: the caption then starts with the show");
+                    } else if (d.what == Deviation::MillisDigits && !d.found.empty() && d.found.size() < 3) {
+                        fixes.push_back("write the milliseconds with three digits: \"" + d.found +
+                                        "\" may be hundredths or milliseconds without their leading zeros");
                     } else if (d.what == Deviation::TwoTimingLines) {
                         fixes.push_back("keep the one timing line that holds the times meant and delete the other");
                     } else if (d.what == Deviation::FieldAbove59) {

@@ -165,11 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         NearMissCase{
             "ShortArrow", "00:00:03,000 -> 00:00:04,000", {Deviation::ArrowShape}, "00:00:03,000 --> 00:00:04,000"},
         NearMissCase{"MissingEndStamp", "00:00:03,000 -->", {Deviation::EndStampMissing}, ""},
-        NearMissCase{"TwoMillisDigits",
-                     "00:00:03,50 --> 00:00:04,000",
-                     {Deviation::MillisDigits},
-                     "00:00:03,500 --> 00:00:04,000",
-                     3500},
+        // ",50" may be 500 ms or 50 ms: no repair is offered.
+        NearMissCase{"TwoMillisDigits", "00:00:03,50 --> 00:00:04,000", {Deviation::MillisDigits}, "", -1},
         NearMissCase{"NoMillis",
                      "00:00:03 --> 00:00:04",
                      {Deviation::MillisDigits, Deviation::MillisDigits},

@@ -228,6 +228,17 @@ class SafetyTest(FolderTest):
                 self.assertEqual(read(self.input), self.original)
                 self.assertEqual(self.leftovers(), [])
 
+    def test_a_file_two_code_pages_read_as_words_is_refused(self):
+        # "crème" and "naïve" in Windows-1252 are "crčme" and "naďve" in
+        # Windows-1250: letters of French and of Czech, each a language's own.
+        # The bytes do not tell which was meant, so nothing is written and
+        # both readings are offered, each with its line.
+        code, out, err = run("fix", os.path.join(DATA, "cp1252.srt"))
+        self.assertEqual((code, out), (2, b""), err)
+        self.assertIn("no encoding is clearly right", err)
+        self.assertIn('  --encoding WINDOWS-1252: line 3 reads "Café “crème” – naïve."', err)
+        self.assertIn('  --encoding WINDOWS-1250: line 3 reads "Café “crčme” – naďve."', err)
+
     def test_an_8_bit_file_is_converted_only_when_its_encoding_is_sure(self):
         # Unnamed, an 8-bit file converts to the exact text or is refused
         # with the right page among the three choices, each with its line.
@@ -416,6 +427,8 @@ class CodePageTest(FolderTest):
         ("WINDOWS-1252", ["You’re late… “Again”, she said – twice.", "Café crème, naïve façade; où est l’hôtel?"]),
         ("WINDOWS-1253", ["Καλημέρα σας, αυτή είναι μια δοκιμή.", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία."]),
         ("WINDOWS-1254", ["Günaydın, nasılsınız? Şimdi çıkıyoruz.", "Pijamalı hasta yağız şoföre çabucak güvendi."]),
+        # Curly quotes, which ISO-8859-9 reads as C1 controls: the quotes vanish on stage.
+        ("WINDOWS-1254", ["Günüşığı gördün mü? “Evet”, dedi Şule.", "Işık yakıldı… Çok güzel."]),
         ("WINDOWS-1255", ["שלום, מה שלומך? זו בדיקה של הקובץ.", "דג סקרן שט בים מאוכזב ולפתע מצא חברה."]),
         ("WINDOWS-1256", ["مرحبا، كيف حالك؟ هذا اختبار للملف.", "اللغة العربية جميلة جدا."]),
         ("WINDOWS-1257", ["Laba diena, kaip sekasi? Čia bandymas.", "Įlinkdama fechtuotojo špaga sublykčiojusi."]),
