@@ -90,10 +90,7 @@ void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
     for (const auto& [kind, count] : skipped) {
         std::cout << "\n... and " << count << " more [" << kind << "] findings (--json lists them all)\n";
     }
-    std::cout << '\n'
-              << report.errors << (report.errors == 1 ? " error, " : " errors, ") << report.warnings
-              << (report.warnings == 1 ? " warning, " : " warnings, ") << report.notes
-              << (report.notes == 1 ? " note" : " notes") << "; exit status " << report.exitStatus << '\n';
+    std::cout << '\n' << CheckTally(report.errors, report.warnings, report.notes, report.exitStatus) << '\n';
 }
 
 // The members every caption object starts with, in the captions list and
@@ -167,16 +164,7 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
         json.value(item.kind);
         json.key("severity");
         json.value(SeverityName(item.severity));
-        json.key("line");
-        if (item.line != 0)
-            json.value(item.line);
-        else
-            json.null();
-        json.key("lastLine");
-        if (item.line != 0)
-            json.value(item.lastLine);
-        else
-            json.null();
+        FindingLinesJson(json, item.line, item.lastLine);
         json.key("message");
         json.value(item.message);
         json.key("details");
@@ -189,14 +177,7 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
         json.value(item.fix);
         json.key("excerpt");
         json.value(item.excerpt);
-        json.key("edits");
-        json.beginArray();
-        for (const subrip::Edit& e : item.edits) {
-            json.beginObject();
-            EditMembersJson(json, e);
-            json.endObject();
-        }
-        json.endArray();
+        FindingEditsJson(json, item.edits);
         json.key("captions");
         json.beginArray();
         for (const CaptionRef& ref : item.captions) CaptionRefJson(json, ref);

@@ -265,4 +265,10 @@ CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const
     return Builder(load, diagnosis, playback, keepPerKind).build();
 }
 
+std::string CheckTally(size_t errors, size_t warnings, size_t notes, int status) {
+    return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
+           (warnings == 1 ? " warning, " : " warnings, ") + std::to_string(notes) + (notes == 1 ? " note" : " notes") +
+           "; exit status " + std::to_string(status);
+}
+
 }  // namespace cli

@@ -103,6 +103,10 @@ CheckReport BuildReport(const LoadFacts& load, const subrip::Diagnosis* diagnosi
 
 const char* SeverityName(subrip::Severity severity);
 
+// The last line of check's text report, for SubRip and WebVTT alike:
+// "2 errors, 1 warning, 0 notes; exit status 2".
+std::string CheckTally(size_t errors, size_t warnings, size_t notes, int status);
+
 // The stable name of a kind of finding, as listed above.
 const char* KindName(subrip::Kind kind);
 

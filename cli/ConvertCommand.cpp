@@ -225,11 +225,7 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
             json.null();
         json.key("encoding");
         json.value(decoded.from.empty() ? "UTF-8" : decoded.from);
-        json.key("written");
-        if (target.empty())
-            json.null();
-        else
-            json.value(target);
+        WrittenJson(json, target);
         json.key("captions");
         json.value(expected.size());
         json.key("emptyLeftOut");

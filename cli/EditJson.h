@@ -1,8 +1,11 @@
 // One edit of the diagnosis as members of a JSON object, as `check --json`
-// lists a finding's edits and `fix --json` the edits it applied.
+// lists a finding's edits and `fix --json` the edits it applied; and the
+// members every finding of `check --json` has alike, SubRip or WebVTT.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "check/SubRipDiagnostics.h"
 #include "cli/JsonWriter.h"
@@ -17,6 +20,33 @@ inline void EditMembersJson(JsonWriter& json, const subrip::Edit& edit) {
     json.key("lines");
     json.beginArray();
     for (const std::string& line : edit.lines) json.value(line);
+    json.endArray();
+}
+
+// A finding's "line" and "lastLine"; both null for a finding about the file
+// as a whole (line 0).
+inline void FindingLinesJson(JsonWriter& json, std::size_t line, std::size_t lastLine) {
+    json.key("line");
+    if (line != 0)
+        json.value(line);
+    else
+        json.null();
+    json.key("lastLine");
+    if (line != 0)
+        json.value(lastLine);
+    else
+        json.null();
+}
+
+// A finding's "edits": the repair, one object per edit.
+inline void FindingEditsJson(JsonWriter& json, const std::vector<subrip::Edit>& edits) {
+    json.key("edits");
+    json.beginArray();
+    for (const subrip::Edit& e : edits) {
+        json.beginObject();
+        EditMembersJson(json, e);
+        json.endObject();
+    }
     json.endArray();
 }
 

@@ -469,11 +469,7 @@ void PrintJson(std::ostream& to, const FixOptions& options, const std::string& w
     json.beginObject();
     json.key("file");
     json.value(options.file);
-    json.key("written");
-    if (written.empty())
-        json.null();
-    else
-        json.value(written);
+    WrittenJson(json, written);
     json.key("applied");
     json.beginArray();
     for (const Applied& a : applied) {

@@ -395,4 +395,12 @@ bool WriteVerified(const WriteRequest& request, const std::string& bytes,
     return true;
 }
 
+void WrittenJson(JsonWriter& json, const std::string& written) {
+    json.key("written");
+    if (written.empty())
+        json.null();
+    else
+        json.value(written);
+}
+
 }  // namespace cli

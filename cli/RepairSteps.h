@@ -18,6 +18,7 @@
 #include "check/LineMap.h"
 #include "check/SubRipDiagnostics.h"
 #include "cli/Commands.h"
+#include "cli/JsonWriter.h"
 
 namespace cli {
 
@@ -140,5 +141,9 @@ struct WriteRequest {
 bool WriteVerified(const WriteRequest& request, const std::string& bytes,
                    const std::function<bool(const std::string& path, std::string& problem)>& verify,
                    std::string& written, std::string& problem);
+
+// The "written" member of the JSON document of every command that writes a
+// file: the path WriteVerified gave, or null when nothing was written.
+void WrittenJson(JsonWriter& json, const std::string& written);
 
 }  // namespace cli

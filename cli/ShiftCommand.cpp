@@ -227,11 +227,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         json.beginObject();
         json.key("file");
         json.value(options.file);
-        json.key("written");
-        if (target.empty())
-            json.null();
-        else
-            json.value(target);
+        WrittenJson(json, target);
         json.key("captions");
         json.value(expected.size());
         json.key("removed");

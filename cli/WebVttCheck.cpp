@@ -5,6 +5,7 @@
 #include "actor/common/Codes.h"
 #include "check/LineMap.h"
 #include "check/WebVttDiagnostics.h"
+#include "cli/CheckReport.h"
 #include "cli/CheckWording.h"
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
@@ -144,16 +145,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             w.value(f.kind);
             w.key("severity");
             w.value(webvtt::SeverityName(f.severity));
-            w.key("line");
-            if (f.line != 0)
-                w.value(f.line);
-            else
-                w.null();
-            w.key("lastLine");
-            if (f.line != 0)
-                w.value(f.lastLine);
-            else
-                w.null();
+            FindingLinesJson(w, f.line, f.lastLine);
             w.key("cue");
             if (f.cue != 0)
                 w.value(f.cue);
@@ -167,14 +159,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             w.value(f.fix);
             w.key("excerpt");
             w.value(f.excerpt);
-            w.key("edits");
-            w.beginArray();
-            for (const subrip::Edit& e : f.edits) {
-                w.beginObject();
-                EditMembersJson(w, e);
-                w.endObject();
-            }
-            w.endArray();
+            FindingEditsJson(w, f.edits);
             w.endObject();
         }
         w.endArray();
@@ -211,10 +196,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             std::cout << "    effect: " << ForTerminal(f.effect) << '\n';
             std::cout << "    fix:    " << ForTerminal(f.fix) << '\n';
         }
-        std::cout << '\n'
-                  << errors << (errors == 1 ? " error, " : " errors, ") << warnings
-                  << (warnings == 1 ? " warning, " : " warnings, ") << notes << (notes == 1 ? " note" : " notes")
-                  << "; exit status " << status << '\n';
+        std::cout << '\n' << CheckTally(errors, warnings, notes, status) << '\n';
     }
     std::cout.flush();
     return status;
