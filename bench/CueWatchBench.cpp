@@ -100,7 +100,7 @@ struct ReloadFigures {
 // Loads `path` (holding `before`), lets the first look at it come due and
 // saves `after` over it `leadMs` before that look; then delivers a message
 // every millisecond until the new text of cue 2 is published.
-ReloadFigures MeasureReload(simhost::Host& host, const simhost::Module& module, const TempDir& folder,
+ReloadFigures MeasureReload(simhost::Host& host, const simhost::Module& module, const testsupport::TempDir& folder,
                             const std::string& before, const std::string& after, double leadMs) {
     const std::string path = folder.write("show.srt", before);
     const std::string fresh = folder.write("show.srt.new", after);
@@ -158,10 +158,10 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        TempDir folder;
+        testsupport::TempDir folder;
         std::size_t captions = 0;
-        const std::string before = benchgen::OrdinaryFile(1'000'000, benchgen::LineEnd::LF, 6, &captions);
-        const std::string after = benchgen::OrdinaryFile(1'000'000, benchgen::LineEnd::LF, 7);
+        const std::string before = bench::OrdinaryFile(1'000'000, bench::LineEnd::LF, 6, &captions);
+        const std::string after = bench::OrdinaryFile(1'000'000, bench::LineEnd::LF, 7);
         const std::string path = folder.write("watched.srt", before);
 
         simhost::Host host;

@@ -78,14 +78,14 @@ bool HaveFile(const std::string& key) {
     return false;
 }
 
-void AddFile(const TempDir& dir, BenchFile f, const std::string& bytes) {
+void AddFile(const testsupport::TempDir& dir, BenchFile f, const std::string& bytes) {
     f.path = dir.write(f.key + ".srt", bytes);
     f.bytes = bytes.size();
     gFiles.push_back(std::move(f));
 }
 
-void GenerateFiles(const TempDir& dir, bool with100MB) {
-    using benchgen::LineEnd;
+void GenerateFiles(const testsupport::TempDir& dir, bool with100MB) {
+    using bench::LineEnd;
     struct Ordinary {
         const char* key;
         std::size_t bytes;
@@ -103,7 +103,7 @@ void GenerateFiles(const TempDir& dir, bool with100MB) {
         BenchFile f;
         f.key = o.key;
         f.label = std::string("ordinary, ") + (o.lineEnd == LineEnd::LF ? "LF" : "CR LF");
-        const std::string bytes = benchgen::OrdinaryFile(o.bytes, o.lineEnd, o.seed, &f.blocks, &f.lastEndMs);
+        const std::string bytes = bench::OrdinaryFile(o.bytes, o.lineEnd, o.seed, &f.blocks, &f.lastEndMs);
         AddFile(dir, f, bytes);
     }
 
@@ -117,13 +117,12 @@ void GenerateFiles(const TempDir& dir, bool with100MB) {
         f.peer = peer;
         AddFile(dir, f, bytes);
     };
-    hostile("digits10MB", "one line of 10 MB of digits", "10MB", benchgen::DigitLine(k10MB - 1));
-    hostile("digits10MB+timing", "10 MB of digits, then a timing line", "10MB",
-            benchgen::DigitLineThenTiming(k10MB - 1));
-    hostile("lt10MB", "a caption of 10 MB of '<'", "10MB", benchgen::SingleBlock(std::string(k10MB, '<')));
+    hostile("digits10MB", "one line of 10 MB of digits", "10MB", bench::DigitLine(k10MB - 1));
+    hostile("digits10MB+timing", "10 MB of digits, then a timing line", "10MB", bench::DigitLineThenTiming(k10MB - 1));
+    hostile("lt10MB", "a caption of 10 MB of '<'", "10MB", bench::SingleBlock(std::string(k10MB, '<')));
     hostile("opentag1MB", "a caption with a 1 MB tag without closer", "1MB",
-            benchgen::SingleBlock("<font color=" + std::string(k1MB, 'x')));
-    hostile("random10MB", "10 MB of random bytes", "10MB", benchgen::RandomBytes(k10MB, 99));
+            bench::SingleBlock("<font color=" + std::string(k1MB, 'x')));
+    hostile("random10MB", "10 MB of random bytes", "10MB", bench::RandomBytes(k10MB, 99));
 }
 
 // --- Loading -----------------------------------------------------------------
@@ -141,7 +140,7 @@ std::size_t LoadAsActor(const std::string& path, double* seconds) {
 
 std::size_t LoadWithOracle(const std::string& path, double* seconds) {
     const Clock::time_point start = Clock::now();
-    const std::vector<oracle::Item> items = oracle::Load(oracle::FileData(path));
+    const std::vector<testsupport::oracle::Item> items = testsupport::oracle::Load(testsupport::oracle::FileData(path));
     *seconds = SecondsSince(start);
     return items.size();
 }
@@ -207,7 +206,7 @@ SubtitleParser& ParserFor(const std::string& key) {
 // the module before it publishes.
 void TimelineSeek(benchmark::State& state, const std::string& key) {
     const CaptionTimeline& timeline = ParserFor(key).getTimeline();
-    Random rng(7);
+    testsupport::Random rng(7);
     const uint32_t endMs = static_cast<uint32_t>(BenchFileFor(key).lastEndMs + 1000);
     std::size_t position = 0;
     for (auto _ : state) {
@@ -298,7 +297,7 @@ void MessagePlayback(benchmark::State& state, ModuleRig& rig) {
 }
 
 void MessageJumps(benchmark::State& state, ModuleRig& rig) {
-    Random rng(7);
+    testsupport::Random rng(7);
     const uint32_t endMs = static_cast<uint32_t>(rig.lastEndMs + 1000);
     int64_t n = 0;
     for (auto _ : state) {
@@ -348,17 +347,17 @@ long MaxRssKB() {
 }
 
 int PeakChild(const std::string& path) {
-    alloccount::TrackBytes(true);
+    testsupport::alloccount::TrackBytes(true);
     const long before = MaxRssKB();
-    alloccount::ResetPeak();
-    const int64_t liveBefore = alloccount::LiveBytes();
+    testsupport::alloccount::ResetPeak();
+    const int64_t liveBefore = testsupport::alloccount::LiveBytes();
     const Clock::time_point start = Clock::now();
     SubtitleParserFactory factory{std::string(path)};
     std::unique_ptr<SubtitleParser> parser(factory.getParser());
     const std::size_t items = parser->getSubtitles().size();
     const double seconds = SecondsSince(start);
-    const int64_t liveLoaded = alloccount::LiveBytes() - liveBefore;
-    const int64_t peak = alloccount::PeakBytes() - liveBefore;
+    const int64_t liveLoaded = testsupport::alloccount::LiveBytes() - liveBefore;
+    const int64_t peak = testsupport::alloccount::PeakBytes() - liveBefore;
     const long after = MaxRssKB();
     std::printf("%ld %ld %lld %lld %zu %.9f\n", before, after, static_cast<long long>(peak),
                 static_cast<long long>(liveLoaded), items, seconds);
@@ -406,9 +405,9 @@ AllocationFigures CountAllocations(ModuleRig& rig, const BenchFile& f) {
 
     rig.actor.setTime(12.0);
     rig.message();
-    uint64_t before = alloccount::Allocations();
+    uint64_t before = testsupport::alloccount::Allocations();
     for (int i = 0; i < kMessages; ++i) rig.message();
-    figures.unchanged = double(alloccount::Allocations() - before) / kMessages;
+    figures.unchanged = double(testsupport::alloccount::Allocations() - before) / kMessages;
 
     // Two times inside one caption: the text stays the same, so the module
     // calls no host service; what is counted is the module's own work.
@@ -424,9 +423,9 @@ AllocationFigures CountAllocations(ModuleRig& rig, const BenchFile& f) {
     uint64_t counted = 0;
     for (int i = 0; i < kChanged; ++i) {
         rig.actor.setTime(i % 2 == 0 ? b : a);
-        before = alloccount::Allocations();
+        before = testsupport::alloccount::Allocations();
         rig.message();
-        counted += alloccount::Allocations() - before;
+        counted += testsupport::alloccount::Allocations() - before;
     }
     figures.changedInside = double(counted) / kChanged;
     rig.host.clearLog();
@@ -436,9 +435,9 @@ AllocationFigures CountAllocations(ModuleRig& rig, const BenchFile& f) {
     for (int i = 0; i < kMessages; ++i) {
         t += 1.0 / 30.0;
         rig.actor.setTime(t);
-        before = alloccount::Allocations();
+        before = testsupport::alloccount::Allocations();
         rig.message();
-        counted += alloccount::Allocations() - before;
+        counted += testsupport::alloccount::Allocations() - before;
         if (i % kClearEvery == 0) rig.host.clearLog();
     }
     figures.playback = double(counted) / kMessages;
@@ -522,13 +521,13 @@ int PeakModuleChild(const std::string& modulePath, const std::string& file) {
     simhost::Module module(modulePath);
     simhost::Instance actor(host, module);
     actor.activate();
-    alloccount::TrackBytes(true);
+    testsupport::alloccount::TrackBytes(true);
     const long before = MaxRssKB();
-    alloccount::ResetPeak();
-    const int64_t liveBefore = alloccount::LiveBytes();
+    testsupport::alloccount::ResetPeak();
+    const int64_t liveBefore = testsupport::alloccount::LiveBytes();
     actor.setFile(file);
-    const int64_t peak = alloccount::PeakBytes() - liveBefore;
-    const int64_t kept = alloccount::LiveBytes() - liveBefore;
+    const int64_t peak = testsupport::alloccount::PeakBytes() - liveBefore;
+    const int64_t kept = testsupport::alloccount::LiveBytes() - liveBefore;
     const long after = MaxRssKB();
     std::printf("%ld %ld %lld %lld\n", before, after, static_cast<long long>(peak), static_cast<long long>(kept));
     actor.deactivate();
@@ -650,7 +649,7 @@ std::optional<double> TimeTool(const std::string& command, const std::string& pa
 
 // The check of each file against the module's load of the same file (the
 // fastest of a few runs each); the target: at most 10 times the load.
-void CheckAgainstLoad(const TempDir& dir) {
+void CheckAgainstLoad(const testsupport::TempDir& dir) {
     struct Row {
         std::string key;
         std::string path;
@@ -664,7 +663,7 @@ void CheckAgainstLoad(const TempDir& dir) {
         {"same", 2000}, {"same", 100000}, {"nearmiss", 128000}, {"chain", 40000}};
     for (const auto& [kind, n] : generated) {
         const std::string key = std::string(kind) + std::to_string(n);
-        const std::string bytes = benchgen::CheckBoundsFile(kind, n);
+        const std::string bytes = bench::CheckBoundsFile(kind, n);
         const std::string path = dir.write("check-" + key + ".srt", bytes);
         rows.push_back({key, path, bytes.size()});
     }
@@ -738,7 +737,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&benchArgc, args.data());
     if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
 
-    TempDir dir;
+    testsupport::TempDir dir;
     const Clock::time_point generationStart = Clock::now();
     GenerateFiles(dir, with100MB);
     std::printf("Generated %zu files in %.1f s:\n", gFiles.size(), SecondsSince(generationStart));
@@ -800,12 +799,12 @@ int main(int argc, char** argv) {
     // Clean-up of one caption: ordinary text against hostile text of the
     // same size, as ReceiveMessage does it.
     gCleanup.push_back(
-        {"text10MB", "10 MB of ordinary caption lines", "", false, benchgen::OrdinaryCaptionText(10'000'000, 5)});
+        {"text10MB", "10 MB of ordinary caption lines", "", false, bench::OrdinaryCaptionText(10'000'000, 5)});
     gCleanup.push_back({"lt10MB", "10 MB of '<'", "text10MB", true, "\n" + std::string(10'000'000, '<') + "\n"});
     gCleanup.push_back(
         {"lt1MB", "1 MB of '<' (per byte against 10 MB)", "lt10MB", false, "\n" + std::string(1'000'000, '<') + "\n"});
     gCleanup.push_back(
-        {"text1MB", "1 MB of ordinary caption lines", "", false, benchgen::OrdinaryCaptionText(1'000'000, 6)});
+        {"text1MB", "1 MB of ordinary caption lines", "", false, bench::OrdinaryCaptionText(1'000'000, 6)});
     gCleanup.push_back({"opentag1MB", "a 1 MB tag without closer", "text1MB", true,
                         "\n<font color=" + std::string(1'000'000, 'x') + "\n"});
     for (const CleanupInput& c : gCleanup) {

@@ -57,26 +57,26 @@ struct File {
 // The ordinary files have the seeds and line ends of the main benchmark's
 // files of the same size, so they hold the same bytes.
 std::vector<File> WriteFiles(const std::string& dir, bool with100MB, bool all) {
-    using benchgen::LineEnd;
+    using bench::LineEnd;
     std::vector<File> files;
     auto add = [&](const std::string& key, const std::string& bytes) {
         const std::string path = dir + "/" + key + ".srt";
-        WriteFile(path, bytes);
+        testsupport::WriteFile(path, bytes);
         files.push_back({key, path, bytes.size()});
     };
-    if (all) add("100KB", benchgen::OrdinaryFile(100'000, LineEnd::LF, 1));
-    add("1MB", benchgen::OrdinaryFile(1'000'000, LineEnd::CRLF, 2));
-    add("10MB", benchgen::OrdinaryFile(10'000'000, LineEnd::LF, 3));
-    if (with100MB) add("100MB", benchgen::OrdinaryFile(100'000'000, LineEnd::CRLF, 4));
+    if (all) add("100KB", bench::OrdinaryFile(100'000, LineEnd::LF, 1));
+    add("1MB", bench::OrdinaryFile(1'000'000, LineEnd::CRLF, 2));
+    add("10MB", bench::OrdinaryFile(10'000'000, LineEnd::LF, 3));
+    if (with100MB) add("100MB", bench::OrdinaryFile(100'000'000, LineEnd::CRLF, 4));
     if (!all) return files;
-    add("digits1MB", benchgen::DigitLine(999'999));
-    add("digits1MB+timing", benchgen::DigitLineThenTiming(999'999));
-    add("lt1MB", benchgen::SingleBlock(std::string(1'000'000, '<')));
-    add("opentag1MB", benchgen::SingleBlock("<font color=" + std::string(1'000'000, 'x')));
-    add("random1MB", benchgen::RandomBytes(1'000'000, 99));
-    add("same2000", benchgen::CheckBoundsFile("same", 2000));
-    add("nearmiss12800", benchgen::CheckBoundsFile("nearmiss", 12800));
-    add("chain4000", benchgen::CheckBoundsFile("chain", 4000));
+    add("digits1MB", bench::DigitLine(999'999));
+    add("digits1MB+timing", bench::DigitLineThenTiming(999'999));
+    add("lt1MB", bench::SingleBlock(std::string(1'000'000, '<')));
+    add("opentag1MB", bench::SingleBlock("<font color=" + std::string(1'000'000, 'x')));
+    add("random1MB", bench::RandomBytes(1'000'000, 99));
+    add("same2000", bench::CheckBoundsFile("same", 2000));
+    add("nearmiss12800", bench::CheckBoundsFile("nearmiss", 12800));
+    add("chain4000", bench::CheckBoundsFile("chain", 4000));
     return files;
 }
 
@@ -171,7 +171,7 @@ std::string SelfPath() {
 }
 
 std::optional<double> MeasureInHostLoad(const std::string& module, const std::string& path, int runs) {
-    const TempDir dir;
+    const testsupport::TempDir dir;
     const std::string out = dir.missing("load.txt");
     const Run run = RunProcess({SelfPath(), "--in-host-load", module, path, std::to_string(runs)}, out);
     if (run.status != 0) return std::nullopt;
@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
         return 64;
     }
 
-    const TempDir dir;
+    const testsupport::TempDir dir;
     std::printf("Writing the files...\n");
     // In a process of its own: a child's peak resident set starts from the
     // high-water mark of the process that starts it, which stays low so.

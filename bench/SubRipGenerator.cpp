@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace benchgen {
+namespace bench {
 namespace {
 
 // Plain and accented words (UTF-8), so that captions hold multi-byte
@@ -26,7 +26,7 @@ void AppendLineEnd(std::string& out, LineEnd lineEnd) {
 }
 
 // A caption line of 20 to 80 bytes, tags included.
-void AppendCaptionLine(std::string& out, Random& rng) {
+void AppendCaptionLine(std::string& out, testsupport::Random& rng) {
     std::size_t target = rng.between(20, 80);
     const char* open = "";
     const char* close = "";
@@ -79,7 +79,7 @@ std::string Stamp(long ms) {
 }
 
 std::string OrdinaryFile(std::size_t bytes, LineEnd lineEnd, uint64_t seed, std::size_t* captions, long* lastEndMs) {
-    Random rng(seed);
+    testsupport::Random rng(seed);
     // About 110 bytes per block on average; every block gets a slot of
     // `period` milliseconds, shortened for big files so that all stamps stay
     // below 99:59:59,999.
@@ -117,7 +117,7 @@ std::string OrdinaryFile(std::size_t bytes, LineEnd lineEnd, uint64_t seed, std:
 }
 
 std::string OrdinaryCaptionText(std::size_t bytes, uint64_t seed) {
-    Random rng(seed);
+    testsupport::Random rng(seed);
     std::string out;
     out.reserve(bytes + 128);
     out += '\n';
@@ -143,7 +143,7 @@ std::string DigitLineThenTiming(std::size_t digits) {
 std::string SingleBlock(const std::string& payload) { return "1\n00:00:01,000 --> 00:59:00,000\n" + payload + "\n"; }
 
 std::string RandomBytes(std::size_t bytes, uint64_t seed) {
-    Random rng(seed);
+    testsupport::Random rng(seed);
     std::string out(bytes, '\0');
     std::size_t i = 0;
     for (; i + 8 <= bytes; i += 8) {
@@ -170,4 +170,4 @@ std::string CheckBoundsFile(const std::string& kind, std::size_t n) {
     return out;
 }
 
-}  // namespace benchgen
+}  // namespace bench

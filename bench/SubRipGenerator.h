@@ -11,7 +11,7 @@
 
 #include "testing/Random.h"
 
-namespace benchgen {
+namespace bench {
 
 enum class LineEnd { LF, CRLF };
 
@@ -50,4 +50,4 @@ std::string RandomBytes(std::size_t bytes, uint64_t seed);
 // overlapping the next.
 std::string CheckBoundsFile(const std::string& kind, std::size_t n);
 
-}  // namespace benchgen
+}  // namespace bench

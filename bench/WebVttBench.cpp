@@ -80,7 +80,7 @@ double JumpNanoseconds(const std::string& path, long lastEndMs, std::size_t expe
     if (actor.count().value_or(0) != static_cast<int64_t>(expected) || actor.error().value_or(-1) != 0) {
         throw std::runtime_error("the module did not load " + path);
     }
-    Random rng(7);
+    testsupport::Random rng(7);
     const uint32_t endMs = static_cast<uint32_t>(lastEndMs + 1000);
     constexpr int kJumps = 200000;
     const Clock::time_point start = Clock::now();
@@ -120,14 +120,14 @@ int main(int argc, char** argv) {
     (void)quiet;
     std::FILE* out = stderr;
 
-    TempDir dir;
+    testsupport::TempDir dir;
     std::vector<Row> rows;
     std::vector<std::pair<std::string, std::size_t>> sizes = {{"10MB", std::size_t(10) << 20}};
     if (!skip100) sizes.push_back({"100MB", std::size_t(100) << 20});
     for (const auto& [key, bytes] : sizes) {
         std::size_t captions = 0;
         long lastEndMs = 0;
-        const std::string subRip = benchgen::OrdinaryFile(bytes, benchgen::LineEnd::LF, 1, &captions, &lastEndMs);
+        const std::string subRip = bench::OrdinaryFile(bytes, bench::LineEnd::LF, 1, &captions, &lastEndMs);
         const std::string srtPath = dir.write(key + ".srt", subRip);
         const std::string vttPath = dir.write(key + ".vtt", AsWebVtt(subRip));
         Row row{key, subRip.size(), 0, 0, 0, 0, 0, 0};

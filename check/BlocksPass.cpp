@@ -8,7 +8,7 @@
 
 #include "check/NearMissTiming.h"
 
-namespace subrip::pass {
+namespace check::pass {
 namespace {
 
 class BlocksPass : public Pass {
@@ -372,4 +372,4 @@ private:
 
 void RunBlocksPass(Shared& shared) { BlocksPass(shared).run(); }
 
-}  // namespace subrip::pass
+}  // namespace check::pass

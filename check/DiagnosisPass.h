@@ -14,7 +14,7 @@
 #include "check/SubRipDiagnostics.h"
 #include "check/TextBits.h"
 
-namespace subrip::pass {
+namespace check::pass {
 
 inline Finding MakeFinding(Kind kind, Severity severity) { return Finding(kind, severity); }
 
@@ -153,4 +153,4 @@ void RunBlocksPass(Shared& shared);    // timing lines that just miss, index lin
 void RunTimesPass(Shared& shared);     // end before start, order, overlaps
 void RunStagePass(Shared& shared);     // what the actor publishes and shows literally
 
-}  // namespace subrip::pass
+}  // namespace check::pass

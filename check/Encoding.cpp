@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace subrip {
+namespace check {
 
 std::size_t Utf8Length(std::string_view s, std::size_t i, std::size_t& bad) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -88,4 +88,4 @@ Encoding WideEncoding(std::string_view bytes, bool& mark) {
     return NulPattern(bytes);
 }
 
-}  // namespace subrip
+}  // namespace check

@@ -10,7 +10,7 @@
 
 #include "subtitles/Utf8.h"
 
-namespace subrip {
+namespace check {
 
 enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
@@ -34,9 +34,9 @@ Encoding WideEncoding(std::string_view bytes, bool& mark);
 // The one UTF-8 encoder of a code point, the parsers' own.
 using subtitles::AppendUtf8;
 
-}  // namespace subrip
+}  // namespace check
 
-namespace subrip {
+namespace check {
 
 // Bytes in the named 8-bit or multi-byte encoding (a name the C library's
 // conversion knows, such as WINDOWS-1252, ISO-8859-2 or SHIFT_JIS; on
@@ -79,4 +79,4 @@ struct EncodingGuess {
 
 EncodingGuess GuessEncoding(std::string_view bytes, bool detector = true);
 
-}  // namespace subrip
+}  // namespace check

@@ -24,7 +24,7 @@
 #include <uchardet/uchardet.h>
 #endif
 
-namespace subrip {
+namespace check {
 
 bool EightBitToUtf8(std::string_view bytes, const std::string& encoding, std::string& out, std::string& problem) {
 #if defined(CUEWRIGHT_HAVE_ICONV)
@@ -659,4 +659,4 @@ EncodingGuess GuessEncoding(std::string_view bytes, bool detector) {
     return guess;
 }
 
-}  // namespace subrip
+}  // namespace check

@@ -9,7 +9,7 @@
 
 #include "check/Encoding.h"
 
-namespace subrip::pass {
+namespace check::pass {
 namespace {
 
 class EncodingPass : public Pass {
@@ -132,4 +132,4 @@ private:
 
 void RunEncodingPass(Shared& shared) { EncodingPass(shared).run(); }
 
-}  // namespace subrip::pass
+}  // namespace check::pass

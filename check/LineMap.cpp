@@ -11,7 +11,7 @@
 #include "subtitles/FileText.h"
 #include "subtitles/SubtitleParser.h"
 
-namespace subrip {
+namespace check {
 namespace {
 
 // A parser that only reads: the text comes from the base's own reader.
@@ -176,7 +176,7 @@ ReadOutcome ReadFileBytes(const std::string& path, std::string& bytes, int* erro
 
 std::string LoaderText(std::string_view bytes, ReadingRules rules) {
     if (rules.endsAtCtrlZ) bytes = bytes.substr(0, bytes.find('\x1A'));
-    if (!rules.joinsCrLf) return filetext::UniformText(bytes);
+    if (!rules.joinsCrLf) return subtitles::UniformText(bytes);
     // Text mode hands each CR LF pair to the reader as one LF.
     std::string joined;
     joined.reserve(bytes.size());
@@ -184,18 +184,18 @@ std::string LoaderText(std::string_view bytes, ReadingRules rules) {
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
         joined += bytes[i];
     }
-    return filetext::UniformText(joined);
+    return subtitles::UniformText(joined);
 }
 
 FileTexts ShareLoaderText(std::string& bytes, std::string& text, ReadingRules rules) {
     const std::size_t size = bytes.size();
     const bool allRead = !rules.endsAtCtrlZ || bytes.find('\x1A') == std::string::npos;
     if (allRead && bytes.find('\r') == std::string::npos) {
-        filetext::MakeUniformText(bytes);
+        subtitles::MakeUniformText(bytes);
         return FileTexts{std::string_view(bytes).substr(0, size), bytes};
     }
     text = LoaderText(bytes, rules);
     return FileTexts{bytes, text};
 }
 
-}  // namespace subrip
+}  // namespace check

@@ -13,7 +13,7 @@
 
 #include "subtitles/FileText.h"
 
-namespace subrip {
+namespace check {
 
 // How the platform's text-mode reading treats the bytes before the line
 // reader sees them.
@@ -64,7 +64,7 @@ private:
 
 // The module's limit on the size of a file it loads: above it the module
 // refuses the file, and so does the check.
-using filetext::kMaxFileBytes;
+using subtitles::kMaxFileBytes;
 
 enum class ReadOutcome {
     Read,
@@ -104,4 +104,4 @@ FileTexts ShareLoaderText(std::string& bytes, std::string& text, ReadingRules ru
 // SubtitleParser::getFileData): "" when it cannot be opened.
 std::string LoaderTextOf(const std::string& path);
 
-}  // namespace subrip
+}  // namespace check

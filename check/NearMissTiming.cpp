@@ -4,7 +4,7 @@
 
 #include "check/TextBits.h"
 
-namespace subrip {
+namespace check {
 namespace {
 
 bool ParseLooseStamp(std::string_view s, std::size_t pos, LooseStamp& stamp) {
@@ -220,4 +220,4 @@ std::string FormatStamp(long ms) {
     return buffer;
 }
 
-}  // namespace subrip
+}  // namespace check

@@ -8,7 +8,7 @@
 
 #include "check/SubRipDiagnostics.h"
 
-namespace subrip {
+namespace check {
 
 // h...h:m...m:s...s[,ddd] with any number of digits per field, or m:s[,ddd];
 // the byte before the fraction may be ',', '.', ';' or ':'; a '-' before it
@@ -54,4 +54,4 @@ std::string FormatStamp(long ms);
 // The milliseconds the stamp stands for (0 when negative); -1 when too large.
 long LooseMSec(const LooseStamp& stamp);
 
-}  // namespace subrip
+}  // namespace check

@@ -10,7 +10,7 @@
 
 #include "check/StageText.h"
 
-namespace subrip::pass {
+namespace check::pass {
 namespace {
 
 class StagePass : public Pass {
@@ -123,4 +123,4 @@ private:
 
 void RunStagePass(Shared& shared) { StagePass(shared).run(); }
 
-}  // namespace subrip::pass
+}  // namespace check::pass

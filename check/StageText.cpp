@@ -10,7 +10,7 @@
 
 #include "check/Encoding.h"
 
-namespace subrip {
+namespace check {
 namespace {
 
 // The character of a reference "&...;" at `at`, and its length; false when
@@ -280,4 +280,4 @@ bool RepairStageFault(std::string_view line, StageFault fault,
     return true;
 }
 
-}  // namespace subrip
+}  // namespace check

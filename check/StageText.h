@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace subrip {
+namespace check {
 
 enum class StageFault {
     BraceCode,           // {\an8}, {\i1}, {\pos(10,20)}: any {\...}
@@ -33,4 +33,4 @@ bool MayHoldStageFault(std::string_view text);
 bool RepairStageFault(std::string_view line, StageFault fault,
                       const std::function<std::string(const std::string&)>& published, std::vector<std::string>& out);
 
-}  // namespace subrip
+}  // namespace check

@@ -9,7 +9,7 @@
 
 #include "check/DiagnosisPass.h"
 
-namespace subrip {
+namespace check {
 namespace {
 
 // --- Captions -----------------------------------------------------------------
@@ -18,7 +18,7 @@ std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines
     // The loader's captions, with their times and texts exactly as its
     // items hold them; counted first, so that the captions are made in place.
     std::vector<CaptionSpan> spans;
-    ForEachCaption(text, [&spans](const CaptionSpan& span) { spans.push_back(span); });
+    subtitles::ForEachCaption(text, [&spans](const CaptionSpan& span) { spans.push_back(span); });
     std::vector<Caption> captions(spans.size());
     // The blocks come in file order, and so do the lines asked for.
     std::size_t lineSoFar = 0;
@@ -127,4 +127,4 @@ Diagnosis Diagnose(const DiagnosisInput& input) {
     return diagnosis;
 }
 
-}  // namespace subrip
+}  // namespace check

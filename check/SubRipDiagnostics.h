@@ -5,8 +5,8 @@
 //
 //   - the loader's text (LoaderText): the file read exactly as the parser
 //     reads it, every line end made one LF. Blocks and captions are found in
-//     it with the parser's own block finder (subrip::ForEachBlock and
-//     subrip::ParseText), so the diagnosis never disagrees with the loader
+//     it with the parser's own block finder (subtitles::ForEachBlock and
+//     subtitles::ParseText), so the diagnosis never disagrees with the loader
 //     about where a block is or what a caption holds;
 //   - the file's bytes (ReadFileBytes), for the encoding: byte-order marks,
 //     NUL bytes, invalid UTF-8 and the byte 0x1A.
@@ -34,7 +34,12 @@
 #include "check/LineMap.h"
 #include "subtitles/SubRipScanner.h"
 
-namespace subrip {
+namespace check {
+
+// The block finder's records, which the diagnosis reads as the loader does.
+using subtitles::Block;
+using subtitles::CaptionSpan;
+using subtitles::kStampLength;
 
 enum class Severity { Note, Warning, Error };
 
@@ -307,4 +312,4 @@ Diagnosis Diagnose(const DiagnosisInput& input);
 // 0 when the offset lies before the first caption or there is none.
 std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t offset);
 
-}  // namespace subrip
+}  // namespace check

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace subrip {
+namespace check {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -53,4 +53,4 @@ inline std::size_t DigitRun(std::string_view s, std::size_t pos) {
     return end - pos;
 }
 
-}  // namespace subrip
+}  // namespace check

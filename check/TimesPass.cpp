@@ -7,7 +7,7 @@
 
 #include "check/NearMissTiming.h"
 
-namespace subrip::pass {
+namespace check::pass {
 namespace {
 
 class TimesPass : public Pass {
@@ -150,4 +150,4 @@ private:
 
 void RunTimesPass(Shared& shared) { TimesPass(shared).run(); }
 
-}  // namespace subrip::pass
+}  // namespace check::pass

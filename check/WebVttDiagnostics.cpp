@@ -8,7 +8,21 @@
 #include "subtitles/WebVttScanner.h"
 #include "subtitles/WebVttText.h"
 
-namespace webvtt {
+namespace check::webvtt {
+
+// The scanner's names, which the diagnosis reads as the loader does.
+using subtitles::webvtt::AppendRepairedUtf8;
+using subtitles::webvtt::Block;
+using subtitles::webvtt::DecodeReference;
+using subtitles::webvtt::DisplayText;
+using subtitles::webvtt::ForEachBlock;
+using subtitles::webvtt::HasArrow;
+using subtitles::webvtt::IsTimestamp;
+using subtitles::webvtt::LineEnd;
+using subtitles::webvtt::ReadTimingLine;
+using subtitles::webvtt::Signature;
+using subtitles::webvtt::TimingFault;
+using subtitles::webvtt::TimingLine;
 namespace {
 
 std::string Stamp(long ms) {
@@ -189,7 +203,7 @@ MendedTiming MendTiming(std::string_view s) {
 
 class Diagnoser {
 public:
-    Diagnoser(std::string_view text) : text(text), lines(subrip::LineMap::ofText(text)) {}
+    Diagnoser(std::string_view text) : text(text), lines(check::LineMap::ofText(text)) {}
 
     void add(std::string kind, Severity severity, std::size_t offset, std::size_t lastOffset, std::size_t cue,
              std::string message, std::string effect, std::string fix) {
@@ -220,7 +234,7 @@ public:
                 "tells which";
             return;
         }
-        f.edits.push_back(subrip::Edit{line, line, {m.line}});
+        f.edits.push_back(check::Edit{line, line, {m.line}});
         const TimingLine timing = ReadTimingLine(m.line);
         CheckedCue cue;
         if (identifierLine != 0) AppendRepairedUtf8(lines.lineText(identifierLine), cue.identifier);
@@ -281,7 +295,7 @@ public:
         }
         CheckResult after = Diagnoser(repaired).run(repaired);
         if (!after.signature || after.cues.empty()) return;
-        f.edits.push_back(subrip::Edit{1, 1, std::move(replacement)});
+        f.edits.push_back(check::Edit{1, 1, std::move(replacement)});
         f.promised = std::move(after.cues);
     }
 
@@ -504,7 +518,7 @@ public:
 
 private:
     std::string_view text;
-    subrip::LineMap lines;
+    check::LineMap lines;
     CheckResult result;
     bool hundredths = false;
 };
@@ -522,4 +536,4 @@ const char* SeverityName(Severity severity) {
     return "note";
 }
 
-}  // namespace webvtt
+}  // namespace check::webvtt

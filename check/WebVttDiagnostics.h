@@ -2,7 +2,7 @@
 //
 // It reads the loader's text (the file's bytes with every line end made one
 // LF, as the parser reads them) with the parser's own block walk
-// (webvtt::ForEachBlock), so it never disagrees with the loader about which
+// (subtitles::webvtt::ForEachBlock), so it never disagrees with the loader about which
 // lines make a cue. Lines are numbered from 1 as that text ends them: LF,
 // CR LF and a lone CR each end one line.
 //
@@ -20,7 +20,7 @@
 //   reference-not-decoded  a character reference that shows literally, or
 //                       decodes otherwise than its author meant
 //
-// A finding whose repair is certain carries it as edits (subrip::Edit, the
+// A finding whose repair is certain carries it as edits (check::Edit, the
 // one form of a repair): `cuewright check` words them and `cuewright fix`
 // applies them, so the two cannot differ. Certain are: a timing line whose
 // only faults are a comma before the milliseconds, a missing or misshapen
@@ -40,7 +40,7 @@
 
 #include "check/SubRipDiagnostics.h"
 
-namespace webvtt {
+namespace check::webvtt {
 
 enum class Severity { Note, Warning, Error };
 
@@ -65,7 +65,7 @@ struct CheckFinding {
     std::string fix;      // how to mend the file
     // The repair, when it is certain; empty otherwise. Lines as LineMap
     // numbers the file's bytes (LF, CR LF and a lone CR each end one).
-    std::vector<subrip::Edit> edits;
+    std::vector<check::Edit> edits;
     // The cues the edits make show, that the file did not show before.
     std::vector<CheckedCue> promised;
 };
@@ -82,4 +82,4 @@ CheckResult Diagnose(std::string_view text, std::string_view bytes);
 
 const char* SeverityName(Severity severity);
 
-}  // namespace webvtt
+}  // namespace check::webvtt

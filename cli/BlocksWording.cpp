@@ -20,7 +20,7 @@ std::string DigitCount(const std::string& digits) {
     }
 }
 
-std::string DeviationText(const subrip::DeviationFound& d) {
+std::string DeviationText(const check::DeviationFound& d) {
     const std::string which = StampName(d.stamp);
     switch (d.what) {
         case Deviation::Indented: return "white space before the start stamp (the timing line must begin with it)";
@@ -89,21 +89,21 @@ public:
                     mDiagnosis->findings.size() > 1 ? "see the other findings" : "check that the file is a SubRip file";
                 break;
             case Kind::NearMissTiming: {
-                const subrip::NearMiss& miss = f.as<subrip::NearMiss>();
+                const check::NearMiss& miss = f.as<check::NearMiss>();
                 const bool takenAsIndex =
-                    miss.fate == subrip::Fate::LoadsAsRead &&
+                    miss.fate == check::Fate::LoadsAsRead &&
                     std::any_of(miss.deviations.begin(), miss.deviations.end(),
                                 [](const auto& d) { return d.what == Deviation::TwoTimingLines; });
-                item.message = miss.fate == subrip::Fate::LoadsAsRead && !takenAsIndex
+                item.message = miss.fate == check::Fate::LoadsAsRead && !takenAsIndex
                                    ? "timing line read otherwise than written: " + Quote(f.excerpt)
                                    : "timing line not recognised: " + Quote(f.excerpt);
-                for (const subrip::DeviationFound& d : miss.deviations) item.details.push_back(DeviationText(d));
+                for (const check::DeviationFound& d : miss.deviations) item.details.push_back(DeviationText(d));
                 item.effect = fate(f);
                 // A repair the diagnosis can make is worded from its edits,
                 // below; otherwise the advice for each deviation.
                 if (!f.edits.empty()) break;
                 std::vector<std::string> fixes;
-                for (const subrip::DeviationFound& d : miss.deviations) {
+                for (const check::DeviationFound& d : miss.deviations) {
                     if (d.what == Deviation::IndexMissing) {
                         fixes.push_back("put a line with the caption's index number right before line " +
                                         std::to_string(f.line) + ", after a blank line");
@@ -144,7 +144,7 @@ public:
                 item.fix = "delete it, or make it a caption with an index line and a timing line";
                 break;
             case Kind::DigitsTakenAsIndex: {
-                const std::string& digits = f.as<subrip::IndexDigits>().digits;
+                const std::string& digits = f.as<check::IndexDigits>().digits;
                 if (f.excerpt != digits) {
                     item.message = "the digits " + Quote(digits) + " at the end of line " + std::to_string(f.line) +
                                    " (" + Quote(f.excerpt) + ") are taken as the index of " + shortName(f.other) +
@@ -167,20 +167,20 @@ public:
             case Kind::MissingBlankLine:
                 item.message =
                     "no blank line between " + shortName(f.caption) + " and the index line of " + shortName(f.other);
-                item.effect = "harmless to the actor: " + Quote(f.as<subrip::IndexDigits>().digits) +
+                item.effect = "harmless to the actor: " + Quote(f.as<check::IndexDigits>().digits) +
                               " is read as the index of " + name(f.other);
                 item.fix = "insert a blank line before line " + std::to_string(f.line);
                 break;
             case Kind::TextOnTimingLine:
                 item.message = "text after the end stamp on line " + std::to_string(f.line) + ": " +
-                               Quote(f.as<subrip::ShownText>().shown);
+                               Quote(f.as<check::ShownText>().shown);
                 item.effect = "never shown: " + name(f.caption) + " shows only the lines below its timing line";
                 item.fix = "move the text to a line of its own below the timing line";
                 break;
             case Kind::TextAfterBlankLine:
                 item.message = name(f.caption) + " goes on after a blank line, on " + LineList(f.lines);
                 item.effect = "the actor drops the blank line and shows the lines as one caption: " +
-                              Quote(f.as<subrip::ShownText>().shown);
+                              Quote(f.as<check::ShownText>().shown);
                 if (f.severity == Severity::Note) {
                     item.fix =
                         "nothing to do, unless the lines after the blank line were meant as a caption of "

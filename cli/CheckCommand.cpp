@@ -37,7 +37,7 @@ std::string ForTerminal(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         size_t bad = 1;
-        const size_t length = c < 0x80 ? 1 : subrip::Utf8Length(text, i, bad);
+        const size_t length = c < 0x80 ? 1 : check::Utf8Length(text, i, bad);
         if (length == 0 || c < 0x20 || c == 0x7F) {
             for (size_t k = 0; k < (length == 0 ? bad : 1); ++k) {
                 const unsigned char b = static_cast<unsigned char>(text[i + k]);
@@ -54,7 +54,7 @@ std::string ForTerminal(const std::string& text) {
     return out;
 }
 
-void PrintText(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const CheckReport& report) {
+void PrintText(const LoadFacts& load, const check::Diagnosis* diagnosis, const CheckReport& report) {
     std::cout << "check " << ForTerminal(load.file) << '\n';
     if (load.resolved != load.file) std::cout << "  opens  " << ForTerminal(load.resolved) << '\n';
     std::cout << "  actor  count " << load.count << ", error " << load.error << " (" << load.errorName << ")\n";
@@ -119,7 +119,7 @@ void CaptionRefJson(JsonWriter& json, const CaptionRef& ref) {
     json.endObject();
 }
 
-void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const CheckReport& report) {
+void PrintJson(const LoadFacts& load, const check::Diagnosis* diagnosis, const CheckReport& report) {
     std::string out;
     JsonWriter json(out);
     json.beginObject();
@@ -141,7 +141,7 @@ void PrintJson(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const 
     json.key("captions");
     if (diagnosis) {
         json.beginArray();
-        for (const subrip::Caption& c : diagnosis->captions) {
+        for (const check::Caption& c : diagnosis->captions) {
             json.beginObject();
             CaptionIdentityJson(json, c.position, c.index, c.startStamp, c.start, c.endStamp, c.end);
             json.key("indexLine");
@@ -233,7 +233,7 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
 
     // The file is read once; the loader's view of it is made from its bytes.
     const size_t keep = options.json ? 0 : kShownPerKind;
-    std::unique_ptr<subrip::Diagnosis> diagnosis;
+    std::unique_ptr<check::Diagnosis> diagnosis;
     std::string bytes;
     std::string text;                            // the loader's text where it is not made after the bytes
     std::string decodedText, decodedLoaderText;  // a wide file's text as UTF-8, and its loader's text
@@ -241,38 +241,38 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
         // Read as the module opens it (never waiting on a pipe), also where
         // the module could not: the reason is then told as fix tells it.
         int error = 0;
-        const subrip::ReadOutcome read = subrip::ReadFileBytes(load.resolved, bytes, &error);
-        load.tooLarge = read == subrip::ReadOutcome::TooLarge;
-        load.readable = read == subrip::ReadOutcome::Read;
-        load.missing = read == subrip::ReadOutcome::Missing;
+        const check::ReadOutcome read = check::ReadFileBytes(load.resolved, bytes, &error);
+        load.tooLarge = read == check::ReadOutcome::TooLarge;
+        load.readable = read == check::ReadOutcome::Read;
+        load.missing = read == check::ReadOutcome::Missing;
         load.readProblem = ReadProblem(load.resolved, read, error);
         if (load.readable) load.contentProblem = ContentProblem(bytes);
     }
     if (load.readable) {
-        const subrip::ReadingRules rules = subrip::ReadingRules::native();
-        const subrip::FileTexts file = subrip::ShareLoaderText(bytes, text, rules);
-        subrip::DiagnosisInput input;
+        const check::ReadingRules rules = check::ReadingRules::native();
+        const check::FileTexts file = check::ShareLoaderText(bytes, text, rules);
+        check::DiagnosisInput input;
         input.text = file.text;
         input.bytes = file.bytes;
         input.rules = rules;
         input.published = PublishedText;
         input.keepPerKind = keep;
-        diagnosis = std::make_unique<subrip::Diagnosis>(subrip::Diagnose(input));
+        diagnosis = std::make_unique<check::Diagnosis>(check::Diagnose(input));
         // A wide file is diagnosed as the text it holds, as fix would
         // repair it: the finding of its encoding, then those of the text.
         const auto wide = std::find_if(diagnosis->findings.begin(), diagnosis->findings.end(), [](const auto& f) {
-            return f.kind == subrip::Kind::Utf16 || f.kind == subrip::Kind::Utf32;
+            return f.kind == check::Kind::Utf16 || f.kind == check::Kind::Utf32;
         });
         Decoded decoded;
         std::string problem;
         if (wide != diagnosis->findings.end() && DecodeInput(file.bytes, std::nullopt, decoded, problem)) {
-            subrip::Finding encoding = *wide;
+            check::Finding encoding = *wide;
             decodedText = std::move(decoded.utf8);
             decodedLoaderText.clear();
-            const subrip::FileTexts inner = subrip::ShareLoaderText(decodedText, decodedLoaderText, rules);
+            const check::FileTexts inner = check::ShareLoaderText(decodedText, decodedLoaderText, rules);
             input.text = inner.text;
             input.bytes = inner.bytes;
-            auto inside = std::make_unique<subrip::Diagnosis>(subrip::Diagnose(input));
+            auto inside = std::make_unique<check::Diagnosis>(check::Diagnose(input));
             inside->findings.insert(inside->findings.begin(), std::move(encoding));
             diagnosis = std::move(inside);
             load.diagnosedConverted = true;

@@ -34,7 +34,7 @@ public:
         fileLevel();
         if (mDiagnosis) {
             for (const Finding& f : mDiagnosis->findings) word(f);
-            for (const subrip::Beyond& b : mDiagnosis->beyond) {
+            for (const check::Beyond& b : mDiagnosis->beyond) {
                 if (b.count != 0) countBeyond(KindName(b.kind), b.severity, b.count);
             }
             hiddenCaptions();
@@ -145,7 +145,7 @@ private:
         }
         if (mLoad.tooLarge) {
             ReportItem& item = add("file-too-large", Severity::Error);
-            item.message = "the file is larger than " + std::to_string(subrip::kMaxFileBytes >> 30) +
+            item.message = "the file is larger than " + std::to_string(check::kMaxFileBytes >> 30) +
                            " GiB, the most the actor loads";
             item.effect =
                 mLoad.error == cuewright::kErrorReading ? nothingLoads() : "the actor refuses files of this size";
@@ -185,7 +185,7 @@ private:
         if (!f.edits.empty()) {
             // The repair itself, as `cuewright fix` makes it.
             std::string fix;
-            for (const subrip::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + EditText(e);
+            for (const check::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + EditText(e);
             item.fix = fix + " (cuewright fix does this)";
             item.edits = f.edits;
         }
@@ -258,7 +258,7 @@ const char* SeverityName(Severity severity) {
     return "note";
 }
 
-std::string Stamp(long ms) { return subrip::FormatStamp(ms); }
+std::string Stamp(long ms) { return check::FormatStamp(ms); }
 
 CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback,
                         size_t keepPerKind) {

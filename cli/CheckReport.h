@@ -69,7 +69,7 @@ struct CaptionRef {
 
 struct ReportItem {
     std::string kind;  // e.g. "near-miss-timing"
-    subrip::Severity severity = subrip::Severity::Note;
+    check::Severity severity = check::Severity::Note;
     size_t line = 0;  // 0: the file as a whole
     size_t lastLine = 0;
     std::string message;  // what was found
@@ -78,13 +78,13 @@ struct ReportItem {
     std::string fix;
     std::string excerpt;  // the line as written
     std::vector<CaptionRef> captions;
-    std::vector<subrip::Edit> edits;  // what `cuewright fix` does for it; empty: nothing
+    std::vector<check::Edit> edits;  // what `cuewright fix` does for it; empty: nothing
 };
 
 // Findings of one kind and severity that were counted, not worded.
 struct BeyondCount {
     std::string kind;
-    subrip::Severity severity;
+    check::Severity severity;
     size_t count;
 };
 
@@ -98,17 +98,17 @@ struct CheckReport {
 // `diagnosis` and `playback` may be null (file not read, nothing loaded).
 // At most `keepPerKind` items of one kind are worded (0: all), the others
 // counted in `beyond`.
-CheckReport BuildReport(const LoadFacts& load, const subrip::Diagnosis* diagnosis, const Playback* playback,
+CheckReport BuildReport(const LoadFacts& load, const check::Diagnosis* diagnosis, const Playback* playback,
                         size_t keepPerKind);
 
-const char* SeverityName(subrip::Severity severity);
+const char* SeverityName(check::Severity severity);
 
 // The last line of check's text report, for SubRip and WebVTT alike:
 // "2 errors, 1 warning, 0 notes; exit status 2".
 std::string CheckTally(size_t errors, size_t warnings, size_t notes, int status);
 
 // The stable name of a kind of finding, as listed above.
-const char* KindName(subrip::Kind kind);
+const char* KindName(check::Kind kind);
 
 // hh:mm:ss,mmm for a time in milliseconds (hours may have more digits).
 std::string Stamp(long ms);

@@ -50,7 +50,7 @@ std::string LineList(const std::vector<size_t>& lines) {
 }
 
 // An edit of the diagnosis in words: what `cuewright fix` does.
-std::string EditText(const subrip::Edit& e) {
+std::string EditText(const check::Edit& e) {
     auto quoted = [](const std::vector<std::string>& lines) {
         std::string out;
         for (size_t i = 0; i < lines.size(); ++i) {

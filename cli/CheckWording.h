@@ -14,12 +14,12 @@
 
 namespace cli::wording {
 
-using subrip::Caption;
-using subrip::Deviation;
-using subrip::Diagnosis;
-using subrip::Finding;
-using subrip::Kind;
-using subrip::Severity;
+using check::Caption;
+using check::Deviation;
+using check::Diagnosis;
+using check::Finding;
+using check::Kind;
+using check::Severity;
 
 inline constexpr size_t kExcerptBytes = 100;
 
@@ -37,7 +37,7 @@ std::string NumberList(const std::vector<size_t>& numbers, size_t shown = 8);
 // "line 5" or "lines 5, 9 and 12".
 std::string LineList(const std::vector<size_t>& lines);
 // An edit of the diagnosis in words: what `cuewright fix` does.
-std::string EditText(const subrip::Edit& e);
+std::string EditText(const check::Edit& e);
 
 // What the wording of a finding draws on: the load, the diagnosis and the
 // playback, and the names of captions and places in them.
@@ -73,22 +73,22 @@ public:
 
     // Where the lines of a block that was not recognised end up.
     std::string fate(const Finding& f) const {
-        const subrip::NearMiss& miss = f.as<subrip::NearMiss>();
+        const check::NearMiss& miss = f.as<check::NearMiss>();
         const std::string lines = Lines(miss.blockLine, f.lastLine);
         std::string meant = miss.meantStart >= 0 ? Stamp(miss.meantStart) : std::string();
         switch (miss.fate) {
-            case subrip::Fate::ShownInCaption:
+            case check::Fate::ShownInCaption:
                 return "the block is not recognised: " + lines + ", this timing line included, are shown inside " +
                        name(f.caption) + ", after its own lines" +
                        (meant.empty() ? std::string()
                                       : ", and not at " + meant + " where the block was meant to start");
-            case subrip::Fate::DroppedBeforeFirst:
+            case check::Fate::DroppedBeforeFirst:
                 return "the block is not recognised and stands before the first caption: " + lines +
                        " are dropped and never shown" +
                        (meant.empty() ? std::string() : " (the block was meant to start at " + meant + ")");
-            case subrip::Fate::LoadsAsRead:
+            case check::Fate::LoadsAsRead:
                 return name(f.caption) + " loads, ending at " + std::string(caption(f.caption).endStamp);
-            case subrip::Fate::NothingLoads:
+            case check::Fate::NothingLoads:
                 return "the block is not recognised; no block of the file is, so " + nothingLoads();
         }
         return "";
@@ -119,7 +119,7 @@ public:
     }
 
     std::string overlapPass(const PlaybackPass& pass, const std::string& direction, const Finding& f) const {
-        const subrip::OverlapRun& run = f.as<subrip::OverlapRun>();
+        const check::OverlapRun& run = f.as<check::OverlapRun>();
         const ShownDuring during = Shown(pass, run.from, run.to);
         if (during.captions.empty()) return direction + ", nothing is shown there";
         if (during.captions.size() == 1) {

@@ -46,15 +46,15 @@ std::string Candidates(const std::vector<convert::Format>& formats) {
 // shows, for a file `fix` would leave as it is; otherwise why not.
 std::string SubRipAsLoaded(const std::string& utf8, std::vector<convert::Caption>& captions) {
     const DiagnosedText read = DiagnoseSubRip(utf8);
-    for (const subrip::Finding& f : read.diagnosis.findings) {
-        if (f.severity == subrip::Severity::Error || !f.edits.empty()) {
+    for (const check::Finding& f : read.diagnosis.findings) {
+        if (f.severity == check::Severity::Error || !f.edits.empty()) {
             return "the SubRip file needs repairs first (" +
                    (f.line != 0 ? "line " + std::to_string(f.line) + ", " : std::string()) + KindName(f.kind) +
                    ": see cuewright check); write them with cuewright fix and convert the result";
         }
     }
     captions.reserve(read.diagnosis.captions.size());
-    for (const subrip::Caption& c : read.diagnosis.captions) {
+    for (const check::Caption& c : read.diagnosis.captions) {
         convert::Caption caption{c.start, c.end, convert::NonEmptyLines(std::string(c.text)), c.position};
         caption.shown = c.shown;
         captions.push_back(std::move(caption));
@@ -84,8 +84,8 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
     // Read and decode, as fix does, but for a name of any format.
     std::string bytes;
     int error = 0;
-    const subrip::ReadOutcome outcome = subrip::ReadFileBytes(options.input, bytes, &error);
-    if (outcome != subrip::ReadOutcome::Read) return Refuse(ReadProblem(options.input, outcome, error));
+    const check::ReadOutcome outcome = check::ReadFileBytes(options.input, bytes, &error);
+    if (outcome != check::ReadOutcome::Read) return Refuse(ReadProblem(options.input, outcome, error));
     if (const std::string problem = ContentProblem(bytes); !problem.empty()) return Refuse(problem);
     Decoded decoded;
     std::string problem;

@@ -12,7 +12,7 @@
 
 namespace cli {
 
-inline void EditMembersJson(JsonWriter& json, const subrip::Edit& edit) {
+inline void EditMembersJson(JsonWriter& json, const check::Edit& edit) {
     json.key("firstLine");
     json.value(edit.firstLine);
     json.key("lastLine");
@@ -39,10 +39,10 @@ inline void FindingLinesJson(JsonWriter& json, std::size_t line, std::size_t las
 }
 
 // A finding's "edits": the repair, one object per edit.
-inline void FindingEditsJson(JsonWriter& json, const std::vector<subrip::Edit>& edits) {
+inline void FindingEditsJson(JsonWriter& json, const std::vector<check::Edit>& edits) {
     json.key("edits");
     json.beginArray();
-    for (const subrip::Edit& e : edits) {
+    for (const check::Edit& e : edits) {
         json.beginObject();
         EditMembersJson(json, e);
         json.endObject();

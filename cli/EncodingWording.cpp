@@ -16,10 +16,10 @@ public:
     // The candidates, each with a line read in it, and the repair: fix
     // converts by itself only when one candidate is clearly right.
     static void EncodingFix(ReportItem& item, const Finding& f) {
-        const subrip::EncodingGuess& guess = f.as<subrip::Undecoded>().guess;
+        const check::EncodingGuess& guess = f.as<check::Undecoded>().guess;
         for (const std::string& choice : EncodingChoices(guess)) item.details.push_back(choice);
         if (guess.sure) {
-            const subrip::EncodingCandidate& best = guess.candidates.front();
+            const check::EncodingCandidate& best = guess.candidates.front();
             item.fix = "convert it to UTF-8 (cuewright fix does this, from " + best.name + ", which " +
                        EncodingLead(guess) + ")";
         } else {
@@ -33,9 +33,8 @@ public:
         switch (f.kind) {
             case Kind::Utf16:
             case Kind::Utf32: {
-                const subrip::WideText& wide = f.as<subrip::WideText>();
-                const bool le =
-                    wide.encoding == subrip::Encoding::Utf16LE || wide.encoding == subrip::Encoding::Utf32LE;
+                const check::WideText& wide = f.as<check::WideText>();
+                const bool le = wide.encoding == check::Encoding::Utf16LE || wide.encoding == check::Encoding::Utf32LE;
                 const std::string encoding =
                     std::string(f.kind == Kind::Utf16 ? "UTF-16" : "UTF-32") + (le ? " little-endian" : " big-endian");
                 item.message = wide.byteOrderMark
@@ -54,7 +53,7 @@ public:
             }
             case Kind::InvalidUtf8:
                 item.message =
-                    Plural(f.as<subrip::Undecoded>().occurrences, "byte sequence that is", "byte sequences that are") +
+                    Plural(f.as<check::Undecoded>().occurrences, "byte sequence that is", "byte sequences that are") +
                     " not valid UTF-8, on " + LineList(f.lines);
                 item.effect =
                     "the actor publishes these bytes as they are, so the show's text display gets text "
@@ -81,16 +80,16 @@ public:
                 break;
             case Kind::NulBytes:
                 item.message =
-                    Plural(f.as<subrip::ByteCount>().occurrences, "NUL byte", "NUL bytes") + " on " + LineList(f.lines);
+                    Plural(f.as<check::ByteCount>().occurrences, "NUL byte", "NUL bytes") + " on " + LineList(f.lines);
                 item.effect =
                     "a caption shows only its text before the first NUL byte, and a NUL byte in an index "
                     "or timing line keeps that block from being recognised";
                 item.fix = "remove the NUL bytes";
                 break;
             case Kind::CtrlZ: {
-                const bool textFollows = f.as<subrip::CtrlZStop>().textFollows;
+                const bool textFollows = f.as<check::CtrlZStop>().textFollows;
                 item.message = "a byte 0x1A (Ctrl-Z) on line " + std::to_string(f.line);
-                if (subrip::ReadingRules::native().endsAtCtrlZ) {
+                if (check::ReadingRules::native().endsAtCtrlZ) {
                     item.effect = textFollows ? "the actor reads text the way the C runtime's text mode does and "
                                                 "ends the file here: " +
                                                     Lines(f.line, f.lastLine) + " are not read"

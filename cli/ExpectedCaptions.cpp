@@ -10,12 +10,12 @@
 namespace cli {
 
 DiagnosedText DiagnoseSubRip(const std::string& bytes) {
-    auto text = std::make_shared<const std::string>(subrip::LoaderText(bytes, subrip::ReadingRules::native()));
-    subrip::DiagnosisInput input;
+    auto text = std::make_shared<const std::string>(check::LoaderText(bytes, check::ReadingRules::native()));
+    check::DiagnosisInput input;
     input.text = *text;
     input.bytes = bytes;
     input.published = PublishedText;
-    return DiagnosedText{text, subrip::Diagnose(input)};
+    return DiagnosedText{text, check::Diagnose(input)};
 }
 
 std::string ShownText(const std::vector<std::string>& lines) {
@@ -70,7 +70,7 @@ bool Matches(const std::vector<Read>& written, const std::vector<ExpectedCaption
 
 }  // namespace
 
-bool MatchesExpected(const subrip::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
+bool MatchesExpected(const check::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
                      const std::string& sourceName, std::string& problem) {
     return Matches(written.captions, expected, sourceName, problem);
 }

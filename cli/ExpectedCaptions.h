@@ -29,7 +29,7 @@ struct ExpectedCaption {
 // A diagnosis together with the loader's text its captions view.
 struct DiagnosedText {
     std::shared_ptr<const std::string> text;
-    subrip::Diagnosis diagnosis;
+    check::Diagnosis diagnosis;
 };
 
 // The diagnosis of SubRip bytes as the module reads them, with the
@@ -47,7 +47,7 @@ std::uint64_t ShownHash(std::string_view shown);
 // `expected`, one for one: the same times and the same published text.
 // Otherwise `problem` names the first caption that differs and how;
 // `sourceName` says what ExpectedCaption::source counts ("caption", "line").
-bool MatchesExpected(const subrip::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
+bool MatchesExpected(const check::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
                      const std::string& sourceName, std::string& problem);
 // The same for the cues of a WebVTT file (ReadWebVttCaptions).
 bool MatchesExpected(const std::vector<LoadedCaption>& written, const std::vector<ExpectedCaption>& expected,

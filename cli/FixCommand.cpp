@@ -59,9 +59,9 @@ struct Document {
     std::vector<Line> lines;
     std::string lineEnd = "\n";  // for lines an edit adds
 
-    static Document of(const std::string& bytes, subrip::ReadingRules rules = subrip::ReadingRules::native()) {
+    static Document of(const std::string& bytes, check::ReadingRules rules = check::ReadingRules::native()) {
         Document doc;
-        const subrip::LineMap map = subrip::LineMap::ofBytes(bytes, rules);
+        const check::LineMap map = check::LineMap::ofBytes(bytes, rules);
         for (std::size_t k = 1; k <= map.lineCount(); ++k) {
             const std::string_view text = map.lineText(k);
             const std::size_t endFrom = map.lineStart(k) + text.size();
@@ -87,23 +87,23 @@ struct Document {
 struct Applied {
     std::string kind;
     std::size_t line;  // in the file as it was at that pass
-    subrip::Edit edit;
+    check::Edit edit;
     int pass = 0;  // 1 for the edits of the input's own diagnosis; 0 for no pass of edits
 };
 
 // A diagnosis with the loader's text its captions view, kept with it
 // however often it is copied.
-struct Diagnosed : subrip::Diagnosis {
+struct Diagnosed : check::Diagnosis {
     std::shared_ptr<const std::string> text;
 };
 
 Diagnosed Diagnose(const std::string& bytes) {
-    auto text = std::make_shared<const std::string>(subrip::LoaderText(bytes, subrip::ReadingRules::native()));
-    subrip::DiagnosisInput input;
+    auto text = std::make_shared<const std::string>(check::LoaderText(bytes, check::ReadingRules::native()));
+    check::DiagnosisInput input;
     input.text = *text;
     input.bytes = bytes;
     input.published = PublishedText;
-    return Diagnosed{subrip::Diagnose(input), std::move(text)};
+    return Diagnosed{check::Diagnose(input), std::move(text)};
 }
 
 // Applies the edits of one diagnosis, from the bottom of the file up so
@@ -113,15 +113,15 @@ Diagnosed Diagnose(const std::string& bytes) {
 // `rewritten` marks the input lines an edit replaced; `promised` counts the
 // blocks the repairs make loadable (near misses of the timing line that
 // did not load), which the module must then load.
-std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, int pass, Document& doc, std::vector<Applied>& applied,
+std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& doc, std::vector<Applied>& applied,
                        std::vector<bool>& rewritten, std::size_t& promised) {
     struct Pending {
-        const subrip::Finding* finding;
-        const subrip::Edit* edit;
+        const check::Finding* finding;
+        const check::Edit* edit;
     };
     std::vector<Pending> pending;
-    for (const subrip::Finding& f : diagnosis.findings) {
-        for (const subrip::Edit& e : f.edits) pending.push_back({&f, &e});
+    for (const check::Finding& f : diagnosis.findings) {
+        for (const check::Edit& e : f.edits) pending.push_back({&f, &e});
     }
     // Lower down first; at one line, a replacement before an insertion.
     std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
@@ -133,10 +133,10 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, int pass, Document& d
     const std::size_t lineCount = doc.lines.size();
     std::size_t limit = lineCount + 1;  // the first line changed so far
     std::size_t count = 0;
-    std::vector<const subrip::Edit*> accepted;
-    std::map<const subrip::Finding*, std::size_t> appliedOf;  // edits applied, by finding
+    std::vector<const check::Edit*> accepted;
+    std::map<const check::Finding*, std::size_t> appliedOf;  // edits applied, by finding
     for (const Pending& p : pending) {
-        const subrip::Edit& e = *p.edit;
+        const check::Edit& e = *p.edit;
         const bool insertion = e.lastLine + 1 == e.firstLine;
         if (e.firstLine == 0 || e.firstLine > lineCount + 1) continue;
         if (insertion ? e.firstLine > limit : e.lastLine >= limit || e.lastLine > lineCount) continue;
@@ -151,7 +151,7 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, int pass, Document& d
     lines.reserve(lineCount + accepted.size());
     std::size_t next = 1;  // the next line of the document to keep
     for (auto it = accepted.rbegin(); it != accepted.rend(); ++it) {
-        const subrip::Edit& e = **it;
+        const check::Edit& e = **it;
         for (; next < e.firstLine; ++next) lines.push_back(std::move(doc.lines[next - 1]));
         std::string lastEnd = doc.lineEnd;
         if (e.lastLine + 1 != e.firstLine) {
@@ -168,8 +168,8 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, int pass, Document& d
     for (; next <= lineCount; ++next) lines.push_back(std::move(doc.lines[next - 1]));
     doc.lines = std::move(lines);
     for (const auto& [finding, edits] : appliedOf) {
-        if (finding->kind == subrip::Kind::NearMissTiming &&
-            finding->as<subrip::NearMiss>().fate != subrip::Fate::LoadsAsRead && edits == finding->edits.size()) {
+        if (finding->kind == check::Kind::NearMissTiming &&
+            finding->as<check::NearMiss>().fate != check::Fate::LoadsAsRead && edits == finding->edits.size()) {
             ++promised;
         }
     }
@@ -178,7 +178,7 @@ std::size_t ApplyEdits(const subrip::Diagnosis& diagnosis, int pass, Document& d
 
 // The lines of caption text in the file that come from input lines (by
 // origin), in file order: the repairs must keep them all as caption text.
-std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const subrip::Diagnosis& d,
+std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const check::Diagnosis& d,
                                                                   const std::vector<std::size_t>& origin,
                                                                   const std::vector<std::string>& text) {
     std::vector<std::pair<std::size_t, std::string>> kept;
@@ -187,11 +187,11 @@ std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const subrip::
             if (origin[line - 1] != 0 && !text[line - 1].empty()) kept.emplace_back(origin[line - 1], text[line - 1]);
         }
     };
-    for (const subrip::Caption& c : d.captions) keep(c.timingLine + 1, c.lastLine);
+    for (const check::Caption& c : d.captions) keep(c.timingLine + 1, c.lastLine);
     // The text of a block the loader does not recognise is caption text as
     // its author meant it, wherever the loader puts it.
-    for (const subrip::Finding& f : d.findings) {
-        if (f.kind == subrip::Kind::NearMissTiming && f.as<subrip::NearMiss>().fate != subrip::Fate::LoadsAsRead)
+    for (const check::Finding& f : d.findings) {
+        if (f.kind == check::Kind::NearMissTiming && f.as<check::NearMiss>().fate != check::Fate::LoadsAsRead)
             keep(f.line + 1, f.lastLine);
     }
     std::sort(kept.begin(), kept.end());
@@ -201,7 +201,7 @@ std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const subrip::
 
 // The lines of each caption's block, [first, last) as 0-based indexes into
 // the document: from its index line to the next block's index line.
-std::vector<std::pair<std::size_t, std::size_t>> BlockRanges(const subrip::Diagnosis& d, const Document& doc) {
+std::vector<std::pair<std::size_t, std::size_t>> BlockRanges(const check::Diagnosis& d, const Document& doc) {
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (std::size_t k = 0; k < d.captions.size(); ++k) {
         const std::size_t first = d.captions[k].indexLine - 1;
@@ -220,7 +220,7 @@ void EndWithBlankLine(std::vector<Line>& block, const std::string& lineEnd) {
 
 // Stable, by start time: the blocks reordered, what stands before the
 // first block left in place.
-bool SortByStart(const subrip::Diagnosis& d, Document& doc) {
+bool SortByStart(const check::Diagnosis& d, Document& doc) {
     if (d.captions.empty()) return false;
     const auto ranges = BlockRanges(d, doc);
     std::vector<std::size_t> order(d.captions.size());
@@ -241,9 +241,9 @@ bool SortByStart(const subrip::Diagnosis& d, Document& doc) {
 }
 
 // Index lines 1, 2, 3, ... in file order.
-std::size_t Renumber(const subrip::Diagnosis& d, Document& doc) {
+std::size_t Renumber(const check::Diagnosis& d, Document& doc) {
     std::size_t changed = 0;
-    for (const subrip::Caption& c : d.captions) {
+    for (const check::Caption& c : d.captions) {
         Line& line = doc.lines[c.indexLine - 1];
         const std::string number = std::to_string(c.position);
         if (line.text != number) line = Line{number, line.end, 0}, ++changed;
@@ -253,7 +253,7 @@ std::size_t Renumber(const subrip::Diagnosis& d, Document& doc) {
 
 // Captions with the same start and end become the first of them, the
 // texts one below the other. Returns how many captions were merged away.
-std::size_t MergeSameTimes(const subrip::Diagnosis& d, Document& doc) {
+std::size_t MergeSameTimes(const check::Diagnosis& d, Document& doc) {
     const auto ranges = BlockRanges(d, doc);
     // Each caption goes into the first one with its times.
     std::vector<std::size_t> into(d.captions.size());
@@ -436,7 +436,7 @@ std::string CaptionTextKept(const Repair& r) {
     // the index or timing line of a block the repairs made whole.
     std::vector<bool> survives(r.before.lines.size() + 1, true);
     for (std::size_t o = 1; o < r.rewritten.size(); ++o) survives[o] = !r.rewritten[o];
-    for (const subrip::Caption& c : r.current.captions) {
+    for (const check::Caption& c : r.current.captions) {
         for (std::size_t line : {c.indexLine, c.timingLine}) {
             if (line >= 1 && line <= outOrigin.size()) survives[outOrigin[line - 1]] = false;
         }
@@ -580,15 +580,15 @@ int Report(const FixOptions& options, const WriteRequest& request, const std::st
 // the text.
 using CueShown = std::tuple<long, long, std::string>;
 
-std::vector<CueShown> Shown(const std::vector<webvtt::CheckedCue>& cues) {
+std::vector<CueShown> Shown(const std::vector<check::webvtt::CheckedCue>& cues) {
     std::vector<CueShown> out;
     out.reserve(cues.size());
-    for (const webvtt::CheckedCue& c : cues) out.emplace_back(c.start, c.end, c.shown);
+    for (const check::webvtt::CheckedCue& c : cues) out.emplace_back(c.start, c.end, c.shown);
     return out;
 }
 
-webvtt::CheckResult DiagnoseWebVtt(const std::string& bytes) {
-    return webvtt::Diagnose(filetext::UniformText(bytes), bytes);
+check::webvtt::CheckResult DiagnoseWebVtt(const std::string& bytes) {
+    return check::webvtt::Diagnose(subtitles::UniformText(bytes), bytes);
 }
 
 // `fix FILE.vtt`: the same steps, with the WebVTT diagnosis. Its edits are
@@ -604,28 +604,28 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     }
     // Decode: WebVTT is UTF-8, whatever the bytes (the module shows a byte
     // that is no UTF-8 as U+FFFD): nothing is converted.
-    const Document before = Document::of(bytes, subrip::ReadingRules{});
+    const Document before = Document::of(bytes, check::ReadingRules{});
     Document doc = before;
-    webvtt::CheckResult current = DiagnoseWebVtt(bytes);
+    check::webvtt::CheckResult current = DiagnoseWebVtt(bytes);
     std::vector<Applied> applied;
     for (int pass = 1; pass <= kMaxPasses; ++pass) {
         // Apply: from the bottom up, an edit above the lines changed so far.
         struct Pending {
-            const webvtt::CheckFinding* finding;
-            const subrip::Edit* edit;
+            const check::webvtt::CheckFinding* finding;
+            const check::Edit* edit;
         };
         std::vector<Pending> pending;
-        for (const webvtt::CheckFinding& f : current.findings) {
-            for (const subrip::Edit& e : f.edits) pending.push_back({&f, &e});
+        for (const check::webvtt::CheckFinding& f : current.findings) {
+            for (const check::Edit& e : f.edits) pending.push_back({&f, &e});
         }
         if (pending.empty()) break;
         std::stable_sort(pending.begin(), pending.end(),
                          [](const Pending& a, const Pending& b) { return a.edit->firstLine > b.edit->firstLine; });
         std::vector<CueShown> expected = Shown(current.cues);
         std::size_t limit = doc.lines.size() + 1;
-        std::map<const webvtt::CheckFinding*, std::size_t> editsApplied;
+        std::map<const check::webvtt::CheckFinding*, std::size_t> editsApplied;
         for (const Pending& p : pending) {
-            const subrip::Edit& e = *p.edit;
+            const check::Edit& e = *p.edit;
             if (e.firstLine == 0 || e.lastLine < e.firstLine || e.lastLine >= limit) continue;
             std::vector<Line> lines;
             for (std::size_t i = 0; i < e.lines.size(); ++i) {
@@ -658,14 +658,14 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     }
     if (current.cues.empty()) {
         // Nothing to verify: say why the file shows nothing.
-        for (const webvtt::CheckFinding& f : current.findings) {
-            if (f.severity == webvtt::Severity::Error) return Refuse(options, f.message + "; " + f.fix);
+        for (const check::webvtt::CheckFinding& f : current.findings) {
+            if (f.severity == check::webvtt::Severity::Error) return Refuse(options, f.message + "; " + f.fix);
         }
         return Refuse(options, "the file holds no cue");
     }
     // What the module must show: the cues the repairs were just proven to
     // give, as the actor publishes their text.
-    const std::vector<LoadedCaption> promised = ReadWebVttCaptions(filetext::UniformText(doc.bytes()));
+    const std::vector<LoadedCaption> promised = ReadWebVttCaptions(subtitles::UniformText(doc.bytes()));
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
     // The test build's seam: spoil the repair after its promise is made.
     if (const char* spoil = std::getenv("CUEWRIGHT_FIX_TEST_DROP_LINE")) {
@@ -696,9 +696,9 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     outcome.after = &doc;
     outcome.repaired = repaired;
     outcome.applied = std::move(applied);
-    for (const webvtt::CheckFinding& f : current.findings) {
-        if (f.severity != webvtt::Severity::Note) {
-            outcome.remaining.push_back(Remaining{f.kind, f.line, webvtt::SeverityName(f.severity)});
+    for (const check::webvtt::CheckFinding& f : current.findings) {
+        if (f.severity != check::webvtt::Severity::Note) {
+            outcome.remaining.push_back(Remaining{f.kind, f.line, check::webvtt::SeverityName(f.severity)});
         }
     }
     return Report(options, request, written, outcome);
@@ -773,8 +773,8 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     outcome.repaired = repaired;
     outcome.applied = std::move(repair.applied);
     outcome.decoded = &decoded;
-    for (const subrip::Finding& f : repair.current.findings) {
-        if (f.severity != subrip::Severity::Note) {
+    for (const check::Finding& f : repair.current.findings) {
+        if (f.severity != check::Severity::Note) {
             outcome.remaining.push_back(Remaining{KindName(f.kind), f.line, SeverityName(f.severity)});
         }
     }

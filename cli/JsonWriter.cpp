@@ -33,7 +33,7 @@ std::string JsonString(std::string_view text) {
             continue;
         }
         size_t bad = 1;
-        const size_t length = subrip::Utf8Length(text, i, bad);
+        const size_t length = check::Utf8Length(text, i, bad);
         if (length == 0) {
             out += "\\ufffd";
             i += bad;

@@ -16,11 +16,11 @@
 namespace cli {
 namespace {
 
-std::vector<long> EventPoints(const std::vector<subrip::Caption>& captions) {
+std::vector<long> EventPoints(const std::vector<check::Caption>& captions) {
     std::vector<long> points;
     points.reserve(2 * captions.size() + 1);
     points.push_back(0);
-    for (const subrip::Caption& c : captions) {
+    for (const check::Caption& c : captions) {
         if (c.start >= 0) points.push_back(c.start);
         if (c.end >= 0) points.push_back(c.end);
     }
@@ -35,7 +35,7 @@ std::vector<long> EventPoints(const std::vector<subrip::Caption>& captions) {
 // equal. The texts are the captions' own and must outlive the groups.
 class TextGroups {
 public:
-    explicit TextGroups(const std::vector<subrip::Caption>& captions) {
+    explicit TextGroups(const std::vector<check::Caption>& captions) {
         mGroupByText.reserve(captions.size());
         std::vector<size_t>& groupOf = mGroupOf;
         groupOf.assign(captions.size(), kNone);
@@ -98,7 +98,7 @@ private:
 
 class Player {
 public:
-    Player(simhost::Host& host, simhost::Instance& actor, const std::vector<subrip::Caption>& captions)
+    Player(simhost::Host& host, simhost::Instance& actor, const std::vector<check::Caption>& captions)
         : mHost(host), mActor(actor), mCaptions(captions), mGroups(captions) {}
 
     // Plays the stretches between `points` upward, or downward when the
@@ -189,7 +189,7 @@ private:
 
     simhost::Host& mHost;
     simhost::Instance& mActor;
-    const std::vector<subrip::Caption>& mCaptions;
+    const std::vector<check::Caption>& mCaptions;
     const TextGroups mGroups;
     std::vector<size_t> mShown;
     std::string mLastText;
@@ -203,7 +203,7 @@ private:
 
 }  // namespace
 
-Playback PlayThrough(Session& session, const std::vector<subrip::Caption>& captions) {
+Playback PlayThrough(Session& session, const std::vector<check::Caption>& captions) {
     Playback playback;
     simhost::Host& host = session.host();
     simhost::Instance& actor = session.instance();

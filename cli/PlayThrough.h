@@ -47,7 +47,7 @@ class Session;
 // just after each, first upward from 0 and then back down; a caption is
 // known by the text it publishes (`shown`). Nothing is played when the
 // module's count differs from the captions.
-Playback PlayThrough(Session& session, const std::vector<subrip::Caption>& captions);
+Playback PlayThrough(Session& session, const std::vector<check::Caption>& captions);
 
 // What a pass showed at the times in [from, to) once the search had settled
 // there: the captions in the order they appeared, and whether the output

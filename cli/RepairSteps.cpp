@@ -104,17 +104,17 @@ bool Shows(Session& session, std::size_t position, float seconds, const std::str
 
 }  // namespace
 
-std::string ReadProblem(const std::string& path, subrip::ReadOutcome outcome, int error) {
+std::string ReadProblem(const std::string& path, check::ReadOutcome outcome, int error) {
     switch (outcome) {
-        case subrip::ReadOutcome::Read: return "";
-        case subrip::ReadOutcome::Missing: return "there is no file " + Quoted(path);
-        case subrip::ReadOutcome::Folder: return Quoted(path) + " is a folder, not a file";
-        case subrip::ReadOutcome::StreamOrDevice:
+        case check::ReadOutcome::Read: return "";
+        case check::ReadOutcome::Missing: return "there is no file " + Quoted(path);
+        case check::ReadOutcome::Folder: return Quoted(path) + " is a folder, not a file";
+        case check::ReadOutcome::StreamOrDevice:
             return Quoted(path) + " is a named pipe or a device, not a file; the actor does not read it";
-        case subrip::ReadOutcome::TooLarge:
-            return Quoted(path) + " is larger than " + std::to_string(subrip::kMaxFileBytes >> 30) +
+        case check::ReadOutcome::TooLarge:
+            return Quoted(path) + " is larger than " + std::to_string(check::kMaxFileBytes >> 30) +
                    " GiB, the most the actor loads";
-        case subrip::ReadOutcome::Unreadable:
+        case check::ReadOutcome::Unreadable:
             return Quoted(path) + " cannot be read: " + Reason(error != 0 ? error : EACCES);
     }
     return "";
@@ -123,9 +123,9 @@ std::string ReadProblem(const std::string& path, subrip::ReadOutcome outcome, in
 std::string ContentProblem(std::string_view bytes) {
     if (bytes.empty()) return "the file is empty (0 bytes)";
     bool mark = false;
-    const subrip::Encoding wide = subrip::WideEncoding(bytes, mark);
-    if (wide != subrip::Encoding::None) {
-        const std::size_t unit = wide == subrip::Encoding::Utf16LE || wide == subrip::Encoding::Utf16BE ? 2 : 4;
+    const check::Encoding wide = check::WideEncoding(bytes, mark);
+    if (wide != check::Encoding::None) {
+        const std::size_t unit = wide == check::Encoding::Utf16LE || wide == check::Encoding::Utf16BE ? 2 : 4;
         if (mark && bytes.size() == unit) return "the file holds only a byte-order mark";
         return "";
     }
@@ -171,8 +171,8 @@ bool ReadInput(const std::string& path, std::string& bytes, std::string& problem
     problem = NameProblem(path);
     if (!problem.empty()) return false;
     int error = 0;
-    const subrip::ReadOutcome outcome = subrip::ReadFileBytes(path, bytes, &error);
-    if (outcome != subrip::ReadOutcome::Read) {
+    const check::ReadOutcome outcome = check::ReadFileBytes(path, bytes, &error);
+    if (outcome != check::ReadOutcome::Read) {
         problem = ReadProblem(path, outcome, error);
         return false;
     }
@@ -180,22 +180,22 @@ bool ReadInput(const std::string& path, std::string& bytes, std::string& problem
     return problem.empty();
 }
 
-std::vector<std::string> EncodingChoices(const subrip::EncodingGuess& guess) {
+std::vector<std::string> EncodingChoices(const check::EncodingGuess& guess) {
     std::vector<std::string> out;
     for (std::size_t k = 0; k < guess.candidates.size() && k < 3; ++k) {
-        const subrip::EncodingCandidate& c = guess.candidates[k];
+        const check::EncodingCandidate& c = guess.candidates[k];
         out.push_back(c.name + ": line " + std::to_string(c.sampleLine) + " reads \"" + c.sample + "\"");
     }
     return out;
 }
 
-std::string EncodingLead(const subrip::EncodingGuess& guess) {
+std::string EncodingLead(const check::EncodingGuess& guess) {
     if (guess.candidates.size() < 2) return "the only candidate that reads the file";
     return "scores " + std::to_string(guess.confidence) + "% above " + guess.candidates[1].name +
            ", the next candidate";
 }
 
-std::string EncodingUncertain(const subrip::EncodingGuess& guess) {
+std::string EncodingUncertain(const check::EncodingGuess& guess) {
     if (guess.candidates.empty()) {
         return "the file is not UTF-8, and no encoding reads it; name its encoding with --encoding "
                "(such as WINDOWS-1252, ISO-8859-2 or WINDOWS-1251)";
@@ -209,22 +209,22 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
                  std::string& problem) {
     out = Decoded{};
     bool mark = false;
-    const subrip::Encoding wide = subrip::WideEncoding(bytes, mark);
-    if (wide != subrip::Encoding::None) {
+    const check::Encoding wide = check::WideEncoding(bytes, mark);
+    if (wide != check::Encoding::None) {
         if (!WideToUtf8(bytes, wide, mark, out.utf8, problem)) return false;
         out.wide = true;
         switch (wide) {
-            case subrip::Encoding::Utf16LE: out.from = "UTF-16LE"; break;
-            case subrip::Encoding::Utf16BE: out.from = "UTF-16BE"; break;
-            case subrip::Encoding::Utf32LE: out.from = "UTF-32LE"; break;
-            case subrip::Encoding::Utf32BE: out.from = "UTF-32BE"; break;
-            case subrip::Encoding::None: break;
+            case check::Encoding::Utf16LE: out.from = "UTF-16LE"; break;
+            case check::Encoding::Utf16BE: out.from = "UTF-16BE"; break;
+            case check::Encoding::Utf32LE: out.from = "UTF-32LE"; break;
+            case check::Encoding::Utf32BE: out.from = "UTF-32BE"; break;
+            case check::Encoding::None: break;
         }
         return true;
     }
     std::optional<std::string> from = encoding;
     if (!from) {
-        const subrip::EncodingGuess guess = subrip::GuessEncoding(bytes);
+        const check::EncodingGuess guess = check::GuessEncoding(bytes);
         if (guess.utf8) {
             out.utf8 = std::string(bytes);
             return true;
@@ -242,7 +242,7 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
     if (*from == "UTF-8") {
         std::size_t bad = 1;
         for (std::size_t i = 0; i < bytes.size();) {
-            const std::size_t n = subrip::Utf8Length(bytes, i, bad);
+            const std::size_t n = check::Utf8Length(bytes, i, bad);
             if (n == 0) {
                 problem = "byte " + std::to_string(i) + " is not UTF-8";
                 return false;
@@ -257,7 +257,7 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
     return true;
 }
 
-bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const subrip::Diagnosis& repaired,
+bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const check::Diagnosis& repaired,
                          std::size_t promised, std::string& problem) {
     Session session(common.modulePath, std::nullopt);
     session.setFile(path);
@@ -267,7 +267,7 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
     for (std::size_t k = 1; k < repaired.captions.size(); ++k) {
         if (repaired.captions[k].start < repaired.captions[k - 1].start) return true;
     }
-    for (const subrip::Caption& c : repaired.captions) {
+    for (const check::Caption& c : repaired.captions) {
         // Overlapping captions show by the direction of play.
         if (repaired.accountedFor[c.position - 1]) continue;
         float seconds = 0;
@@ -284,7 +284,8 @@ std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text) {
     captions.reserve(items.size());
     for (std::size_t k = 0; k < items.size(); ++k) {
         captions.push_back({k + 1, static_cast<long>(items[k]->getStartTime()),
-                            static_cast<long>(items[k]->getEndTime()), webvtt::ShownText(items[k]->getText())});
+                            static_cast<long>(items[k]->getEndTime()),
+                            subtitles::webvtt::ShownText(items[k]->getText())});
     }
     return captions;
 }

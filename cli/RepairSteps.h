@@ -26,7 +26,7 @@ namespace cli {
 
 // Why a file was not read, in words: "x.srt is a folder, not a file", ...
 // `error` is the system's error number of an Unreadable outcome.
-std::string ReadProblem(const std::string& path, subrip::ReadOutcome outcome, int error);
+std::string ReadProblem(const std::string& path, check::ReadOutcome outcome, int error);
 
 // What the bytes hold when they hold no caption text at all: "the file is
 // empty (0 bytes)", "the file holds only a byte-order mark", "the file
@@ -63,7 +63,7 @@ struct Decoded {
     std::string from;
     bool wide = false;  // UTF-16 or UTF-32
     // When `from` was found rather than named: how far it scores above the
-    // next candidate (percent, subrip::EncodingGuess::confidence), and that
+    // next candidate (percent, check::EncodingGuess::confidence), and that
     // candidate ("" when there was none).
     int confidence = 0;
     std::string runnerUp;
@@ -71,19 +71,19 @@ struct Decoded {
 
 // The candidates of a guess the user may choose from, one line each, as
 // `check` and `fix` both print them: "WINDOWS-1252: line 3 reads \"...\"".
-std::vector<std::string> EncodingChoices(const subrip::EncodingGuess& guess);
+std::vector<std::string> EncodingChoices(const check::EncodingGuess& guess);
 
 // How the encoding found compares, as `check` and `fix` both say it:
 // "scores 13% above MAC-CYRILLIC, the next candidate".
-std::string EncodingLead(const subrip::EncodingGuess& guess);
+std::string EncodingLead(const check::EncodingGuess& guess);
 
 // Why the encoding of bytes that are not UTF-8 is not certain, with what to
 // do: the refusal of `fix`, and the fix `check` gives.
-std::string EncodingUncertain(const subrip::EncodingGuess& guess);
+std::string EncodingUncertain(const check::EncodingGuess& guess);
 
 // The decode step: UTF-16 and UTF-32 by their mark or NUL pattern; bytes
 // that are not UTF-8 from `encoding` when given, else only when one 8-bit
-// candidate is clearly right (subrip::RankEightBit). Refuses, naming the
+// candidate is clearly right (check::RankEightBit). Refuses, naming the
 // candidates each with a line decoded, when none is.
 bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encoding, Decoded& out,
                  std::string& problem);
@@ -95,7 +95,7 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
 // diagnosis of the bytes at `path`): no error code, the captions the
 // diagnosis finds and at least `promised` of them, and the text of each
 // caption the search shows unambiguously.
-bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const subrip::Diagnosis& repaired,
+bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const check::Diagnosis& repaired,
                          std::size_t promised, std::string& problem);
 
 // A caption of a WebVTT file as the module's parser reads it.

@@ -48,7 +48,7 @@ struct Change {
     bool removal = false;
 };
 
-std::string Diff(const std::string& name, const subrip::LineMap& map, const std::vector<Change>& changes) {
+std::string Diff(const std::string& name, const check::LineMap& map, const std::vector<Change>& changes) {
     std::string out = "--- " + name + "\n+++ " + name + " (shifted)\n";
     std::size_t removedSoFar = 0;
     for (const Change& c : changes) {
@@ -130,11 +130,11 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     convert::RetimeResult result;
     {
         const DiagnosedText input = DiagnoseSubRip(text);
-        const subrip::Diagnosis& d = input.diagnosis;
+        const check::Diagnosis& d = input.diagnosis;
         // A timing line the module does not read belongs to no caption: it
         // would keep its old time. Repair first.
-        for (const subrip::Finding& f : d.findings) {
-            if (f.kind == subrip::Kind::NearMissTiming && f.as<subrip::NearMiss>().fate != subrip::Fate::LoadsAsRead) {
+        for (const check::Finding& f : d.findings) {
+            if (f.kind == check::Kind::NearMissTiming && f.as<check::NearMiss>().fate != check::Fate::LoadsAsRead) {
                 return Refuse("line " + std::to_string(f.line) +
                               " is a timing line the actor does not read, so it would not move; run cuewright fix "
                               "on the file first");
@@ -143,7 +143,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         if (d.captions.empty()) return Refuse("the file holds no caption the actor loads");
         std::vector<convert::Span> spans;
         spans.reserve(d.captions.size());
-        for (const subrip::Caption& c : d.captions) spans.push_back({c.start, c.end});
+        for (const check::Caption& c : d.captions) spans.push_back({c.start, c.end});
         std::optional<std::pair<std::size_t, std::size_t>> range;
         try {
             if (!points.empty()) map = convert::Sync(spans, points);
@@ -155,12 +155,12 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
 
         // The new file: the input's bytes, with new stamps on the timing
         // lines and the removed blocks left out.
-        const subrip::LineMap lines = subrip::LineMap::ofBytes(text, subrip::ReadingRules::native());
+        const check::LineMap lines = check::LineMap::ofBytes(text, check::ReadingRules::native());
         shifted.reserve(text.size());
         std::size_t copied = 0;  // bytes of the input copied so far
         expected.reserve(d.captions.size());
         for (std::size_t k = 0; k < d.captions.size(); ++k) {
-            const subrip::Caption& c = d.captions[k];
+            const check::Caption& c = d.captions[k];
             if (result.removed[k]) {
                 const std::size_t from = lines.lineStart(c.indexLine);
                 const std::size_t nextLine =

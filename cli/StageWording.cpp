@@ -29,7 +29,7 @@ public:
             case Kind::NulInCaption:
                 item.message = "a NUL byte in " + name(f.caption) + ", on line " + std::to_string(f.line);
                 item.effect = "the caption shows only the text before it: " + [&] {
-                    const std::string& shown = f.as<subrip::ShownText>().shown;
+                    const std::string& shown = f.as<check::ShownText>().shown;
                     return shown.empty() ? std::string("nothing") : Quote(shown);
                 }();
                 item.fix = "remove the NUL byte";
@@ -43,7 +43,7 @@ public:
                                                     "a line-break code the actor does not turn into a line break"};
                 const size_t which = static_cast<size_t>(f.kind) - static_cast<size_t>(Kind::BraceCode);
                 item.message = std::string(kWhat[which]) + " in " + name(f.caption) + ", on " + LineList(f.lines);
-                item.effect = "shown literally on stage: " + Quote(f.as<subrip::ShownText>().shown);
+                item.effect = "shown literally on stage: " + Quote(f.as<check::ShownText>().shown);
                 item.fix = "edit the caption's text";
                 if (f.kind == Kind::TagShown && f.edits.empty()) {
                     item.fix =

@@ -6,8 +6,8 @@
 
 namespace cli {
 
-bool WideToUtf8(std::string_view bytes, subrip::Encoding encoding, bool mark, std::string& out, std::string& problem) {
-    using subrip::Encoding;
+bool WideToUtf8(std::string_view bytes, check::Encoding encoding, bool mark, std::string& out, std::string& problem) {
+    using check::Encoding;
     const bool wide32 = encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
     const bool little = encoding == Encoding::Utf16LE || encoding == Encoding::Utf32LE;
     const std::size_t unit = wide32 ? 4 : 2;

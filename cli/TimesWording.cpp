@@ -14,7 +14,7 @@ public:
     bool word(const Finding& f, ReportItem& item) const {
         switch (f.kind) {
             case Kind::EndNotAfterStart: {
-                const subrip::CaptionTimes& times = f.as<subrip::CaptionTimes>();
+                const check::CaptionTimes& times = f.as<check::CaptionTimes>();
                 item.message = name(f.caption) + (times.end == times.start ? " ends at its start, " : " ends at ") +
                                std::string(caption(f.caption).endStamp) +
                                (times.end == times.start ? std::string() : ", before its start");
@@ -26,7 +26,7 @@ public:
                 item.effect =
                     "the actor searches the captions in file order from the one it showed last, so "
                     "what shows depends on the direction of play";
-                const size_t earlierAfter = f.as<subrip::OutOfOrder>().earlierAfter;
+                const size_t earlierAfter = f.as<check::OutOfOrder>().earlierAfter;
                 if (earlierAfter == 0) {
                     item.message = name(f.caption) + " starts before the caption above it" +
                                    (f.other != 0 ? ", " + name(f.other) : std::string());
@@ -59,7 +59,7 @@ public:
                 break;
             }
             case Kind::Overlap: {
-                const subrip::OverlapRun& run = f.as<subrip::OverlapRun>();
+                const check::OverlapRun& run = f.as<check::OverlapRun>();
                 if (f.captions.size() == 2) {
                     item.message = name(f.caption) + " and " + name(f.other) + " overlap from " + Stamp(run.from) +
                                    " to " + Stamp(run.to);

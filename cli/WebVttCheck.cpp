@@ -21,7 +21,7 @@ namespace {
 // disturb the terminal.
 std::string ForTerminal(const std::string& text) {
     std::string clean;
-    webvtt::AppendRepairedUtf8(text, clean);
+    subtitles::webvtt::AppendRepairedUtf8(text, clean);
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : clean) {
@@ -50,39 +50,41 @@ bool IsWebVttName(const std::string& resolved) {
 
 int CheckWebVtt(const WebVttLoad& load, bool json) {
     std::string bytes;
-    const subrip::ReadOutcome read = subrip::ReadFileBytes(load.resolved, bytes);
-    webvtt::CheckResult result;
+    const check::ReadOutcome read = check::ReadFileBytes(load.resolved, bytes);
+    check::webvtt::CheckResult result;
     bool diagnosed = false;
-    if (read == subrip::ReadOutcome::Read) {
-        const std::string text = filetext::UniformText(bytes);
-        result = webvtt::Diagnose(text, bytes);
+    if (read == check::ReadOutcome::Read) {
+        const std::string text = subtitles::UniformText(bytes);
+        result = check::webvtt::Diagnose(text, bytes);
         diagnosed = true;
         // A certain repair is worded as the edits `cuewright fix` applies.
-        for (webvtt::CheckFinding& f : result.findings) {
+        for (check::webvtt::CheckFinding& f : result.findings) {
             if (f.edits.empty()) continue;
             std::string fix;
-            for (const subrip::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + wording::EditText(e);
+            for (const check::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + wording::EditText(e);
             f.fix = fix + " (cuewright fix does this)";
         }
     } else {
-        webvtt::CheckFinding f;
-        f.kind = read == subrip::ReadOutcome::TooLarge ? "file-too-large" : "unreadable";
-        f.severity = webvtt::Severity::Error;
-        f.message = read == subrip::ReadOutcome::TooLarge ? "the file is larger than the actor loads (1 GiB)"
-                                                          : "the file cannot be read";
+        check::webvtt::CheckFinding f;
+        f.kind = read == check::ReadOutcome::TooLarge ? "file-too-large" : "unreadable";
+        f.severity = check::webvtt::Severity::Error;
+        f.message = read == check::ReadOutcome::TooLarge ? "the file is larger than the actor loads (1 GiB)"
+                                                         : "the file cannot be read";
         f.effect = "the actor publishes error " + std::to_string(load.error);
-        f.fix = read == subrip::ReadOutcome::TooLarge ? "split the file" : "check the path and its permissions";
+        f.fix = read == check::ReadOutcome::TooLarge ? "split the file" : "check the path and its permissions";
         result.findings.push_back(f);
     }
     std::size_t errors = 0, warnings = 0, notes = 0;
-    for (const webvtt::CheckFinding& f : result.findings) {
-        (f.severity == webvtt::Severity::Error ? errors : f.severity == webvtt::Severity::Warning ? warnings : notes)++;
+    for (const check::webvtt::CheckFinding& f : result.findings) {
+        (f.severity == check::webvtt::Severity::Error     ? errors
+         : f.severity == check::webvtt::Severity::Warning ? warnings
+                                                          : notes)++;
     }
     if (diagnosed && load.error == cuewright::kErrorNone &&
         static_cast<std::size_t>(load.count) != result.cues.size()) {
-        webvtt::CheckFinding f;
+        check::webvtt::CheckFinding f;
         f.kind = "count-mismatch";
-        f.severity = webvtt::Severity::Error;
+        f.severity = check::webvtt::Severity::Error;
         f.message = "the actor loads " + std::to_string(load.count) + " cues, the check finds " +
                     std::to_string(result.cues.size());
         f.effect = "the check's findings may not match what the actor shows";
@@ -116,7 +118,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         w.value(result.signature);
         w.key("cues");
         w.beginArray();
-        for (const webvtt::CheckedCue& c : result.cues) {
+        for (const check::webvtt::CheckedCue& c : result.cues) {
             w.beginObject();
             w.key("position");
             w.value(c.position);
@@ -139,12 +141,12 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         w.endArray();
         w.key("findings");
         w.beginArray();
-        for (const webvtt::CheckFinding& f : result.findings) {
+        for (const check::webvtt::CheckFinding& f : result.findings) {
             w.beginObject();
             w.key("kind");
             w.value(f.kind);
             w.key("severity");
-            w.value(webvtt::SeverityName(f.severity));
+            w.value(check::webvtt::SeverityName(f.severity));
             FindingLinesJson(w, f.line, f.lastLine);
             w.key("cue");
             if (f.cue != 0)
@@ -187,11 +189,11 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             }
             std::cout << '\n';
         }
-        for (const webvtt::CheckFinding& f : result.findings) {
+        for (const check::webvtt::CheckFinding& f : result.findings) {
             std::cout << '\n' << ForTerminal(load.file) << ':';
             if (f.line != 0) std::cout << f.line << ':';
-            std::cout << ' ' << webvtt::SeverityName(f.severity) << ": " << ForTerminal(f.message) << " [" << f.kind
-                      << "]\n";
+            std::cout << ' ' << check::webvtt::SeverityName(f.severity) << ": " << ForTerminal(f.message) << " ["
+                      << f.kind << "]\n";
             if (!f.excerpt.empty()) std::cout << "    line:   " << ForTerminal(f.excerpt) << '\n';
             std::cout << "    effect: " << ForTerminal(f.effect) << '\n';
             std::cout << "    fix:    " << ForTerminal(f.fix) << '\n';

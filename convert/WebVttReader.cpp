@@ -33,7 +33,7 @@ std::string WebVttCueText(std::string_view cue) {
             continue;
         }
         if (c == '&') {
-            const std::size_t taken = webvtt::DecodeReference(cue, i + 1, false, out);
+            const std::size_t taken = subtitles::webvtt::DecodeReference(cue, i + 1, false, out);
             if (taken > 0) {
                 i += 1 + taken;
                 continue;
@@ -67,7 +67,7 @@ std::vector<Caption> ReadWebVtt(std::string_view text) {
     for (std::size_t k = 0; k < items.size(); ++k) {
         const std::string cue = items[k]->getText();
         Caption c{items[k]->getStartTime(), items[k]->getEndTime(), NonEmptyLines(WebVttCueText(cue)), k + 1};
-        c.shown = webvtt::ShownText(cue);
+        c.shown = subtitles::webvtt::ShownText(cue);
         captions.push_back(std::move(c));
     }
     return captions;

@@ -8,7 +8,7 @@
 
 #include "testing/LineSeparator.h"
 
-namespace cleanupmodel {
+namespace fuzzsupport::cleanupmodel {
 
 // The separator between caption lines, spelled out in testing/ rather than
 // taken from the product's own constant, so that a wrong constant fails the
@@ -92,4 +92,4 @@ inline std::string RemoveTags(const std::string& input) {
 // The model of what the stage shows for a caption (SubRipShownText).
 inline std::string ShownTextModel(const std::string& caption) { return RemoveTags(PrepareLineEndings(caption)); }
 
-}  // namespace cleanupmodel
+}  // namespace fuzzsupport::cleanupmodel

@@ -59,7 +59,7 @@ const char* const kErrorNames[5] = {"ok", "file not found", "not utf-8", "empty 
 const std::filesystem::path& Folder() { return fuzzsupport::ScratchFolder(); }
 
 void WriteFixture(const std::string& name, const std::string& bytes) {
-    WriteFile((Folder() / name).string(), bytes.data(), bytes.size());
+    testsupport::WriteFile((Folder() / name).string(), bytes.data(), bytes.size());
 }
 
 const std::vector<std::string>& FixtureNames() {
@@ -176,11 +176,11 @@ void Invalidate(Model& m, Expected& e) {
 
 // The reference is slow (it compiles the stamp pattern for every stamp), and
 // the fixtures are loaded again and again: their items are kept.
-const std::vector<oracle::Item>& ReferenceItems(const std::string& text) {
-    static std::map<std::string, std::vector<oracle::Item>> cache;
+const std::vector<testsupport::oracle::Item>& ReferenceItems(const std::string& text) {
+    static std::map<std::string, std::vector<testsupport::oracle::Item>> cache;
     if (cache.size() > 512) cache.clear();
     auto found = cache.find(text);
-    if (found == cache.end()) found = cache.emplace(text, reference::Load(text)).first;
+    if (found == cache.end()) found = cache.emplace(text, fuzzsupport::reference::Load(text)).first;
     return found->second;
 }
 
@@ -210,17 +210,18 @@ void ModelLoad(Model& m, Expected& e, const std::string& given, const std::optio
     // A folder opens but fails its first read: the text is as for an empty
     // file. (The reference line reader does not survive read errors.)
     std::error_code notFolder;
-    const std::string text =
-        std::filesystem::is_directory(resolved, notFolder) ? std::string("\n") : reference::FileData(resolved);
-    const std::vector<oracle::Item>& items = ReferenceItems(text);
+    const std::string text = std::filesystem::is_directory(resolved, notFolder)
+                                 ? std::string("\n")
+                                 : fuzzsupport::reference::FileData(resolved);
+    const std::vector<testsupport::oracle::Item>& items = ReferenceItems(text);
     if (items.empty()) {
         m.error = 3;
         Invalidate(m, e);
         return;
     }
-    for (const oracle::Item& item : items) {
+    for (const testsupport::oracle::Item& item : items) {
         m.captions.push_back({static_cast<platform::MSec>(item.start), static_cast<platform::MSec>(item.end),
-                              cleanupmodel::ShownTextModel(item.text)});
+                              fuzzsupport::cleanupmodel::ShownTextModel(item.text)});
     }
     m.count = m.captions.size();
     m.index = 0;
@@ -452,7 +453,7 @@ private:
         }
         static const char* const kNames[] = {"input.srt", "input.srt", "input.sub", "input.SRT", "in"};
         const std::string name = kNames[choice % 5];
-        WriteFile((Folder() / name).string(), bytes.data(), bytes.size());
+        testsupport::WriteFile((Folder() / name).string(), bytes.data(), bytes.size());
         setFile(s, placed(name, (choice & 0x80) != 0));
     }
 
@@ -562,7 +563,7 @@ private:
         const std::string text =
             choice < 0xE0 ? kTexts[choice % (sizeof kTexts / sizeof kTexts[0])] : mIn.bytes(mIn.byte() % 32);
         if (!s.live()) return;
-        const std::string given = cleanupmodel::UntilNul(text);
+        const std::string given = fuzzsupport::cleanupmodel::UntilNul(text);
         Expected e;
         e.allow({Service::FindStringInList});
         std::optional<int64_t> expected;
@@ -673,7 +674,7 @@ private:
         const std::string text = mIn.bytes(mIn.byte() % 24);
         // The host changes its output while the instance does not watch.
         if (!s.live() || s.model.receiver) return;
-        mHost.presetOutput(s.instance->ref(), 1, cleanupmodel::UntilNul(text));
+        mHost.presetOutput(s.instance->ref(), 1, fuzzsupport::cleanupmodel::UntilNul(text));
     }
 
     void documentFolderOrLongPath(Slot& s) {

@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<SubtitleItem*> items = parser->getSubtitles();
     const std::string text = parser->getFileData();
 
-    const std::string expectedText = reference::FileData(path);
+    const std::string expectedText = fuzzsupport::reference::FileData(path);
     FUZZ_CHECK(text == expectedText, "getFileData differs from the line reader");
-    const std::vector<oracle::Item> expected = reference::Load(expectedText);
+    const std::vector<testsupport::oracle::Item> expected = fuzzsupport::reference::Load(expectedText);
     FUZZ_CHECK(items.size() == expected.size(),
                std::to_string(items.size()) + " items, the reference finds " + std::to_string(expected.size()));
     for (size_t k = 0; k < items.size(); ++k) {
         const SubtitleItem& got = *items[k];
-        const oracle::Item& want = expected[k];
+        const testsupport::oracle::Item& want = expected[k];
         const std::string gotText = got.getText();
         FUZZ_CHECK(got.getStartTime() == want.start && got.getEndTime() == want.end && gotText == want.text,
                    "item " + std::to_string(k) + ": " + Describe(got.getStartTime(), got.getEndTime(), gotText) +

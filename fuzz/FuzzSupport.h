@@ -49,7 +49,7 @@ inline void SilenceStandardOutput() {
 // A folder of its own under the system's temporary folder, removed when the
 // program ends.
 inline const std::filesystem::path& ScratchFolder() {
-    static TempDir folder;
+    static testsupport::TempDir folder;
     return folder.path();
 }
 
@@ -58,7 +58,7 @@ inline const std::filesystem::path& ScratchFolder() {
 inline const std::string& InputAsFile(const uint8_t* data, size_t size) {
     SilenceStandardOutput();
     static const std::string path = (ScratchFolder() / "input.srt").string();
-    WriteFile(path, data, size);
+    testsupport::WriteFile(path, data, size);
     return path;
 }
 

@@ -31,11 +31,11 @@ void CheckSkipTagEverywhere(const std::string& input) {
         if (input[pos] != '<' && input[pos] != '{') continue;
         // The remaining count may reach past a NUL here: SkipTag must stop
         // its scan there.
-        for (const char* name : cleanupmodel::kTagNames) {
+        for (const char* name : fuzzsupport::cleanupmodel::kTagNames) {
             const char* cursor = begin + pos;
             size_t remaining = size - pos;
             size_t expectedNext = 0;
-            const bool expected = cleanupmodel::SkipTag(name, begin, pos, size - pos, &expectedNext);
+            const bool expected = fuzzsupport::cleanupmodel::SkipTag(name, begin, pos, size - pos, &expectedNext);
             const bool got = SkipTag(name, &cursor, &remaining);
             FUZZ_CHECK(got == expected, std::string("SkipTag result for ") + name);
             const size_t moved = static_cast<size_t>(cursor - (begin + pos));
@@ -54,23 +54,24 @@ void CheckSkipTagEverywhere(const std::string& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::string prefix = cleanupmodel::UntilNul(input);
+    const std::string prefix = fuzzsupport::cleanupmodel::UntilNul(input);
     const size_t lineFeeds = static_cast<size_t>(std::count(prefix.begin(), prefix.end(), '\n'));
 
     const std::string lines = PrepareLineEndings(input);
-    FUZZ_CHECK(lines == cleanupmodel::PrepareLineEndings(input), "PrepareLineEndings differs from the model");
+    FUZZ_CHECK(lines == fuzzsupport::cleanupmodel::PrepareLineEndings(input),
+               "PrepareLineEndings differs from the model");
     FUZZ_CHECK(lines.find('\0') == std::string::npos, "NUL in the PrepareLineEndings result");
     // Each separator stands for at least one LF of the input.
-    FUZZ_CHECK(lines.size() <= prefix.size() + lineFeeds * (cleanupmodel::kLineSeparatorLength - 1),
+    FUZZ_CHECK(lines.size() <= prefix.size() + lineFeeds * (fuzzsupport::cleanupmodel::kLineSeparatorLength - 1),
                "PrepareLineEndings result too long");
 
     const std::string stripped = RemoveTags(input);
-    FUZZ_CHECK(stripped == cleanupmodel::RemoveTags(input), "RemoveTags differs from the model");
+    FUZZ_CHECK(stripped == fuzzsupport::cleanupmodel::RemoveTags(input), "RemoveTags differs from the model");
     FUZZ_CHECK(stripped.size() <= prefix.size(), "RemoveTags result longer than the input");
     FUZZ_CHECK(IsSubsequence(stripped, prefix), "RemoveTags made up bytes");
 
     const std::string published = SubRipShownText(input);
-    FUZZ_CHECK(published == cleanupmodel::ShownTextModel(input), "the shown text differs from the model");
+    FUZZ_CHECK(published == fuzzsupport::cleanupmodel::ShownTextModel(input), "the shown text differs from the model");
     FUZZ_CHECK(published.size() <= lines.size(), "RemoveTags result longer than its input");
 
     if (size <= 4096) CheckSkipTagEverywhere(input);

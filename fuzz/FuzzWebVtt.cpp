@@ -41,26 +41,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= kModelMaxSize) return -1;  // not kept in the corpus
     fuzzsupport::SilenceStandardOutput();
     static const std::string path = (fuzzsupport::ScratchFolder() / "input.vtt").string();
-    WriteFile(path, data, size);
+    testsupport::WriteFile(path, data, size);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     platform::OpenedFile opened = platform::OpenForReading(path.c_str(), platform::OpenMode::Text);
     WebVttParser parser(path, opened);
     const std::vector<SubtitleItem*> items = parser.getSubtitles();
-    const webvttmodel::File model = webvttmodel::Parse(bytes, std::numeric_limits<platform::MSec>::max());
+    const testsupport::webvttmodel::File model =
+        testsupport::webvttmodel::Parse(bytes, std::numeric_limits<platform::MSec>::max());
 
     FUZZ_CHECK(parser.hasSignature() == model.webVtt,
                model.webVtt ? "the model finds a signature" : "the model finds none");
     FUZZ_CHECK(items.size() == model.cues.size(),
                std::to_string(items.size()) + " cues, the model finds " + std::to_string(model.cues.size()));
     for (size_t k = 0; k < items.size(); ++k) {
-        const webvttmodel::Cue& want = model.cues[k];
+        const testsupport::webvttmodel::Cue& want = model.cues[k];
         // The loader keeps the bytes; the rules' cue text is them decoded.
         const std::string raw = items[k]->getText();
         std::string text;
-        webvtt::AppendRepairedUtf8(raw, text);
+        subtitles::webvtt::AppendRepairedUtf8(raw, text);
         std::string identifier;
-        webvtt::AppendRepairedUtf8(parser.getIdentifier(k), identifier);
+        subtitles::webvtt::AppendRepairedUtf8(parser.getIdentifier(k), identifier);
         const std::string cue = "cue " + std::to_string(k) + ": ";
         FUZZ_CHECK(items[k]->getStartTime() == want.start && items[k]->getEndTime() == want.end,
                    cue + std::to_string(items[k]->getStartTime()) + " --> " + std::to_string(items[k]->getEndTime()) +
@@ -68,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(identifier == want.identifier,
                    cue + "identifier " + Shown(identifier) + ", the model has " + Shown(want.identifier));
         FUZZ_CHECK(text == want.text, cue + "text " + Shown(text) + ", the model has " + Shown(want.text));
-        const std::string display = webvtt::DisplayText(raw);
-        const std::string wantDisplay = webvttmodel::DisplayText(want.text);
+        const std::string display = subtitles::webvtt::DisplayText(raw);
+        const std::string wantDisplay = testsupport::webvttmodel::DisplayText(want.text);
         FUZZ_CHECK(display == wantDisplay,
                    cue + "display text " + Shown(display) + ", the model has " + Shown(wantDisplay));
     }

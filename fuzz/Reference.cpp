@@ -1,9 +1,9 @@
 #include "fuzz/Reference.h"
 
-namespace reference {
+namespace fuzzsupport::reference {
 
-std::string FileData(const std::string& path) { return oracle::FileData(path); }
+std::string FileData(const std::string& path) { return testsupport::oracle::FileData(path); }
 
-std::vector<oracle::Item> Load(const std::string& text) { return oracle::Load(text); }
+std::vector<testsupport::oracle::Item> Load(const std::string& text) { return testsupport::oracle::Load(text); }
 
-}  // namespace reference
+}  // namespace fuzzsupport::reference

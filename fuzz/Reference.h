@@ -9,12 +9,12 @@
 
 #include "testing/RegexOracle.h"
 
-namespace reference {
+namespace fuzzsupport::reference {
 
 // The file's text as the reference line reader reads it.
 std::string FileData(const std::string& path);
 
 // The items of a text whose line ends are already single LFs.
-std::vector<oracle::Item> Load(const std::string& text);
+std::vector<testsupport::oracle::Item> Load(const std::string& text);
 
-}  // namespace reference
+}  // namespace fuzzsupport::reference

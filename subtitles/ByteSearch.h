@@ -10,7 +10,7 @@
 #define CUEWRIGHT_BYTE_SEARCH_SSE2 1
 #endif
 
-namespace webvtt {
+namespace subtitles::webvtt {
 
 // The first `first` or `second` at or after `from` in data[0..size), or
 // `size`.
@@ -32,4 +32,4 @@ inline std::size_t FindEitherByte(const char* data, std::size_t from, std::size_
     return p;
 }
 
-}  // namespace webvtt
+}  // namespace subtitles::webvtt

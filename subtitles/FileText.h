@@ -70,10 +70,3 @@ std::string UniformText(std::string_view bytes);
 void MakeUniformText(std::string& text);
 
 }  // namespace subtitles
-
-// The name the file reading had before the subtitle classes took one
-// namespace, as check/ and the tool's check still use it. To be removed once
-// they use subtitles::.
-namespace filetext {
-using namespace subtitles;
-}  // namespace filetext

@@ -143,10 +143,3 @@ bool FindStamp(std::string_view text, std::size_t from, Stamp& stamp);
 platform::MSec StampMSec(std::string_view text);
 
 }  // namespace subtitles
-
-// The diagnosis (check/) still lives in the name the scanner had before the
-// subtitle classes took one namespace, and reaches the scanner through it.
-// To be removed once check/ has a namespace of its own.
-namespace subrip {
-using namespace subtitles;
-}  // namespace subrip

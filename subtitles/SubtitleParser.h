@@ -37,8 +37,8 @@ public:
     static std::string getFileData(platform::OpenedFile opened);
     // The same text in a buffer that is not cleared before the file is read
     // into it: what the parsers read.
-    filetext::TextBuffer getFileBuffer();
-    static filetext::TextBuffer getFileBuffer(platform::OpenedFile opened);
+    subtitles::TextBuffer getFileBuffer();
+    static subtitles::TextBuffer getFileBuffer(platform::OpenedFile opened);
 
     // The times of the items, in their order, with the search index; built
     // by the concrete parser once its items are complete.

@@ -54,7 +54,7 @@ void WebVttParser::load(subtitles::TextBuffer text, subtitles::CaptionNumbers* n
     readCues(text.view(), numbers);
     // Built once the text is released, so the load's peak memory stays the
     // text and the items.
-    text = filetext::TextBuffer();
+    text = subtitles::TextBuffer();
     timeline = CaptionTimeline(subtitles);
 }
 
@@ -69,7 +69,7 @@ void WebVttParser::readCues(std::string_view text, subtitles::CaptionNumbers* nu
     identifierEnds.assign(1, 0);
     // The items and their texts side by side, in file order.
     subtitles::Filling filling;
-    signature = webvtt::ForEachBlock(text, [&](const webvtt::Block& block) {
+    signature = subtitles::webvtt::ForEachBlock(text, [&](const subtitles::webvtt::Block& block) {
         if (!block.isCue) return;
         auto item = std::make_unique<SubtitleItem>(block.timing.start, block.timing.end,
                                                    text.substr(block.textBegin, block.textEnd - block.textBegin));

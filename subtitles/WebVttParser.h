@@ -42,7 +42,7 @@ public:
     void parseText(std::string_view text);
 
     // Whether the file had the signature; a file without it has no items.
-    bool hasSignature() const { return signature == webvtt::Signature::Valid; }
+    bool hasSignature() const { return signature == subtitles::webvtt::Signature::Valid; }
     // Whether the identifiers were kept.
     bool hasIdentifiers() const { return keepIdentifiers; }
     // Item i's identifier (empty when it has none, or when they were not
@@ -60,7 +60,7 @@ private:
     void readCues(std::string_view text, subtitles::CaptionNumbers* numbers);
 
     bool keepIdentifiers = true;
-    webvtt::Signature signature = webvtt::Signature::Missing;
+    subtitles::webvtt::Signature signature = subtitles::webvtt::Signature::Missing;
     // The identifiers one after another; item i's is
     // [identifierEnds[i], identifierEnds[i + 1]).
     std::string identifiers;

@@ -10,7 +10,7 @@
 
 #include "subtitles/ByteSearch.h"
 
-namespace webvtt {
+namespace subtitles::webvtt {
 namespace {
 
 inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
@@ -518,4 +518,4 @@ void AppendRepairedUtf8(std::string_view bytes, std::string& out) {
     });
 }
 
-}  // namespace webvtt
+}  // namespace subtitles::webvtt

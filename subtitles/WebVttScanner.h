@@ -26,7 +26,7 @@
 
 #include "platform/Platform.h"
 
-namespace webvtt {
+namespace subtitles::webvtt {
 
 // Why a timestamp or a timing line was refused.
 enum class TimingFault : std::uint8_t {
@@ -139,4 +139,4 @@ void AppendRepairedUtf8(std::string_view bytes, std::string& out);
 // Whether AppendRepairedUtf8 would change nothing.
 bool IsCleanUtf8(std::string_view bytes);
 
-}  // namespace webvtt
+}  // namespace subtitles::webvtt

@@ -11,7 +11,7 @@
 #include "subtitles/Utf8.h"
 #include "subtitles/WebVttScanner.h"
 
-namespace webvtt {
+namespace subtitles::webvtt {
 namespace {
 
 struct NamedReference {
@@ -302,10 +302,10 @@ std::string ShownText(std::string_view cueText) {
     return out;
 }
 
-}  // namespace webvtt
+}  // namespace subtitles::webvtt
 
 // The caption's own copy of its text becomes what it shows.
 std::string WebVttShownText(std::string raw) {
-    webvtt::MakeDisplayText(raw, std::string_view(platform::kLineSeparator, platform::kLineSeparatorLength));
+    subtitles::webvtt::MakeDisplayText(raw, std::string_view(platform::kLineSeparator, platform::kLineSeparatorLength));
     return raw;
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace webvtt {
+namespace subtitles::webvtt {
 
 // The display text, as UTF-8, its lines still joined by LF. The cue text is
 // decoded first (RepairUtf8 in WebVttScanner.h): a NUL or a malformed piece
@@ -39,7 +39,7 @@ void MakeDisplayText(std::string& cueText, std::string_view lineBreak);
 // means no reference.
 std::size_t DecodeReference(std::string_view text, std::size_t at, bool inAnnotation, std::string& out);
 
-}  // namespace webvtt
+}  // namespace subtitles::webvtt
 
-// The presentation rule of the WebVTT row: webvtt::ShownText.
+// The presentation rule of the WebVTT row: subtitles::webvtt::ShownText.
 std::string WebVttShownText(std::string raw);

@@ -100,7 +100,7 @@ void ReleaseAligned(void* p, std::size_t alignment) {
 
 }  // namespace
 
-namespace alloccount {
+namespace testsupport::alloccount {
 
 uint64_t Allocations() { return gAllocations.load(std::memory_order_relaxed); }
 int64_t LiveBlocks() { return gLiveBlocks.load(std::memory_order_relaxed); }
@@ -112,7 +112,7 @@ int64_t PeakBytes() { return gPeak.load(std::memory_order_relaxed); }
 void TrackBytes(bool on) { gTrackBytes.store(on, std::memory_order_relaxed); }
 void ResetPeak() { gPeak.store(gLive.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
-}  // namespace alloccount
+}  // namespace testsupport::alloccount
 
 void* operator new(std::size_t size) { return Allocate(size, 0, false); }
 void* operator new[](std::size_t size) { return Allocate(size, 0, false); }

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace alloccount {
+namespace testsupport::alloccount {
 
 // operator new calls so far.
 uint64_t Allocations();
@@ -29,4 +29,4 @@ int64_t LiveBytes();
 int64_t PeakBytes();
 void ResetPeak();
 
-}  // namespace alloccount
+}  // namespace testsupport::alloccount

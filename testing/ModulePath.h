@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace testsupport {
+
 inline std::string BuiltModulePath(const char* environmentVariable, const char* builtPath) {
     if (const char* path = std::getenv(environmentVariable); path != nullptr && path[0] != '\0') return path;
     std::string path = builtPath;
@@ -16,3 +18,5 @@ inline std::string BuiltModulePath(const char* environmentVariable, const char* 
 #endif
     return path;
 }
+
+}  // namespace testsupport

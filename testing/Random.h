@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace testsupport {
+
 class Random {
 public:
     explicit Random(uint64_t seed) : mState(seed) {}
@@ -28,3 +30,5 @@ public:
 private:
     uint64_t mState;
 };
+
+}  // namespace testsupport

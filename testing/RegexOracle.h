@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace oracle {
+namespace testsupport::oracle {
 
 // Group 1: index, group 2: start stamp, group 3: end stamp.
 inline const char kBlockPattern[] =
@@ -131,4 +131,4 @@ inline std::string FileData(const std::string& name) {
     return text;
 }
 
-}  // namespace oracle
+}  // namespace testsupport::oracle

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+namespace testsupport {
+
 void WriteFile(const std::string& path, const void* bytes, size_t size) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) throw std::runtime_error("cannot write " + path);
@@ -38,3 +40,5 @@ std::string TempDir::write(const std::string& relative, const std::string& bytes
     WriteFile(file.string(), bytes);
     return file.string();
 }
+
+}  // namespace testsupport

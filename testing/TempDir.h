@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace testsupport {
+
 // Writes the bytes as they are (binary); throws std::runtime_error when the
 // file cannot be written completely.
 void WriteFile(const std::string& path, const void* bytes, size_t size);
@@ -35,3 +37,5 @@ public:
 private:
     std::filesystem::path mPath;
 };
+
+}  // namespace testsupport

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-namespace webvttmodel {
+namespace testsupport::webvttmodel {
 namespace {
 
 using Text = std::u32string;
@@ -508,4 +508,4 @@ std::string DisplayText(const std::string& cueText) {
     return Encode(out);
 }
 
-}  // namespace webvttmodel
+}  // namespace testsupport::webvttmodel

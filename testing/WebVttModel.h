@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace webvttmodel {
+namespace testsupport::webvttmodel {
 
 struct Cue {
     std::string identifier;  // UTF-8
@@ -31,4 +31,4 @@ File Parse(const std::string& bytes, std::int64_t maxMilliseconds);
 // leaving out rt nodes and all under them, lines still joined by LF.
 std::string DisplayText(const std::string& cueText);
 
-}  // namespace webvttmodel
+}  // namespace testsupport::webvttmodel

@@ -26,7 +26,7 @@ const char kTwoCaptions[] =
 std::unique_ptr<simhost::Module> ActorTest::sModule;
 std::string ActorTest::sLoadError;
 
-std::string ModulePath() { return BuiltModulePath("CUEWRIGHT_MODULE", CUEWRIGHT_MODULE_PATH); }
+std::string ModulePath() { return testsupport::BuiltModulePath("CUEWRIGHT_MODULE", CUEWRIGHT_MODULE_PATH); }
 
 void ActorTest::SetUp() {
     if (!sModule && sLoadError.empty()) {
@@ -44,8 +44,8 @@ void ActorTest::TearDown() {
     mFolder.reset();
 }
 
-const TempDir& ActorTest::folder() {
-    if (!mFolder) mFolder = std::make_unique<TempDir>();
+const testsupport::TempDir& ActorTest::folder() {
+    if (!mFolder) mFolder = std::make_unique<testsupport::TempDir>();
     return *mFolder;
 }
 

@@ -46,7 +46,7 @@ protected:
     const simhost::Module& module() const { return *sModule; }
 
     // This test's own folder, made on first use and removed after the test.
-    const TempDir& folder();
+    const testsupport::TempDir& folder();
     // Writes `content` to a file in that folder (creating the folders of a
     // relative name on the way) and returns its absolute path.
     std::string writeFile(const std::string& name, const std::string& content);
@@ -58,7 +58,7 @@ protected:
 private:
     static std::unique_ptr<simhost::Module> sModule;
     static std::string sLoadError;
-    std::unique_ptr<TempDir> mFolder;
+    std::unique_ptr<testsupport::TempDir> mFolder;
 };
 
 }  // namespace actortest

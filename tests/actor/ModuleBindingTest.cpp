@@ -16,11 +16,11 @@ std::string SubRipShownText(std::string) { return "not the module's presentation
 namespace {
 
 TEST(ModuleBindingTest, TheModuleCleansUpWithItsOwnFunction) {
-    TempDir folder;
+    testsupport::TempDir folder;
     const std::string path = folder.write("tags.srt", "1\n00:00:01,000 --> 00:00:02,000\n<i>Places.</i>\n");
 
     simhost::Host host;
-    simhost::Module module(BuiltModulePath("CUEWRIGHT_MODULE", CUEWRIGHT_MODULE_PATH));
+    simhost::Module module(testsupport::BuiltModulePath("CUEWRIGHT_MODULE", CUEWRIGHT_MODULE_PATH));
     simhost::Instance actor(host, module);
     actor.activate();
     actor.setFile(path);

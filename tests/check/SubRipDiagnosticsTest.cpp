@@ -23,13 +23,13 @@
 #include "testing/TempDir.h"
 
 using namespace std::string_literals;
-using subrip::Deviation;
-using subrip::Diagnosis;
-using subrip::Fate;
-using subrip::Finding;
-using subrip::Kind;
-using subrip::PastPlainAscii;
-using subrip::Severity;
+using check::Deviation;
+using check::Diagnosis;
+using check::Fate;
+using check::Finding;
+using check::Kind;
+using check::PastPlainAscii;
+using check::Severity;
 
 namespace {
 
@@ -40,7 +40,7 @@ public:
     const std::string& path() const { return mPath; }
 
 private:
-    TempDir mFolder;
+    testsupport::TempDir mFolder;
     std::string mPath;
 };
 
@@ -54,17 +54,17 @@ struct Checked {
     Diagnosis diagnosis;
 };
 
-Checked Check(const std::string& bytes, subrip::ReadingRules rules = subrip::ReadingRules::native()) {
+Checked Check(const std::string& bytes, check::ReadingRules rules = check::ReadingRules::native()) {
     TempFile file(bytes);
     Checked checked;
-    EXPECT_EQ(subrip::ReadFileBytes(file.path(), checked.bytes), subrip::ReadOutcome::Read);
-    checked.text = subrip::LoaderTextOf(file.path());
-    subrip::DiagnosisInput input;
+    EXPECT_EQ(check::ReadFileBytes(file.path(), checked.bytes), check::ReadOutcome::Read);
+    checked.text = check::LoaderTextOf(file.path());
+    check::DiagnosisInput input;
     input.text = checked.text;
     input.bytes = checked.bytes;
     input.rules = rules;
     input.published = Published;
-    checked.diagnosis = subrip::Diagnose(input);
+    checked.diagnosis = check::Diagnose(input);
     return checked;
 }
 
@@ -78,14 +78,14 @@ std::vector<const Finding*> Of(const Diagnosis& d, Kind kind) {
 
 std::vector<Deviation> Deviations(const Finding& f) {
     std::vector<Deviation> kinds;
-    for (const auto& d : f.as<subrip::NearMiss>().deviations) kinds.push_back(d.what);
+    for (const auto& d : f.as<check::NearMiss>().deviations) kinds.push_back(d.what);
     return kinds;
 }
 
 // Owns the items of the loader's own parse.
 struct Loaded {
     std::vector<SubtitleItem*> items;
-    explicit Loaded(const std::string& text) { subrip::ParseText(text, items); }
+    explicit Loaded(const std::string& text) { subtitles::ParseText(text, items); }
     ~Loaded() {
         for (SubtitleItem* item : items) delete item;
     }
@@ -120,14 +120,14 @@ TEST_P(NearMissTest, NamesTheDeviationAndTheCaptionThatAbsorbsTheBlock) {
     const Finding& f = *misses[0];
     EXPECT_EQ(f.severity, Severity::Error);
     EXPECT_EQ(f.line, 6u);
-    EXPECT_EQ(f.as<subrip::NearMiss>().blockLine, 5u);
+    EXPECT_EQ(f.as<check::NearMiss>().blockLine, 5u);
     EXPECT_EQ(f.lastLine, 7u);
     EXPECT_EQ(f.excerpt, c.timing);
     EXPECT_EQ(Deviations(f), c.deviations);
-    EXPECT_EQ(f.as<subrip::NearMiss>().suggestion, c.suggestion);
-    EXPECT_EQ(f.as<subrip::NearMiss>().fate, Fate::ShownInCaption);
+    EXPECT_EQ(f.as<check::NearMiss>().suggestion, c.suggestion);
+    EXPECT_EQ(f.as<check::NearMiss>().fate, Fate::ShownInCaption);
     EXPECT_EQ(f.caption, 1u);
-    EXPECT_EQ(f.as<subrip::NearMiss>().meantStart, c.meantStart);
+    EXPECT_EQ(f.as<check::NearMiss>().meantStart, c.meantStart);
     // The loader agrees: caption 1 holds the whole block.
     const std::string_view absorbed = checked.diagnosis.captions[0].text;
     EXPECT_NE(absorbed.find("\n2\n" + c.timing + "\nSecond.\n"), std::string::npos) << absorbed;
@@ -199,12 +199,12 @@ TEST(NearMiss, ExtraMillisecondDigitsAreANearMissThatLoads) {
     ASSERT_EQ(misses.size(), 1u);
     EXPECT_EQ(misses[0]->line, 6u);
     EXPECT_EQ(misses[0]->severity, Severity::Warning);
-    EXPECT_EQ(misses[0]->as<subrip::NearMiss>().fate, Fate::LoadsAsRead);
+    EXPECT_EQ(misses[0]->as<check::NearMiss>().fate, Fate::LoadsAsRead);
     EXPECT_EQ(misses[0]->caption, 2u);
-    ASSERT_EQ(misses[0]->as<subrip::NearMiss>().deviations.size(), 1u);
-    EXPECT_EQ(misses[0]->as<subrip::NearMiss>().deviations[0].what, Deviation::ExtraMillisDigits);
-    EXPECT_EQ(misses[0]->as<subrip::NearMiss>().deviations[0].found, "4560");
-    EXPECT_EQ(misses[0]->as<subrip::NearMiss>().suggestion, "00:00:03,000 --> 00:00:04,456");
+    ASSERT_EQ(misses[0]->as<check::NearMiss>().deviations.size(), 1u);
+    EXPECT_EQ(misses[0]->as<check::NearMiss>().deviations[0].what, Deviation::ExtraMillisDigits);
+    EXPECT_EQ(misses[0]->as<check::NearMiss>().deviations[0].found, "4560");
+    EXPECT_EQ(misses[0]->as<check::NearMiss>().suggestion, "00:00:03,000 --> 00:00:04,456");
 }
 
 // The index line the block rule needs: missing, or with more than digits.
@@ -227,9 +227,9 @@ TEST(NearMiss, IndexLineProblems) {
         ASSERT_EQ(misses.size(), 1u);
         EXPECT_EQ(Deviations(*misses[0]), std::vector<Deviation>{c.expected});
         EXPECT_EQ(misses[0]->line, c.timingLine);
-        EXPECT_EQ(misses[0]->as<subrip::NearMiss>().blockLine, c.blockLine);
+        EXPECT_EQ(misses[0]->as<check::NearMiss>().blockLine, c.blockLine);
         EXPECT_EQ(misses[0]->caption, 1u);
-        EXPECT_TRUE(misses[0]->as<subrip::NearMiss>().suggestion.empty());
+        EXPECT_TRUE(misses[0]->as<check::NearMiss>().suggestion.empty());
     }
 }
 
@@ -239,7 +239,7 @@ TEST(NearMiss, BeforeTheFirstCaptionIsDroppedAndWithoutAnyCaptionNothingLoads) {
             Check("1\n00:00:00.500 --> 00:00:00,900\nEarly.\n\n2\n00:00:01,000 --> 00:00:02,000\nOn time.\n");
         const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
         ASSERT_EQ(misses.size(), 1u);
-        EXPECT_EQ(misses[0]->as<subrip::NearMiss>().fate, Fate::DroppedBeforeFirst);
+        EXPECT_EQ(misses[0]->as<check::NearMiss>().fate, Fate::DroppedBeforeFirst);
         EXPECT_EQ(misses[0]->caption, 0u);
         EXPECT_EQ(misses[0]->line, 2u);
         // Reported as the near miss it is, not again as stray text.
@@ -250,7 +250,7 @@ TEST(NearMiss, BeforeTheFirstCaptionIsDroppedAndWithoutAnyCaptionNothingLoads) {
         EXPECT_TRUE(checked.diagnosis.captions.empty());
         const auto misses = Of(checked.diagnosis, Kind::NearMissTiming);
         ASSERT_EQ(misses.size(), 2u);
-        for (const Finding* f : misses) EXPECT_EQ(f->as<subrip::NearMiss>().fate, Fate::NothingLoads);
+        for (const Finding* f : misses) EXPECT_EQ(f->as<check::NearMiss>().fate, Fate::NothingLoads);
         EXPECT_EQ(Of(checked.diagnosis, Kind::NoCaptions).size(), 1u);
     }
 }
@@ -289,7 +289,7 @@ TEST(NearMiss, ByteOrderMarkBeforeATimingLineOnLineOne) {
     EXPECT_EQ(misses[0]->line, 1u);
     EXPECT_EQ(misses[0]->excerpt, "00:00:01,000 --> 00:00:02,000");
     EXPECT_EQ(Deviations(*misses[0]), std::vector<Deviation>{Deviation::IndexMissing});
-    EXPECT_EQ(misses[0]->as<subrip::NearMiss>().fate, Fate::DroppedBeforeFirst);
+    EXPECT_EQ(misses[0]->as<check::NearMiss>().fate, Fate::DroppedBeforeFirst);
 }
 
 // Files built from random blocks, some of them spoilt in ways the rule
@@ -349,7 +349,7 @@ TEST(NearMiss, RandomFilesAgreeWithTheLoader) {
         std::vector<size_t> reported;
         for (const Finding* f : Of(d, Kind::NearMissTiming)) {
             reported.push_back(f->line);
-            switch (f->as<subrip::NearMiss>().fate) {
+            switch (f->as<check::NearMiss>().fate) {
                 case Fate::ShownInCaption:
                     ASSERT_GE(f->caption, 1u);
                     EXPECT_NE(d.captions[f->caption - 1].text.find("\n" + f->excerpt + "\n"), std::string::npos);
@@ -387,7 +387,7 @@ TEST(Lines, LineEndsCountAsTheReaderCountsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         for (bool join : {false, true}) {
-            const subrip::LineMap map = subrip::LineMap::ofBytes(c.bytes, subrip::ReadingRules{join, false});
+            const check::LineMap map = check::LineMap::ofBytes(c.bytes, check::ReadingRules{join, false});
             const std::vector<std::string>& expected = join ? c.joined : c.lines;
             ASSERT_EQ(map.lineCount(), expected.size());
             for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(map.lineText(k + 1), expected[k]);
@@ -418,10 +418,10 @@ TEST(Lines, ByteLinesMatchTheReadersText) {
             TempFile file(delivered);
             std::FILE* in = std::fopen(file.path().c_str(), "rb");
             ASSERT_NE(in, nullptr);
-            const std::string text = filetext::ReadUniformText(in, 5);
+            const std::string text = subtitles::ReadUniformText(in, 5);
             std::fclose(in);
-            const subrip::LineMap byBytes = subrip::LineMap::ofBytes(bytes, subrip::ReadingRules{join, false});
-            const subrip::LineMap byText = subrip::LineMap::ofText(text);
+            const check::LineMap byBytes = check::LineMap::ofBytes(bytes, check::ReadingRules{join, false});
+            const check::LineMap byText = check::LineMap::ofText(text);
             // The text has one empty line more: the reader's final LF.
             ASSERT_EQ(byText.lineCount(), byBytes.lineCount() + 1);
             for (size_t k = 1; k <= byBytes.lineCount(); ++k) EXPECT_EQ(byBytes.lineText(k), byText.lineText(k));
@@ -469,15 +469,15 @@ TEST(Encoding, WideEncodingsLoadNothing) {
         const char* name;
         std::string bytes;
         Kind kind;
-        subrip::Encoding encoding;
+        check::Encoding encoding;
         bool mark;
     } cases[] = {
-        {"utf-16le bom", Utf16(ascii, true, true), Kind::Utf16, subrip::Encoding::Utf16LE, true},
-        {"utf-16be bom", Utf16(ascii, false, true), Kind::Utf16, subrip::Encoding::Utf16BE, true},
-        {"utf-16le", Utf16(ascii, true, false), Kind::Utf16, subrip::Encoding::Utf16LE, false},
-        {"utf-16be", Utf16(ascii, false, false), Kind::Utf16, subrip::Encoding::Utf16BE, false},
-        {"utf-32le bom", Utf32(ascii, true, true), Kind::Utf32, subrip::Encoding::Utf32LE, true},
-        {"utf-32be", Utf32(ascii, false, false), Kind::Utf32, subrip::Encoding::Utf32BE, false},
+        {"utf-16le bom", Utf16(ascii, true, true), Kind::Utf16, check::Encoding::Utf16LE, true},
+        {"utf-16be bom", Utf16(ascii, false, true), Kind::Utf16, check::Encoding::Utf16BE, true},
+        {"utf-16le", Utf16(ascii, true, false), Kind::Utf16, check::Encoding::Utf16LE, false},
+        {"utf-16be", Utf16(ascii, false, false), Kind::Utf16, check::Encoding::Utf16BE, false},
+        {"utf-32le bom", Utf32(ascii, true, true), Kind::Utf32, check::Encoding::Utf32LE, true},
+        {"utf-32be", Utf32(ascii, false, false), Kind::Utf32, check::Encoding::Utf32BE, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,8 +486,8 @@ TEST(Encoding, WideEncodingsLoadNothing) {
         const auto wide = Of(checked.diagnosis, c.kind);
         ASSERT_EQ(wide.size(), 1u);
         EXPECT_EQ(wide[0]->severity, Severity::Error);
-        EXPECT_EQ(wide[0]->as<subrip::WideText>().encoding, c.encoding);
-        EXPECT_EQ(wide[0]->as<subrip::WideText>().byteOrderMark, c.mark);
+        EXPECT_EQ(wide[0]->as<check::WideText>().encoding, c.encoding);
+        EXPECT_EQ(wide[0]->as<check::WideText>().byteOrderMark, c.mark);
         // Neither NUL bytes nor the bytes of the mark are reported on top.
         EXPECT_TRUE(Of(checked.diagnosis, Kind::NulBytes).empty());
         EXPECT_TRUE(Of(checked.diagnosis, Kind::InvalidUtf8).empty());
@@ -511,7 +511,7 @@ TEST(Encoding, InvalidUtf8IsFoundByLine) {
     EXPECT_EQ(bad[0]->line, 4u);
     EXPECT_EQ(bad[0]->captions, (std::vector<size_t>{1, 2}));
     // C0, 80 | ED, A0, 80 count by pieces; E9 and the cut E2 82 once each.
-    EXPECT_EQ(bad[0]->as<subrip::Undecoded>().occurrences, 7u);
+    EXPECT_EQ(bad[0]->as<check::Undecoded>().occurrences, 7u);
 }
 
 // The scan over plain ASCII stops at the first NUL or byte above 127
@@ -544,24 +544,24 @@ TEST(Encoding, NulBytesAndWhatTheCaptionShows) {
     EXPECT_EQ(inCaption[0]->caption, 1u);
     EXPECT_EQ(inCaption[0]->line, 4u);
     // The text ends at the NUL, and the part after the last LF goes too.
-    EXPECT_EQ(inCaption[0]->as<subrip::ShownText>().shown, "Before");
+    EXPECT_EQ(inCaption[0]->as<check::ShownText>().shown, "Before");
 }
 
 TEST(Encoding, CtrlZStopsTheWindowsReader) {
     const std::string file = kGood1 + "\x1A\n" + kGood3;
     {
-        const Checked checked = Check(file, subrip::ReadingRules{false, false});
+        const Checked checked = Check(file, check::ReadingRules{false, false});
         const auto z = Of(checked.diagnosis, Kind::CtrlZ);
         ASSERT_EQ(z.size(), 1u);
         EXPECT_EQ(z[0]->line, 5u);
         EXPECT_EQ(z[0]->severity, Severity::Note);
         // Where the reader goes on, the captions a Windows reader loses.
-        if (!subrip::ReadingRules::native().endsAtCtrlZ) {
+        if (!check::ReadingRules::native().endsAtCtrlZ) {
             EXPECT_EQ(z[0]->captions, std::vector<size_t>{2});
         }
     }
     {
-        const Checked checked = Check(file, subrip::ReadingRules{true, true});
+        const Checked checked = Check(file, check::ReadingRules{true, true});
         const auto z = Of(checked.diagnosis, Kind::CtrlZ);
         ASSERT_EQ(z.size(), 1u);
         EXPECT_EQ(z[0]->severity, Severity::Warning);
@@ -569,7 +569,7 @@ TEST(Encoding, CtrlZStopsTheWindowsReader) {
     }
     {
         // At the very end it costs nothing.
-        const Checked checked = Check(kGood1 + "\x1A", subrip::ReadingRules{true, true});
+        const Checked checked = Check(kGood1 + "\x1A", check::ReadingRules{true, true});
         const auto z = Of(checked.diagnosis, Kind::CtrlZ);
         ASSERT_EQ(z.size(), 1u);
         EXPECT_EQ(z[0]->severity, Severity::Note);
@@ -593,19 +593,19 @@ TEST(Encoding, EightBitGuessNamesTheCodePage) {
         for (bool detector : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (detector ? " with the detector" : " without it"));
             // Sure only of the right page; the right page among the three named.
-            const subrip::EncodingGuess guess = subrip::GuessEncoding(*c.bytes, detector);
+            const check::EncodingGuess guess = check::GuessEncoding(*c.bytes, detector);
             ASSERT_FALSE(guess.candidates.empty());
             if (guess.sure) {
                 EXPECT_EQ(guess.candidates.front().name, c.name);
             }
             bool named = false;
-            for (const subrip::EncodingCandidate& candidate : guess.candidates) named |= candidate.name == c.name;
+            for (const check::EncodingCandidate& candidate : guess.candidates) named |= candidate.name == c.name;
             EXPECT_TRUE(named);
             EXPECT_EQ(guess.candidates.front().sampleLine, 3u);
         }
     }
     // Plain ASCII is UTF-8 already.
-    EXPECT_TRUE(subrip::GuessEncoding(kGood1, false).utf8);
+    EXPECT_TRUE(check::GuessEncoding(kGood1, false).utf8);
 }
 
 // With the detector or without it (the Windows build has none), a guess
@@ -643,12 +643,12 @@ TEST(Encoding, ASureGuessIsNeverWrong) {
         for (bool detector : {false, true}) {
             SCOPED_TRACE(std::string(c.page) + (detector ? " with the detector" : " without it"));
             const std::string head = "1\n00:00:01,000 --> 00:00:02,000\n";
-            const subrip::EncodingGuess guess = subrip::GuessEncoding(head + c.bytes + "\n", detector);
+            const check::EncodingGuess guess = check::GuessEncoding(head + c.bytes + "\n", detector);
             ASSERT_FALSE(guess.candidates.empty());
             EXPECT_LE(guess.candidates.size(), 3u);
             if (!guess.sure) continue;
             std::string decoded, problem;
-            ASSERT_TRUE(subrip::EightBitToUtf8(c.bytes, guess.candidates.front().name, decoded, problem)) << problem;
+            ASSERT_TRUE(check::EightBitToUtf8(c.bytes, guess.candidates.front().name, decoded, problem)) << problem;
             EXPECT_EQ(decoded, c.text);
         }
     }
@@ -666,12 +666,12 @@ TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
     const auto taken = Of(checked.diagnosis, Kind::DigitsTakenAsIndex);
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[0]->line, 4u);
-    EXPECT_EQ(taken[0]->as<subrip::IndexDigits>().digits, "4711");
+    EXPECT_EQ(taken[0]->as<check::IndexDigits>().digits, "4711");
     EXPECT_EQ(taken[0]->excerpt, "4711");
     EXPECT_EQ(taken[0]->caption, 1u);
     EXPECT_EQ(taken[0]->other, 2u);
     EXPECT_EQ(taken[1]->line, 10u);
-    EXPECT_EQ(taken[1]->as<subrip::IndexDigits>().digits, "911");
+    EXPECT_EQ(taken[1]->as<check::IndexDigits>().digits, "911");
     EXPECT_EQ(taken[1]->excerpt, "Call 911");
     EXPECT_EQ(taken[1]->caption, 3u);
     // The loader agrees: caption 1 shows only its first line, caption 3
@@ -708,11 +708,11 @@ TEST(Times, OrderEndAndOverlaps) {
     const auto runs = Of(d, Kind::Overlap);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0]->captions, (std::vector<size_t>{1, 2, 4}));
-    EXPECT_EQ(runs[0]->as<subrip::OverlapRun>().from, 2000);
-    EXPECT_EQ(runs[0]->as<subrip::OverlapRun>().to, 8500);
-    EXPECT_EQ(runs[0]->as<subrip::OverlapRun>().spanFrom, 1000);
-    EXPECT_EQ(runs[0]->as<subrip::OverlapRun>().spanTo, 9000);
-    EXPECT_FALSE(runs[0]->as<subrip::OverlapRun>().sameTimes);
+    EXPECT_EQ(runs[0]->as<check::OverlapRun>().from, 2000);
+    EXPECT_EQ(runs[0]->as<check::OverlapRun>().to, 8500);
+    EXPECT_EQ(runs[0]->as<check::OverlapRun>().spanFrom, 1000);
+    EXPECT_EQ(runs[0]->as<check::OverlapRun>().spanTo, 9000);
+    EXPECT_FALSE(runs[0]->as<check::OverlapRun>().sameTimes);
 }
 
 // Captions as "start end" pairs in seconds, one block each.
@@ -757,9 +757,9 @@ TEST(Times, OverlapsAreReportedAsRuns) {
         ASSERT_EQ(runs.size(), c.runs.size());
         for (size_t k = 0; k < runs.size(); ++k) {
             EXPECT_EQ(runs[k]->captions, c.runs[k].captions);
-            EXPECT_EQ(runs[k]->as<subrip::OverlapRun>().from, c.runs[k].from);
-            EXPECT_EQ(runs[k]->as<subrip::OverlapRun>().to, c.runs[k].to);
-            EXPECT_EQ(runs[k]->as<subrip::OverlapRun>().sameTimes, c.runs[k].sameTimes);
+            EXPECT_EQ(runs[k]->as<check::OverlapRun>().from, c.runs[k].from);
+            EXPECT_EQ(runs[k]->as<check::OverlapRun>().to, c.runs[k].to);
+            EXPECT_EQ(runs[k]->as<check::OverlapRun>().sameTimes, c.runs[k].sameTimes);
             EXPECT_EQ(runs[k]->caption, c.runs[k].captions.front());
         }
     }
@@ -773,7 +773,7 @@ TEST(Times, ThousandsOfOverlappingCaptionsAreOneRun) {
     const auto runs = Of(identical.diagnosis, Kind::Overlap);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0]->captions.size(), 3000u);
-    EXPECT_TRUE(runs[0]->as<subrip::OverlapRun>().sameTimes);
+    EXPECT_TRUE(runs[0]->as<check::OverlapRun>().sameTimes);
     EXPECT_EQ(identical.diagnosis.findings.size(), 1u);
 
     std::vector<std::pair<int, int>> chain;
@@ -783,8 +783,8 @@ TEST(Times, ThousandsOfOverlappingCaptionsAreOneRun) {
     const auto chainRuns = Of(chained.diagnosis, Kind::Overlap);
     ASSERT_EQ(chainRuns.size(), 1u);
     EXPECT_EQ(chainRuns[0]->captions.size(), 3000u);
-    EXPECT_EQ(chainRuns[0]->as<subrip::OverlapRun>().from, 1000);
-    EXPECT_EQ(chainRuns[0]->as<subrip::OverlapRun>().to, 3000 * 1000);
+    EXPECT_EQ(chainRuns[0]->as<check::OverlapRun>().from, 1000);
+    EXPECT_EQ(chainRuns[0]->as<check::OverlapRun>().to, 3000 * 1000);
 }
 
 // Beyond the findings kept of a kind, the rest are counted, with their
@@ -809,7 +809,7 @@ TEST(Times, AStampThatBreaksTheOrderIsNamedOnce) {
         const Checked checked = Check(Timed(c.times));
         std::vector<std::pair<size_t, size_t>> roots;
         for (const Finding* f : Of(checked.diagnosis, Kind::StartBeforePrevious))
-            roots.emplace_back(f->caption, f->as<subrip::OutOfOrder>().earlierAfter);
+            roots.emplace_back(f->caption, f->as<check::OutOfOrder>().earlierAfter);
         EXPECT_EQ(roots, c.roots);
     }
     // The captions a late stamp hides are accounted for by it.
@@ -817,7 +817,7 @@ TEST(Times, AStampThatBreaksTheOrderIsNamedOnce) {
     for (int k = 0; k < 40; ++k) times.emplace_back(21 + 2 * k, 22 + 2 * k);
     const Checked late = Check(Timed(times));
     ASSERT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious).size(), 1u);
-    EXPECT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious)[0]->as<subrip::OutOfOrder>().earlierAfter, 40u);
+    EXPECT_EQ(Of(late.diagnosis, Kind::StartBeforePrevious)[0]->as<check::OutOfOrder>().earlierAfter, 40u);
     for (size_t k = 0; k < 41; ++k) EXPECT_TRUE(late.diagnosis.accountedFor[k]) << k;
 }
 
@@ -831,20 +831,20 @@ TEST(Bounds, FindingsBeyondTheKeptOnesAreCounted) {
     file += Timed(reversed);
     TempFile disk(file);
     std::string bytes;
-    ASSERT_EQ(subrip::ReadFileBytes(disk.path(), bytes), subrip::ReadOutcome::Read);
-    const std::string text = subrip::LoaderText(bytes, subrip::ReadingRules::native());
+    ASSERT_EQ(check::ReadFileBytes(disk.path(), bytes), check::ReadOutcome::Read);
+    const std::string text = check::LoaderText(bytes, check::ReadingRules::native());
     for (size_t keep : {size_t(0), size_t(20)}) {
         SCOPED_TRACE(keep);
-        subrip::DiagnosisInput input;
+        check::DiagnosisInput input;
         input.text = text;
         input.bytes = bytes;
         input.published = Published;
         input.keepPerKind = keep;
-        const Diagnosis d = subrip::Diagnose(input);
+        const Diagnosis d = check::Diagnose(input);
         const auto kept = Of(d, Kind::NearMissTiming);
         EXPECT_EQ(kept.size(), keep == 0 ? misses : keep);
         size_t counted = 0;
-        for (const subrip::Beyond& b : d.beyond) {
+        for (const check::Beyond& b : d.beyond) {
             if (b.kind == Kind::NearMissTiming) {
                 EXPECT_EQ(b.severity, Severity::Error);
                 counted += b.count;
@@ -858,7 +858,7 @@ TEST(Bounds, FindingsBeyondTheKeptOnesAreCounted) {
         // The reversed captions: 50 findings, each caption accounted for.
         ASSERT_EQ(d.captions.size(), 51u);
         size_t reversedFound = Of(d, Kind::EndNotAfterStart).size();
-        for (const subrip::Beyond& b : d.beyond) reversedFound += b.kind == Kind::EndNotAfterStart ? b.count : 0;
+        for (const check::Beyond& b : d.beyond) reversedFound += b.kind == Kind::EndNotAfterStart ? b.count : 0;
         EXPECT_EQ(reversedFound, 50u);
         for (size_t k = 1; k < d.captions.size(); ++k) EXPECT_TRUE(d.accountedFor[k]) << k;
         EXPECT_FALSE(d.accountedFor[0]);
@@ -877,13 +877,13 @@ TEST(Bounds, LoaderTextOfTheBytesIsTheParsersText) {
         for (int i = 0; i < length; ++i) bytes += pieces[random() % sizeof pieces];
         SCOPED_TRACE(testing::PrintToString(bytes));
         TempFile file(bytes);
-        const std::string parsers = subrip::LoaderTextOf(file.path());
-        EXPECT_EQ(subrip::LoaderText(bytes, subrip::ReadingRules::native()), parsers);
+        const std::string parsers = check::LoaderTextOf(file.path());
+        EXPECT_EQ(check::LoaderText(bytes, check::ReadingRules::native()), parsers);
         // The same text where it is made after the bytes as they were read,
         // with the bytes left as they are.
         std::string read, beside;
-        ASSERT_EQ(subrip::ReadFileBytes(file.path(), read), subrip::ReadOutcome::Read);
-        const subrip::FileTexts shared = subrip::ShareLoaderText(read, beside, subrip::ReadingRules::native());
+        ASSERT_EQ(check::ReadFileBytes(file.path(), read), check::ReadOutcome::Read);
+        const check::FileTexts shared = check::ShareLoaderText(read, beside, check::ReadingRules::native());
         EXPECT_EQ(shared.bytes, bytes);
         EXPECT_EQ(shared.text, parsers);
         sharedSome = sharedSome || shared.text.data() == read.data();
@@ -895,16 +895,16 @@ TEST(Bounds, LoaderTextOfTheBytesIsTheParsersText) {
 }
 
 TEST(Bounds, AFileAboveTheLimitIsRefusedUnread) {
-    TempDir folder;
+    testsupport::TempDir folder;
     const std::string path = folder.write("huge.srt", kGood1);
-    std::filesystem::resize_file(path, subrip::kMaxFileBytes + 1);
+    std::filesystem::resize_file(path, check::kMaxFileBytes + 1);
     std::string bytes = "left over";
-    EXPECT_EQ(subrip::ReadFileBytes(path, bytes), subrip::ReadOutcome::TooLarge);
+    EXPECT_EQ(check::ReadFileBytes(path, bytes), check::ReadOutcome::TooLarge);
     EXPECT_TRUE(bytes.empty());
     std::filesystem::resize_file(path, kGood1.size());
-    EXPECT_EQ(subrip::ReadFileBytes(path, bytes), subrip::ReadOutcome::Read);
+    EXPECT_EQ(check::ReadFileBytes(path, bytes), check::ReadOutcome::Read);
     EXPECT_EQ(bytes, kGood1);
-    EXPECT_EQ(subrip::ReadFileBytes(folder.missing("missing.srt"), bytes), subrip::ReadOutcome::Missing);
+    EXPECT_EQ(check::ReadFileBytes(folder.missing("missing.srt"), bytes), check::ReadOutcome::Missing);
 }
 
 // --- Text ---------------------------------------------------------------------------
@@ -927,7 +927,7 @@ TEST(Text, WhatNeverReachesTheOutput) {
     const auto onTiming = Of(d, Kind::TextOnTimingLine);
     ASSERT_EQ(onTiming.size(), 1u);  // position data is not text
     EXPECT_EQ(onTiming[0]->caption, 2u);
-    EXPECT_EQ(onTiming[0]->as<subrip::ShownText>().shown, "Spoken here");
+    EXPECT_EQ(onTiming[0]->as<check::ShownText>().shown, "Spoken here");
     const auto after = Of(d, Kind::TextAfterBlankLine);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0]->caption, 3u);
@@ -945,7 +945,7 @@ TEST(Text, CleanFileHasNoFindings) {
 // --- On stage -------------------------------------------------------------------
 
 TEST(Stage, EachFamilyIsRepairedOnItsLine) {
-    using subrip::StageFault;
+    using check::StageFault;
     struct Case {
         std::string line;
         StageFault fault;
@@ -991,7 +991,7 @@ TEST(Stage, EachFamilyIsRepairedOnItsLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         std::vector<std::string> out{"untouched"};
-        const bool found = subrip::RepairStageFault(c.line, c.fault, Published, out);
+        const bool found = check::RepairStageFault(c.line, c.fault, Published, out);
         if (c.repaired == std::vector<std::string>{"="}) {
             EXPECT_FALSE(found);
             EXPECT_EQ(out, std::vector<std::string>{"untouched"});
@@ -1012,21 +1012,21 @@ TEST(Stage, ACaptionMayHoldAFaultWhereverItStands) {
                 const std::string text = std::string(before, 'x') + fault + std::string(after, 'y');
                 SCOPED_TRACE(text);
                 std::vector<std::string> repaired;
-                ASSERT_TRUE(subrip::RepairStageFault(text,
-                                                     fault[0] == '&'   ? subrip::StageFault::CharacterReference
-                                                     : fault[0] == '{' ? subrip::StageFault::BraceCode
-                                                     : fault == "<s>"  ? subrip::StageFault::TagShown
-                                                                       : subrip::StageFault::LineBreakCode,
-                                                     Published, repaired));
-                EXPECT_TRUE(subrip::MayHoldStageFault(text));
+                ASSERT_TRUE(check::RepairStageFault(text,
+                                                    fault[0] == '&'   ? check::StageFault::CharacterReference
+                                                    : fault[0] == '{' ? check::StageFault::BraceCode
+                                                    : fault == "<s>"  ? check::StageFault::TagShown
+                                                                      : check::StageFault::LineBreakCode,
+                                                    Published, repaired));
+                EXPECT_TRUE(check::MayHoldStageFault(text));
             }
         }
     }
     for (std::size_t length = 0; length <= 40; ++length) {
-        EXPECT_FALSE(subrip::MayHoldStageFault(std::string(length, 'x') + "caf\xC3\xA9 -> 1:2 #;")) << length;
+        EXPECT_FALSE(check::MayHoldStageFault(std::string(length, 'x') + "caf\xC3\xA9 -> 1:2 #;")) << length;
         // A byte a fault begins with, even as the text's last.
         for (const char start : {'{', '&', '<', '\\'}) {
-            EXPECT_TRUE(subrip::MayHoldStageFault(std::string(length, 'x') + start)) << length << start;
+            EXPECT_TRUE(check::MayHoldStageFault(std::string(length, 'x') + start)) << length << start;
         }
     }
 }
@@ -1043,7 +1043,7 @@ TEST(Stage, FindingsPerCaptionWithTheirEdits) {
     ASSERT_EQ(braces[0]->edits.size(), 2u);
     EXPECT_EQ(braces[0]->edits[1].firstLine, 5u);
     EXPECT_EQ(braces[0]->edits[1].lines, std::vector<std::string>{"Low"});
-    EXPECT_EQ(braces[0]->as<subrip::ShownText>().shown, "{\\an8}Top");
+    EXPECT_EQ(braces[0]->as<check::ShownText>().shown, "{\\an8}Top");
     const auto blank = Of(d, Kind::WhitespaceLine);
     ASSERT_EQ(blank.size(), 1u);
     EXPECT_EQ(blank[0]->line, 6u);
@@ -1061,19 +1061,19 @@ TEST(Stage, FindingsPerCaptionWithTheirEdits) {
 // it, and reading one is an error, also when the kind was set afterwards.
 TEST(Findings, OnlyTheKindsPayloadCanBeRead) {
     Finding overlap(Kind::Overlap, Severity::Warning);
-    overlap.as<subrip::OverlapRun>().from = 2000;
-    EXPECT_EQ(std::as_const(overlap).as<subrip::OverlapRun>().from, 2000);
-    EXPECT_THROW(overlap.as<subrip::NearMiss>(), std::logic_error);
-    EXPECT_THROW(std::as_const(overlap).as<subrip::CaptionTimes>(), std::logic_error);
+    overlap.as<check::OverlapRun>().from = 2000;
+    EXPECT_EQ(std::as_const(overlap).as<check::OverlapRun>().from, 2000);
+    EXPECT_THROW(overlap.as<check::NearMiss>(), std::logic_error);
+    EXPECT_THROW(std::as_const(overlap).as<check::CaptionTimes>(), std::logic_error);
 
     Finding stage(Kind::WhitespaceLine, Severity::Note);
     stage.kind = Kind::NearMissTiming;  // the payload stays a ShownText
-    EXPECT_THROW(stage.as<subrip::ShownText>(), std::logic_error);
-    EXPECT_THROW(stage.as<subrip::NearMiss>(), std::logic_error);
+    EXPECT_THROW(stage.as<check::ShownText>(), std::logic_error);
+    EXPECT_THROW(stage.as<check::NearMiss>(), std::logic_error);
 
     // A kind with nothing beyond the common part has no payload to read.
-    EXPECT_THROW(Finding(Kind::TextBeforeFirstCaption).as<subrip::ShownText>(), std::logic_error);
-    EXPECT_EQ(Finding(Kind::TagShown).as<subrip::ShownText>().shown, "");
+    EXPECT_THROW(Finding(Kind::TextBeforeFirstCaption).as<check::ShownText>(), std::logic_error);
+    EXPECT_EQ(Finding(Kind::TagShown).as<check::ShownText>().shown, "");
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ struct Case {
     std::string messageHas;  // in a finding's message
 };
 
-webvtt::CheckResult DiagnoseBytes(const std::string& bytes) {
-    return webvtt::Diagnose(filetext::UniformText(bytes), bytes);
+check::webvtt::CheckResult DiagnoseBytes(const std::string& bytes) {
+    return check::webvtt::Diagnose(subtitles::UniformText(bytes), bytes);
 }
 
 const std::string H = "WEBVTT\n\n";
@@ -82,7 +82,7 @@ TEST(WebVttDiagnosis, NamesEachFamilyAtItsLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const webvtt::CheckResult result = DiagnoseBytes(c.bytes);
+        const check::webvtt::CheckResult result = DiagnoseBytes(c.bytes);
         ASSERT_EQ(result.findings.size(), c.findings.size());
         for (std::size_t i = 0; i < c.findings.size(); ++i) {
             EXPECT_EQ(result.findings[i].kind, c.findings[i].kind);
@@ -91,7 +91,7 @@ TEST(WebVttDiagnosis, NamesEachFamilyAtItsLine) {
         }
         if (!c.messageHas.empty()) {
             bool found = false;
-            for (const webvtt::CheckFinding& f : result.findings)
+            for (const check::webvtt::CheckFinding& f : result.findings)
                 found = found || f.message.find(c.messageHas) != std::string::npos;
             EXPECT_TRUE(found) << "no message holds " << c.messageHas;
         }
@@ -99,7 +99,7 @@ TEST(WebVttDiagnosis, NamesEachFamilyAtItsLine) {
 }
 
 TEST(WebVttDiagnosis, ListsTheCuesTheLoaderLoads) {
-    const webvtt::CheckResult result = DiagnoseBytes(
+    const check::webvtt::CheckResult result = DiagnoseBytes(
         "WEBVTT\r\n\r\nintro\r\n00:01.000 --> 00:02.500\r\n<v Ann>Hi</v>\r\nthere\r\n\r\n00:03.000 --> "
         "00:04.000\r\nB\r\n");
     ASSERT_TRUE(result.signature);
@@ -163,9 +163,9 @@ TEST(WebVttDiagnosis, CarriesOnlyCertainRepairs) {
     };
     for (const Repair& c : cases) {
         SCOPED_TRACE(c.name);
-        const webvtt::CheckResult result = DiagnoseBytes(c.bytes);
-        std::vector<const webvtt::CheckFinding*> repaired;
-        for (const webvtt::CheckFinding& f : result.findings) {
+        const check::webvtt::CheckResult result = DiagnoseBytes(c.bytes);
+        std::vector<const check::webvtt::CheckFinding*> repaired;
+        for (const check::webvtt::CheckFinding& f : result.findings) {
             if (!f.edits.empty()) repaired.push_back(&f);
             EXPECT_EQ(f.edits.empty(), f.promised.empty()) << f.kind;
         }
@@ -175,7 +175,7 @@ TEST(WebVttDiagnosis, CarriesOnlyCertainRepairs) {
         }
         ASSERT_EQ(repaired.size(), c.repairs);
         ASSERT_EQ(repaired[0]->edits.size(), 1u);
-        const subrip::Edit& e = repaired[0]->edits[0];
+        const check::Edit& e = repaired[0]->edits[0];
         EXPECT_EQ(e.firstLine, c.line);
         EXPECT_EQ(e.lastLine, c.line);
         EXPECT_EQ(e.lines, c.lines);

@@ -316,7 +316,7 @@ TEST(WebVttWriter, TextShowsAsWrittenThroughTheParser) {
         parser.parseText(convert::WriteWebVtt({{1000, 2000, {c.line}, 1}}));
         ASSERT_EQ(parser.getSubtitles().size(), 1u);
         EXPECT_EQ(parser.getSubtitles()[0]->getText(), c.cueText);
-        EXPECT_EQ(webvtt::DisplayText(parser.getSubtitles()[0]->getText()), c.shown);
+        EXPECT_EQ(subtitles::webvtt::DisplayText(parser.getSubtitles()[0]->getText()), c.shown);
     }
 }
 

@@ -41,7 +41,8 @@ const char kOther[] =
 class CueTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        sModule = std::make_unique<simhost::Module>(BuiltModulePath("CUEWRIGHT_CUE_MODULE", CUEWRIGHT_CUE_MODULE_PATH));
+        sModule = std::make_unique<simhost::Module>(
+            testsupport::BuiltModulePath("CUEWRIGHT_CUE_MODULE", CUEWRIGHT_CUE_MODULE_PATH));
     }
     static void TearDownTestSuite() { sModule.reset(); }
 
@@ -78,7 +79,7 @@ protected:
     }
 
     simhost::Host host;
-    TempDir folder;
+    testsupport::TempDir folder;
     static std::unique_ptr<simhost::Module> sModule;
 
 private:
@@ -478,7 +479,7 @@ TEST_F(CueTest, LifecycleMends) {
 // --- Beside Cuewright --------------------------------------------------------------
 
 TEST_F(CueTest, LoadsBesideCuewrightInOneHost) {
-    simhost::Module cuewright(BuiltModulePath("CUEWRIGHT_MODULE", CUEWRIGHT_MODULE_PATH_FOR_CUE_TESTS));
+    simhost::Module cuewright(testsupport::BuiltModulePath("CUEWRIGHT_MODULE", CUEWRIGHT_MODULE_PATH_FOR_CUE_TESTS));
     Instance timed(host, cuewright);
     timed.activate();
     loaded();

@@ -47,7 +47,8 @@ const char kCorrected[] =
 class CueWatchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        sModule = std::make_unique<simhost::Module>(BuiltModulePath("CUEWRIGHT_CUE_MODULE", CUEWRIGHT_CUE_MODULE_PATH));
+        sModule = std::make_unique<simhost::Module>(
+            testsupport::BuiltModulePath("CUEWRIGHT_CUE_MODULE", CUEWRIGHT_CUE_MODULE_PATH));
     }
     static void TearDownTestSuite() { sModule.reset(); }
 
@@ -95,7 +96,7 @@ protected:
         std::filesystem::rename(fresh, path);
     }
     // A save that writes over the file itself.
-    void rewrite(const std::string& content) { WriteFile(path, content); }
+    void rewrite(const std::string& content) { testsupport::WriteFile(path, content); }
 
     // A text output that was never written shows the empty text.
     std::string text() const { return mActor->outputText(cue::kOutputText).value_or(""); }
@@ -115,7 +116,7 @@ protected:
     }
 
     simhost::Host host;
-    TempDir folder;
+    testsupport::TempDir folder;
     std::string path;
     static std::unique_ptr<simhost::Module> sModule;
 
@@ -177,7 +178,7 @@ TEST_F(CueWatchTest, TruncateThenWriteCaughtHalfWayIsNotRead) {
     const size_t half = whole.find("Second");
     rewrite(whole.substr(0, half));
     settle();
-    WriteFile(path, whole);  // the rest lands after the first look
+    testsupport::WriteFile(path, whole);  // the rest lands after the first look
     settle();
     EXPECT_EQ(text(), "Places.") << "the half-written file was read";
     EXPECT_EQ(reloads(), 0);
@@ -248,7 +249,7 @@ TEST_F(CueWatchTest, FileThatAppearsAfterTheFirstLoadFailedIsLoaded) {
     actor().setInteger(cue::kInputCue, 1);
     actor().message();
     ASSERT_EQ(error(), cuewright::kErrorFileNotFound);
-    WriteFile(later, kScene);
+    testsupport::WriteFile(later, kScene);
     settle();
     settle();
     EXPECT_EQ(error(), 0);

@@ -15,7 +15,7 @@
 namespace {
 
 TEST(FileStamp, TellsSizeTimeAndIdentityApart) {
-    TempDir folder;
+    testsupport::TempDir folder;
     const std::string path = folder.write("a.srt", "one\n");
     const platform::FileStamp first = platform::StampOf(path.c_str());
     ASSERT_TRUE(first.exists);
@@ -23,7 +23,7 @@ TEST(FileStamp, TellsSizeTimeAndIdentityApart) {
     EXPECT_EQ(platform::StampOf(path.c_str()), first) << "nothing changed, nothing differs";
 
     // The same size written again in place, with a later time.
-    WriteFile(path, "two\n");
+    testsupport::WriteFile(path, "two\n");
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
     const platform::FileStamp rewritten = platform::StampOf(path.c_str());
     EXPECT_EQ(rewritten.size, first.size);
@@ -53,7 +53,7 @@ TEST(FileStamp, TellsSizeTimeAndIdentityApart) {
 // newer rename of Windows, whatever the reader shares; the actor holds the
 // file open only while it loads.)
 TEST(FileStamp, FileOpenForReadingCanBeRenamedAwayAndDeleted) {
-    TempDir folder;
+    testsupport::TempDir folder;
     const std::string path = folder.write("a.srt", "old text\n");
     platform::OpenedFile opened = platform::OpenForReading(path.c_str(), platform::OpenMode::Binary);
     ASSERT_EQ(opened.kind, platform::FileKind::Regular);

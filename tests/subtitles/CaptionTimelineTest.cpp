@@ -42,7 +42,7 @@ struct Captions {
 };
 
 // Builds `count` captions, the i-th from the previous start.
-using Shape = std::function<void(Captions&, std::size_t count, Random&)>;
+using Shape = std::function<void(Captions&, std::size_t count, testsupport::Random&)>;
 
 struct ShapeCase {
     const char* name;
@@ -51,12 +51,12 @@ struct ShapeCase {
 
 const ShapeCase kShapes[] = {
     {"sorted with gaps",
-     [](Captions& c, std::size_t n, Random& r) {
+     [](Captions& c, std::size_t n, testsupport::Random& r) {
          long t = 0;
          for (std::size_t i = 0; i < n; ++i, t += r.between(1, 4000)) c.add(t, t + r.between(1, 3000));
      }},
     {"touching: each ends where the next starts",
-     [](Captions& c, std::size_t n, Random& r) {
+     [](Captions& c, std::size_t n, testsupport::Random& r) {
          long t = 0;
          for (std::size_t i = 0; i < n; ++i) {
              const long end = t + r.between(1, 3000);
@@ -65,14 +65,14 @@ const ShapeCase kShapes[] = {
          }
      }},
     {"overlapping, now and then one spanning many",
-     [](Captions& c, std::size_t n, Random& r) {
+     [](Captions& c, std::size_t n, testsupport::Random& r) {
          long t = 0;
          for (std::size_t i = 0; i < n; ++i, t += r.between(0, 1000)) {
              c.add(t, t + (r.chance(5) ? r.between(10000, 2000000) : r.between(1, 3000)));
          }
      }},
     {"unsorted",
-     [](Captions& c, std::size_t n, Random& r) {
+     [](Captions& c, std::size_t n, testsupport::Random& r) {
          const long span = static_cast<long>(n) * 2000;
          for (std::size_t i = 0; i < n; ++i) {
              const long start = r.between(0, span);
@@ -80,19 +80,19 @@ const ShapeCase kShapes[] = {
          }
      }},
     {"inverted, ending before they start, among ordinary ones",
-     [](Captions& c, std::size_t n, Random& r) {
+     [](Captions& c, std::size_t n, testsupport::Random& r) {
          long t = 0;
          for (std::size_t i = 0; i < n; ++i, t += r.between(1, 3000)) {
              c.add(t, r.chance(40) ? t - r.between(1, 50000) : t + r.between(1, 3000));
          }
      }},
     {"zero-length",
-     [](Captions& c, std::size_t n, Random& r) {
+     [](Captions& c, std::size_t n, testsupport::Random& r) {
          long t = 0;
          for (std::size_t i = 0; i < n; ++i, t += r.between(0, 2000)) c.add(t, r.chance(50) ? t : t + 1000);
      }},
     {"duplicates: runs of the same caption",
-     [](Captions& c, std::size_t n, Random& r) {
+     [](Captions& c, std::size_t n, testsupport::Random& r) {
          long t = 0;
          while (c.items.size() < n) {
              const long end = t + r.between(0, 2000);
@@ -101,7 +101,7 @@ const ShapeCase kShapes[] = {
          }
      }},
     {"extreme times",
-     [](Captions& c, std::size_t n, Random& r) {
+     [](Captions& c, std::size_t n, testsupport::Random& r) {
          const long pick[] = {Limits::min(), Limits::min() + 1, -1, 0, 1, Limits::max() - 1, Limits::max()};
          for (std::size_t i = 0; i < n; ++i) c.add(pick[r.below(7)], pick[r.below(7)]);
      }},
@@ -116,7 +116,7 @@ long Nudge(long value, long delta) {
 
 // A time near the captions: mostly on or beside a start or an end, where a
 // wrong comparison shows, else anywhere in their span or far outside it.
-long PickTime(const Captions& c, long lo, long hi, Random& r) {
+long PickTime(const Captions& c, long lo, long hi, testsupport::Random& r) {
     const SubtitleItem* item = c.items[r.below(c.items.size())];
     switch (r.below(10)) {
         case 0: return Limits::min();  // what a NaN time becomes
@@ -137,7 +137,7 @@ TEST(CaptionTimeline, SeekStopsWhereTheWalkStopsAfterEveryMessage) {
     for (const ShapeCase& shape : kShapes) {
         for (const std::size_t count : kSizes) {
             SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(count) + " captions");
-            Random random(seed++);
+            testsupport::Random random(seed++);
             Captions captions;
             shape.build(captions, count, random);
             const CaptionTimeline timeline(captions.items);

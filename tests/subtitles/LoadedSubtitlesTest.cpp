@@ -53,7 +53,7 @@ const std::vector<ExpectedCaption> kExpected = {
 };
 
 TEST(LoadedSubtitlesTest, HoldsEveryCaptionOfOneRead) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.srt", kFile), IndexLines::Keep);
     ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
     const LoadedSubtitles& captions = std::get<LoadedSubtitles>(outcome);
@@ -74,7 +74,7 @@ TEST(LoadedSubtitlesTest, HoldsEveryCaptionOfOneRead) {
 }
 
 TEST(LoadedSubtitlesTest, LinesOfAFileThatStartsWithItsFirstCaption) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string file = "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n";
     const LoadOutcome outcome = LoadedSubtitles::load(dir.write("a.srt", file), IndexLines::Keep);
     ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
@@ -87,7 +87,7 @@ TEST(LoadedSubtitlesTest, LinesOfAFileThatStartsWithItsFirstCaption) {
 }
 
 TEST(LoadedSubtitlesTest, WithoutIndexLinesTheRestIsTheSame) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.srt", kFile), IndexLines::Skip);
     ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
     const LoadedSubtitles& captions = std::get<LoadedSubtitles>(outcome);
@@ -102,7 +102,7 @@ TEST(LoadedSubtitlesTest, WithoutIndexLinesTheRestIsTheSame) {
 }
 
 TEST(LoadedSubtitlesTest, ATimelineAskedForLaterIsTheSame) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string path = dir.write("show.srt", kFile);
     const LoadOutcome atOnce = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::Build);
     const LoadOutcome later = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::WhenAsked);
@@ -121,7 +121,7 @@ TEST(LoadedSubtitlesTest, ATimelineAskedForLaterIsTheSame) {
 }
 
 TEST(LoadedSubtitlesTest, TakingTheParserKeepsItsItems) {
-    TempDir dir;
+    testsupport::TempDir dir;
     LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.srt", kFile), IndexLines::Skip);
     ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
     std::unique_ptr<SubtitleParser> parser = std::get<LoadedSubtitles>(std::move(outcome)).takeParser();
@@ -179,7 +179,7 @@ class LoadFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(LoadFailureTest, SaysWhy) {
     const FailureCase& c = GetParam();
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string path = c.bytes != nullptr ? dir.write(c.fileName, c.bytes) : dir.missing(c.fileName);
     testing::internal::CaptureStdout();
     const LoadOutcome outcome = LoadedSubtitles::load(path, IndexLines::Keep);
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 #if !defined(_WIN32)
 TEST(LoadedSubtitlesTest, APipeIsNotRead) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string path = dir.missing("pipe.srt");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     const LoadOutcome outcome = LoadedSubtitles::load(path, IndexLines::Keep);

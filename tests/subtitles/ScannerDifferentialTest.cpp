@@ -16,19 +16,19 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string RandomDigits(Random& random, std::size_t count) {
+std::string RandomDigits(testsupport::Random& random, std::size_t count) {
     std::string s;
     for (std::size_t i = 0; i < count; ++i) s += static_cast<char>('0' + random.below(10));
     return s;
 }
 
-std::string Stamp(Random& random) {
+std::string Stamp(testsupport::Random& random) {
     return RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," +
            RandomDigits(random, 3);
 }
 
 // A stamp with one thing wrong.
-std::string MalformedStamp(Random& random) {
+std::string MalformedStamp(testsupport::Random& random) {
     switch (random.below(7)) {
         case 0:
             return RandomDigits(random, 1) + ":" + RandomDigits(random, 2) + ":" + RandomDigits(random, 2) + "," +
@@ -54,13 +54,13 @@ std::string MalformedStamp(Random& random) {
     }
 }
 
-std::string Arrow(Random& random) {
+std::string Arrow(testsupport::Random& random) {
     static const char* const kArrows[] = {" --> ",  " --> ", " --> ",  "-->",   " -> ",
                                           "  --> ", " --->", " -- > ", "\t--> "};
     return kArrows[random.below(sizeof(kArrows) / sizeof(kArrows[0]))];
 }
 
-std::string Timing(Random& random) {
+std::string Timing(testsupport::Random& random) {
     const bool good = random.chance(70);
     std::string line = good ? Stamp(random) : (random.chance(50) ? MalformedStamp(random) : Stamp(random));
     line += good ? " --> " : Arrow(random);
@@ -68,7 +68,7 @@ std::string Timing(Random& random) {
     return line;
 }
 
-std::string Piece(Random& random) {
+std::string Piece(testsupport::Random& random) {
     static const char* const kWords[] = {
         "Hello",    "Call ", "<i>",  "</i>", "<b>", "</font>",       "<font color=\"#fff\">",
         " ",        ":",     ",",    "-",    ">",   "X1:100 X2:200", "\xef\xbb\xbf",
@@ -99,7 +99,7 @@ std::string Piece(Random& random) {
     }
 }
 
-std::string Generate(Random& random) {
+std::string Generate(testsupport::Random& random) {
     std::string text;
     const std::size_t count = random.below(30);
     for (std::size_t i = 0; i < count; ++i) text += Piece(random);
@@ -142,12 +142,12 @@ std::vector<std::string> ScannerStampTokens(const std::string& text) {
 
 // The patterns, compiled once for all the texts.
 struct Patterns {
-    std::regex block = oracle::BlockRegex();
-    std::regex stamp = oracle::StampRegex();
+    std::regex block = testsupport::oracle::BlockRegex();
+    std::regex stamp = testsupport::oracle::StampRegex();
 };
 
 // ParseText on the text gives the reference loader's items.
-void ExpectItemsOf(const std::string& text, const std::vector<oracle::Item>& expected) {
+void ExpectItemsOf(const std::string& text, const std::vector<testsupport::oracle::Item>& expected) {
     std::vector<SubtitleItem*> items;
     subtitles::ParseText(text, items);
     EXPECT_EQ(items.size(), expected.size());
@@ -161,18 +161,18 @@ void ExpectItemsOf(const std::string& text, const std::vector<oracle::Item>& exp
 
 void ExpectSameAsOracle(const std::string& text, const Patterns& patterns) {
     SCOPED_TRACE(testing::PrintToString(text));
-    ASSERT_EQ(ScannerBlockTokens(text), oracle::BlockTokens(text, patterns.block));
-    ASSERT_EQ(ScannerStampTokens(text), oracle::StampTokens(text, patterns.stamp));
+    ASSERT_EQ(ScannerBlockTokens(text), testsupport::oracle::BlockTokens(text, patterns.block));
+    ASSERT_EQ(ScannerStampTokens(text), testsupport::oracle::StampTokens(text, patterns.stamp));
     SubtitleItem probe;
-    ASSERT_EQ(probe.timeMSec(text), oracle::TimeMSec(text, patterns.stamp));
-    ExpectItemsOf(text, oracle::Load(text, patterns.block, [&patterns](const std::string& stamp) {
-                      return oracle::TimeMSec(stamp, patterns.stamp);
+    ASSERT_EQ(probe.timeMSec(text), testsupport::oracle::TimeMSec(text, patterns.stamp));
+    ExpectItemsOf(text, testsupport::oracle::Load(text, patterns.block, [&patterns](const std::string& stamp) {
+                      return testsupport::oracle::TimeMSec(stamp, patterns.stamp);
                   }));
 }
 
 TEST(ScannerDifferentialTest, GeneratedTexts) {
     const Patterns patterns;
-    Random random(20240611);
+    testsupport::Random random(20240611);
     for (int round = 0; round < 4000; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         ExpectSameAsOracle(Generate(random), patterns);
@@ -182,8 +182,8 @@ TEST(ScannerDifferentialTest, GeneratedTexts) {
 
 // Generated stamps of every hour length, alone and among other text.
 TEST(ScannerDifferentialTest, GeneratedStamps) {
-    const std::regex pattern = oracle::StampRegex();
-    Random random(7);
+    const std::regex pattern = testsupport::oracle::StampRegex();
+    testsupport::Random random(7);
     SubtitleItem probe;
     for (int round = 0; round < 3000; ++round) {
         std::string text;
@@ -200,8 +200,8 @@ TEST(ScannerDifferentialTest, GeneratedStamps) {
             }
         }
         SCOPED_TRACE(testing::PrintToString(text));
-        ASSERT_EQ(ScannerStampTokens(text), oracle::StampTokens(text, pattern));
-        ASSERT_EQ(probe.timeMSec(text), oracle::TimeMSec(text, pattern));
+        ASSERT_EQ(ScannerStampTokens(text), testsupport::oracle::StampTokens(text, pattern));
+        ASSERT_EQ(probe.timeMSec(text), testsupport::oracle::TimeMSec(text, pattern));
     }
 }
 

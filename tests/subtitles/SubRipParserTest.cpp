@@ -140,7 +140,7 @@ TEST(SubRipParserTest, LineEndsOfTheFileDoNotMatter) {
         {"no-final-line-end", lf.substr(0, lf.size() - 1)},
         {"lone-cr", "1\r00:00:01,000 --> 00:00:02,000\rHello\r\r2\r00:00:03,000 --> 00:00:04,000\rWorld"},
     };
-    TempDir dir;
+    testsupport::TempDir dir;
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
         SubRipParser parser(dir.write(std::string(f.name) + ".srt", f.bytes));
@@ -150,7 +150,7 @@ TEST(SubRipParserTest, LineEndsOfTheFileDoNotMatter) {
 
 TEST(SubRipParserTest, FileEndingAfterTimingLineGivesLastItemOfTwoLineFeeds) {
     const std::string body = "1\n" + kTiming1 + "\nA\n\n2\n00:00:03,000 --> 00:00:04,000";
-    TempDir dir;
+    testsupport::TempDir dir;
     for (const std::string& bytes : {body, body + "\n", body + "\r\n"}) {
         SCOPED_TRACE(testing::PrintToString(bytes));
         SubRipParser parser(dir.write("end.srt", bytes));
@@ -161,7 +161,7 @@ TEST(SubRipParserTest, FileEndingAfterTimingLineGivesLastItemOfTwoLineFeeds) {
 // Through the factory, as the actor loads: a SubRip name always gives a
 // parser, empty for these, and nothing is printed or thrown.
 TEST(SubRipParserTest, FileWithoutBlocksGivesNoItemsSilently) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string files[] = {
         dir.write("empty.srt", ""),
         dir.write("text.srt", "no captions\r\nhere\r\n"),
@@ -186,7 +186,7 @@ public:
 };
 
 TEST(SubRipParserTest, DefaultParserReadsOnlyWhenParsedByItsOwnName) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string file = dir.write("a.srt", "1\n" + kTiming1 + "\nA\n");
     NamedLater parser;
     parser.parse(file);

@@ -59,7 +59,7 @@ TEST(CheckSubtitleFormatTest, UsesTheLastFourBytesCaseSensitively) {
 // --- getParser ------------------------------------------------------------
 
 TEST(GetParserTest, OtherFormatsPrintAndThrowTheBaseException) {
-    TempDir dir;
+    testsupport::TempDir dir;
     // A real file: the factory must not read it.
     const std::string sub = dir.write("movie.sub", "1\n00:00:01,000 --> 00:00:02,000\nHi\n");
     for (const std::string& name : {sub, "movie.SRT"s, ".srt"s, "movie"s}) {
@@ -79,7 +79,7 @@ TEST(GetParserTest, OtherFormatsPrintAndThrowTheBaseException) {
 }
 
 TEST(GetParserTest, SubRipNameGivesAParsedSubRipParser) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string name = dir.write("a.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n");
     SubtitleParserFactory factory(name);
     testing::internal::CaptureStdout();
@@ -94,7 +94,7 @@ TEST(GetParserTest, SubRipNameGivesAParsedSubRipParser) {
 }
 
 TEST(GetSubtitlesTest, EachCallGivesAnIndependentListOfTheSamePointers) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string name =
         dir.write("two.srt", "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n");
     SubRipParser parser(name);
@@ -153,7 +153,7 @@ TEST(GetFileDataTest, MakesLineEndsUniformAndAddsOneLineFeed) {
         {"FifteenBytesAfterCrCrLf", "A\r\r\n123456789012345", "A\n\n123456789012345\n\n"},
 #endif
     };
-    TempDir dir;
+    testsupport::TempDir dir;
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
         FileReader reader(dir.write(std::string(c.name) + ".srt", c.bytes));
@@ -162,7 +162,7 @@ TEST(GetFileDataTest, MakesLineEndsUniformAndAddsOneLineFeed) {
 }
 
 TEST(GetFileDataTest, UnopenableFileGivesEmptyText) {
-    TempDir dir;
+    testsupport::TempDir dir;
     testing::internal::CaptureStdout();
     EXPECT_EQ(FileReader(dir.missing("none.srt")).getFileData(), "");
     EXPECT_EQ(FileReader("").getFileData(), "");
@@ -172,7 +172,7 @@ TEST(GetFileDataTest, UnopenableFileGivesEmptyText) {
 // A folder opens for reading on POSIX systems, and its first read fails: the
 // text ends there, as for an empty file. On Windows it does not open.
 TEST(GetFileDataTest, ReadErrorEndsTheText) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string folder = dir.missing("folder.srt");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
 #if defined(_WIN32)
@@ -192,7 +192,7 @@ TEST(GetFileDataTest, LargeFileWithMixedLineEnds) {
         expected += line + "\n";
     }
     expected += "\n";
-    TempDir dir;
+    testsupport::TempDir dir;
     EXPECT_EQ(FileReader(dir.write("big.srt", bytes)).getFileData(), expected);
 }
 
@@ -207,13 +207,13 @@ TEST(ReadUniformTextTest, AgreesWithTheLineReaderForEveryChunkSize) {
         state ^= state << 17;
         return state;
     };
-    TempDir dir;
+    testsupport::TempDir dir;
     for (int round = 0; round < 150; ++round) {
         std::string bytes;
         const int count = static_cast<int>(next() % 24);
         for (int i = 0; i < count; ++i) bytes += pieces[next() % (sizeof(pieces) / sizeof(pieces[0]))];
         const std::string name = dir.write("r" + std::to_string(round) + ".srt", bytes);
-        const std::string expected = oracle::FileData(name);
+        const std::string expected = testsupport::oracle::FileData(name);
         for (std::size_t chunk : {1, 2, 3, 5, 64}) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", chunk " << chunk);
             std::FILE* file = std::fopen(name.c_str(), "r");
@@ -229,7 +229,7 @@ TEST(ReadUniformTextTest, AgreesWithTheLineReaderForEveryChunkSize) {
 // Bytes are counted as they come, whatever the piece size: a file of
 // exactly `limit` bytes is read whole, one byte more is refused.
 TEST(ReadUniformTextTest, RefusesTheFirstByteBeyondTheLimit) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string name = dir.write("limit.srt", "12\r\n45\n7");
     for (std::size_t chunk : {1, 2, 3, 8, 64}) {
         for (std::uint64_t limit : {7, 8}) {
@@ -249,7 +249,7 @@ TEST(ReadUniformTextTest, RefusesTheFirstByteBeyondTheLimit) {
 // A file whose size is known comes in one read, into a buffer of about its
 // size: room up to the limit is only for a file that goes on past its size.
 TEST(ReadUniformTextTest, AFileOfKnownSizeIsHeldInRoomOfItsSize) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::size_t size = std::size_t(20) << 20;
     const std::string name = dir.write("large.srt", std::string(size, 'x'));
     std::FILE* file = std::fopen(name.c_str(), "rb");

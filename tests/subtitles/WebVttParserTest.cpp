@@ -41,7 +41,7 @@ const std::string C = "00:01.000 --> 00:02.000";
 // the display text decodes them.
 std::string Decoded(std::string_view bytes) {
     std::string out;
-    webvtt::AppendRepairedUtf8(bytes, out);
+    subtitles::webvtt::AppendRepairedUtf8(bytes, out);
     return out;
 }
 
@@ -62,14 +62,15 @@ class WebVttFileTest : public testing::TestWithParam<FileCase> {};
 // The bytes as the loader hands them to the parser.
 TEST_P(WebVttFileTest, GivesTheCuesTheRulesGive) {
     WebVttParser parser;
-    parser.parseText(filetext::UniformText(GetParam().bytes));
+    parser.parseText(subtitles::UniformText(GetParam().bytes));
     ExpectCues(parser, parser.getSubtitles(), GetParam());
 }
 
 // The model the fuzz target compares the loader with gives the same: a
 // model that read the rules otherwise would make that comparison worthless.
 TEST_P(WebVttFileTest, TheModelAgrees) {
-    const webvttmodel::File model = webvttmodel::Parse(GetParam().bytes, std::numeric_limits<platform::MSec>::max());
+    const testsupport::webvttmodel::File model =
+        testsupport::webvttmodel::Parse(GetParam().bytes, std::numeric_limits<platform::MSec>::max());
     EXPECT_EQ(model.webVtt, GetParam().signature);
     ASSERT_EQ(model.cues.size(), GetParam().cues.size());
     for (std::size_t i = 0; i < model.cues.size(); ++i) {
@@ -85,7 +86,7 @@ TEST_P(WebVttFileTest, TheModelAgrees) {
 // one read, byte for byte, whatever the platform's text mode would make of
 // CRs and 0x1A.
 TEST_P(WebVttFileTest, ReadsTheSameFromAFile) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string path = dir.write("cues.vtt", GetParam().bytes);
     platform::OpenedFile opened = platform::OpenForReading(path.c_str(), platform::OpenMode::Text);
     WebVttParser parser(path, opened);
@@ -209,11 +210,11 @@ struct TimingCase {
     bool valid;
     long start;
     long end;
-    webvtt::TimingFault fault;
+    subtitles::webvtt::TimingFault fault;
 };
 
 TEST(WebVttTimingLine, ParsesAsTheRulesSay) {
-    using F = webvtt::TimingFault;
+    using F = subtitles::webvtt::TimingFault;
     const TimingCase cases[] = {
         {"00:01.000-->00:02.000", true, 1000, 2000, F::None},
         {"\t00:01.000 \t--> 00:02.000", true, 1000, 2000, F::None},
@@ -250,7 +251,7 @@ TEST(WebVttTimingLine, ParsesAsTheRulesSay) {
             EXPECT_EQ(items[0]->getEndTime(), c.end);
             EXPECT_EQ(items[0]->getText(), "Text");
         }
-        EXPECT_EQ(webvtt::ReadTimingLine(c.line).fault, c.fault);
+        EXPECT_EQ(subtitles::webvtt::ReadTimingLine(c.line).fault, c.fault);
     }
 }
 
@@ -259,14 +260,16 @@ TEST(WebVttTimingLine, ParsesAsTheRulesSay) {
 // overflow.
 TEST(WebVttTimingLine, HoursBeyondTheMillisecondTypeFail) {
     const std::string largestHours = std::to_string(std::numeric_limits<platform::MSec>::max() / 3600000);
-    const webvtt::Timestamp fits = webvtt::ReadTimestamp(largestHours + ":00:00.000", 0);
-    EXPECT_EQ(fits.fault, webvtt::TimingFault::None);
+    const subtitles::webvtt::Timestamp fits = subtitles::webvtt::ReadTimestamp(largestHours + ":00:00.000", 0);
+    EXPECT_EQ(fits.fault, subtitles::webvtt::TimingFault::None);
     EXPECT_EQ(fits.value, std::numeric_limits<platform::MSec>::max() / 3600000 * 3600000);
     const std::string above = std::to_string(std::numeric_limits<platform::MSec>::max() / 3600000 + 1);
-    EXPECT_EQ(webvtt::ReadTimestamp(above + ":00:00.000", 0).fault, webvtt::TimingFault::TooLarge);
-    EXPECT_EQ(webvtt::ReadTimestamp(std::string(400, '9') + ":00:00.000", 0).fault, webvtt::TimingFault::TooLarge);
-    EXPECT_TRUE(webvtt::IsTimestamp("00:00:01.500"));
-    EXPECT_FALSE(webvtt::IsTimestamp("00:00:01.500x"));
+    EXPECT_EQ(subtitles::webvtt::ReadTimestamp(above + ":00:00.000", 0).fault,
+              subtitles::webvtt::TimingFault::TooLarge);
+    EXPECT_EQ(subtitles::webvtt::ReadTimestamp(std::string(400, '9') + ":00:00.000", 0).fault,
+              subtitles::webvtt::TimingFault::TooLarge);
+    EXPECT_TRUE(subtitles::webvtt::IsTimestamp("00:00:01.500"));
+    EXPECT_FALSE(subtitles::webvtt::IsTimestamp("00:00:01.500x"));
 }
 
 std::string Repeat(const std::string& piece, int times) {
@@ -322,21 +325,21 @@ TEST(WebVttDisplayText, ReducesCueTextAsTheRulesSay) {
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.cueText);
-        EXPECT_EQ(webvtt::DisplayText(c.cueText), c.display);
-        EXPECT_EQ(webvttmodel::DisplayText(c.cueText), c.display) << "the model";
+        EXPECT_EQ(subtitles::webvtt::DisplayText(c.cueText), c.display);
+        EXPECT_EQ(testsupport::webvttmodel::DisplayText(c.cueText), c.display) << "the model";
     }
 }
 
 TEST(WebVttDisplayText, DecodesTheBytesFirst) {
-    EXPECT_EQ(webvtt::DisplayText("A\0<i>B\xC3(</i>\xE2\x82"s),
+    EXPECT_EQ(subtitles::webvtt::DisplayText("A\0<i>B\xC3(</i>\xE2\x82"s),
               "A\xEF\xBF\xBD"
               "B\xEF\xBF\xBD(\xEF\xBF\xBD");
 }
 
 TEST(WebVttDisplayText, JoinsLinesWithThePlatformSeparator) {
     const std::string sep = platform::kLineSeparator;
-    EXPECT_EQ(webvtt::ShownText("<i>A</i>\nB\n\nC&#10;D"), "A" + sep + "B" + sep + sep + "C" + sep + "D");
-    EXPECT_EQ(webvtt::ShownText(""), "");
+    EXPECT_EQ(subtitles::webvtt::ShownText("<i>A</i>\nB\n\nC&#10;D"), "A" + sep + "B" + sep + sep + "C" + sep + "D");
+    EXPECT_EQ(subtitles::webvtt::ShownText(""), "");
 }
 
 }  // namespace
