@@ -97,6 +97,8 @@ class ConvertTest(FolderTest):
             ((micro, "-o", out, "--fps", "-25"), 64, "cannot read the frame rate"),
             ((micro, "-o", out, "--fps", "25/0"), 64, "not above zero"),
             ((ass, "-o", out, "--fps", "25"), 64, "(MicroDVD) files only"),
+            ((os.path.join(DATA, "rated.sub"), "-o", out, "--fps", "25"), 2,
+             "line 1: the file's rate line {1}{1}23.976 says 24000/1001 frames a second and --fps says 25"),
             ((ass, "-o", os.path.join(self.dir, "out.txt")), 2, "must be named .srt or .vtt"),
             ((ass, "-o", out, "--from", "doc"), 64, "--from names no format"),
             ((ass,), 64, "needs -o"),

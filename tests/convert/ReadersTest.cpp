@@ -146,12 +146,25 @@ TEST(MicroDvdReader, RateLineOrFpsGiven) {
     ExpectCaption(without[0], 1000, 2000, {"One"});
     ExpectCaption(without[1], 3000, 4000, {"Two"});
 
-    // A rate given on the command line is the one used.
-    const std::vector<Caption> overridden =
-        convert::ReadMicroDvd("{1}{1}23.976\n{25}{50}One\n", convert::Rational{25, 1}, used);
-    EXPECT_EQ(used, (convert::Rational{25, 1}));
-    ASSERT_EQ(overridden.size(), 1u);
-    ExpectCaption(overridden[0], 1000, 2000, {"One"});
+    // A rate given on the command line that is the file's own is no conflict.
+    const std::vector<Caption> same =
+        convert::ReadMicroDvd("{1}{1}23.976\n{24}{48}One\n", convert::Rational{24000, 1001}, used);
+    EXPECT_EQ(used, (convert::Rational{24000, 1001}));
+    ASSERT_EQ(same.size(), 1u);
+    ExpectCaption(same[0], 1001, 2002, {"One"});
+}
+
+TEST(MicroDvdReader, RefusesARateLineAndFpsThatDisagree) {
+    convert::Rational used;
+    try {
+        convert::ReadMicroDvd("\n{1}{1}23.976\n{25}{50}One\n", convert::Rational{25, 1}, used);
+        FAIL() << "two rates read as one";
+    } catch (const convert::ReadError& e) {
+        EXPECT_EQ(e.line, 2u);
+        EXPECT_STREQ(e.what(),
+                     "the file's rate line {1}{1}23.976 says 24000/1001 frames a second and --fps says 25; to use "
+                     "24000/1001, leave out --fps; to use 25, change that line to {1}{1}25 or delete it");
+    }
 }
 
 TEST(MicroDvdReader, StyleAndOtherCodes) {
