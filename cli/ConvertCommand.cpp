@@ -135,7 +135,7 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
             case convert::Format::MicroDvd: captions = convert::ReadMicroDvd(decoded.utf8, rate, rateUsed); break;
             case convert::Format::SubViewer: captions = convert::ReadSubViewer(decoded.utf8); break;
             case convert::Format::Sbv: captions = convert::ReadSbv(decoded.utf8); break;
-            case convert::Format::WebVtt: captions = convert::ReadWebVtt(decoded.utf8); break;
+            case convert::Format::WebVtt: captions = convert::ReadWebVtt(decoded.utf8, toWebVtt); break;
             case convert::Format::SubRip:
                 // As WebVTT, the captions the module loads from it today, once
                 // fix has nothing left to repair: what fix would change is no
@@ -162,6 +162,16 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         if (c.lines.empty() && shown.empty()) {
             ++empty;
             continue;
+        }
+        if (format == convert::Format::WebVtt && !toWebVtt) {
+            // WebVTT writes a "<" of the text as "&lt;"; SubRip has no such
+            // escape, and reads tags in the same characters.
+            if (const std::string subrip = ShownText(c.lines); subrip != shown) {
+                return Refuse("cue " + std::to_string(c.line) + " of the input shows " + "\"" + shown + "\"" +
+                              ", but in SubRip, which has no escape for \"<\" or \"{\", its text would be read as "
+                              "tags and show " +
+                              "\"" + subrip + "\"" + "; convert it to .vtt, or change its text");
+            }
         }
         expected.push_back({c.start, c.end, ShownHash(shown), c.line});
         kept.push_back(std::move(c));

@@ -26,6 +26,10 @@ struct Caption {
     // from SubRip's clean-up of `lines` (WebVTT's display text); empty: that
     // clean-up.
     std::optional<std::string> shown;
+    // The lines are WebVTT cue text already, "<", ">" and "&" of the text
+    // escaped (a WebVTT source kept for a WebVTT file): the WebVTT writer
+    // writes them as they stand.
+    bool cueText = false;
 };
 
 // Input the reader cannot read for certain: the line concerned and why.

@@ -130,8 +130,14 @@ class ConvertTest(FolderTest):
         out = os.path.join(self.dir, "lt.srt")
         code, _, err = run("convert", path, "-o", out)
         self.assertEqual(code, 2, err)
-        self.assertIn("caption 2 (cue 2 of the input) would show", err)
+        self.assertIn('cue 2 of the input shows "<b> is shown", but in SubRip, which has no escape for "<" or "{", '
+                      'its text would be read as tags and show " is shown"', err)
         self.assertFalse(os.path.exists(out))
+        # Escapes that SubRip shows as they are read convert.
+        path = self.write("amp.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nTom &amp; Mara &lt;3 --&gt;\n")
+        code, _, err = run("convert", path, "-o", out)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out), b"1\n00:00:01,000 --> 00:00:02,000\nTom & Mara <3 -->\n")
 
     def test_json(self):
         out = os.path.join(self.dir, "rated.srt")
@@ -194,9 +200,6 @@ class WebVttOutputTest(FolderTest):
             # What fix would change is not what the file shows: fix it first.
             (self.write("spoilt.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03.000 --> 00:00:04,000\nTwo\n"),
              "needs repairs first (line 6, near-miss-timing: see cuewright check)"),
-            # "&lt;i&gt;" is text in WebVTT; the reader's lines cannot tell it from a tag.
-            (self.write("lt.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n&lt;i&gt;Fine\n"),
-             'caption 1 (cue 1 of the input) would show "Fine"'),
         ]
         out = os.path.join(self.dir, "out.vtt")
         for source, message in cases:
@@ -206,6 +209,17 @@ class WebVttOutputTest(FolderTest):
                 self.assertIn(message, err)
                 self.assertFalse(os.path.exists(out))
                 self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
+
+    def test_escaped_markup_stays_text(self):
+        # "&lt;i&gt;" is text in WebVTT: it stays escaped, and the cue shows "<i>".
+        source = self.write("lt.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n&lt;i&gt;Fine&lt;/i&gt; &amp; <i>well</i>\n")
+        out = os.path.join(self.dir, "out.vtt")
+        code, _, err = self.convert(source, out)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out), b"WEBVTT\n\n00:00:01.000 --> 00:00:02.000\n&lt;i&gt;Fine&lt;/i&gt; &amp; <i>well</i>\n")
+        code, shown, err = run("at", out, "1.5")
+        self.assertEqual(code, 0, err)
+        self.assertIn("<i>Fine</i> & well", shown.decode())
 
     def test_a_blank_line_inside_a_cue_fails_verification(self):
         # The test build writes a blank line after the first timing line:

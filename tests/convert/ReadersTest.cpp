@@ -227,20 +227,26 @@ TEST(SbvReader, TimingLineStartsACaptionWithOrWithoutBlankLine) {
 TEST(WebVttReader, StyleTagsKeptOtherTagsDroppedReferencesDecoded) {
     struct Case {
         const char* cue;
-        const char* text;
+        const char* text;     // as SubRip text
+        const char* escaped;  // as WebVTT cue text
     } cases[] = {
-        {"<i>It</i>, <b>bold</b>, <u>under</u>", "<i>It</i>, <b>bold</b>, <u>under</u>"},
-        {"<i.loud>classed</i> still italic", "<i>classed</i> still italic"},
-        {"<v Mara>Who<c.yellow> left</c>?", "Who left?"},
-        {"<i>open to the end", "<i>open to the end</i>"},
-        {"Tom &amp; Mara &lt;3", "Tom & Mara <3"},
-        {"<ruby>kan<rt>ka<i>n</i></rt></ruby>ji", "kanji"},
-        {"<00:00:01.500>timed <lang en>words</lang>", "timed words"},
-        {"two\nlines", "two\nlines"},
+        {"<i>It</i>, <b>bold</b>, <u>under</u>", "<i>It</i>, <b>bold</b>, <u>under</u>",
+         "<i>It</i>, <b>bold</b>, <u>under</u>"},
+        {"<i.loud>classed</i> still italic", "<i>classed</i> still italic", "<i>classed</i> still italic"},
+        {"<v Mara>Who<c.yellow> left</c>?", "Who left?", "Who left?"},
+        {"<i>open to the end", "<i>open to the end</i>", "<i>open to the end</i>"},
+        {"Tom &amp; Mara &lt;3", "Tom & Mara <3", "Tom &amp; Mara &lt;3"},
+        // Escaped markup is text: kept escaped, never a tag.
+        {"&lt;i&gt;not a tag&lt;/i&gt; &#60;b>", "<i>not a tag</i> <b>", "&lt;i&gt;not a tag&lt;/i&gt; &lt;b&gt;"},
+        {"a & b --> c", "a & b --> c", "a &amp; b --&gt; c"},
+        {"<ruby>kan<rt>ka<i>n</i></rt></ruby>ji", "kanji", "kanji"},
+        {"<00:00:01.500>timed <lang en>words</lang>", "timed words", "timed words"},
+        {"two\nlines", "two\nlines", "two\nlines"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cue);
         EXPECT_EQ(convert::WebVttCueText(c.cue), c.text);
+        EXPECT_EQ(convert::WebVttCueText(c.cue, true), c.escaped);
     }
     const std::vector<Caption> captions = convert::ReadWebVtt(
         "WEBVTT\r\n\r\nintro\r\n00:01.000 --> 00:02.500 align:start\r\n<v Ann>One\r\n<i>two</i>\r\n");
