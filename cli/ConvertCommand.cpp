@@ -42,19 +42,33 @@ std::string Candidates(const std::vector<convert::Format>& formats) {
     return out;
 }
 
-// The captions the module loads from SubRip text, each with the text it
-// shows, for a file `fix` would leave as it is; otherwise why not.
-std::string SubRipAsLoaded(const std::string& utf8, std::vector<convert::Caption>& captions) {
-    const DiagnosedText read = DiagnoseSubRip(utf8);
-    for (const check::Finding& f : read.diagnosis.findings) {
+// The captions of SubRip text as `fix` leaves it, each with the text the
+// module shows for it: fix's repairs applied and proven as fix proves them,
+// and refused in fix's words where fix refuses; refused too where fix
+// leaves an error or a repair undone, as what the file means is then not
+// certain. Otherwise why not.
+std::string SubRipRepaired(const CommonOptions& common, std::string utf8, std::vector<convert::Caption>& captions) {
+    const Repair repair = DiagnoseAndApply(std::move(utf8), FixOptions{});
+    if (repair.current.captions.empty()) return std::string(kNoCaptionBlock);
+    std::string problem = CaptionTextKept(repair);
+    if (!problem.empty()) return problem;
+    WriteRequest request;
+    request.dryRun = true;
+    std::string written;
+    const auto verify = [&](const std::string& path, std::string& why) {
+        if (VerifyThroughModule(common, path, repair.current, repair.promised, why)) return true;
+        why = "the repaired file fails verification: " + why;
+        return false;
+    };
+    if (!WriteVerified(request, repair.doc.bytes(), verify, written, problem)) return problem;
+    for (const check::Finding& f : repair.current.findings) {
         if (f.severity == check::Severity::Error || !f.edits.empty()) {
-            return "the SubRip file needs repairs first (" +
-                   (f.line != 0 ? "line " + std::to_string(f.line) + ", " : std::string()) + KindName(f.kind) +
-                   ": see cuewright check); write them with cuewright fix and convert the result";
+            return "the SubRip file holds what fix cannot repair (line " + std::to_string(f.line) +
+                   " of fix's result, " + KindName(f.kind) + ": see cuewright check)";
         }
     }
-    captions.reserve(read.diagnosis.captions.size());
-    for (const check::Caption& c : read.diagnosis.captions) {
+    captions.reserve(repair.current.captions.size());
+    for (const check::Caption& c : repair.current.captions) {
         convert::Caption caption{c.start, c.end, convert::NonEmptyLines(std::string(c.text)), c.position};
         caption.shown = c.shown;
         captions.push_back(std::move(caption));
@@ -137,10 +151,9 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
             case convert::Format::Sbv: captions = convert::ReadSbv(decoded.utf8); break;
             case convert::Format::WebVtt: captions = convert::ReadWebVtt(decoded.utf8, toWebVtt); break;
             case convert::Format::SubRip:
-                // As WebVTT, the captions the module loads from it today, once
-                // fix has nothing left to repair: what fix would change is no
-                // longer what the file shows.
-                problem = SubRipAsLoaded(decoded.utf8, captions);
+                // As WebVTT, the captions the module loads from it once fix
+                // has repaired it.
+                problem = SubRipRepaired(common, std::move(decoded.utf8), captions);
                 if (!problem.empty()) return Refuse(problem);
                 break;
         }

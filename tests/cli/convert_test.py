@@ -197,9 +197,6 @@ class WebVttOutputTest(FolderTest):
             # SubRip drops a <font> tag; WebVTT has none, and would show it.
             (self.write("font.srt", srt([(1000, 2000, ["Fine"]), (3000, 4000, ['<font color="red">Red</font>'])])),
              'caption 2 (caption 2 of the input) would show "<font color=\"red\">Red</font>"'),
-            # What fix would change is not what the file shows: fix it first.
-            (self.write("spoilt.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03.000 --> 00:00:04,000\nTwo\n"),
-             "needs repairs first (line 6, near-miss-timing: see cuewright check)"),
         ]
         out = os.path.join(self.dir, "out.vtt")
         for source, message in cases:
@@ -209,6 +206,43 @@ class WebVttOutputTest(FolderTest):
                 self.assertIn(message, err)
                 self.assertFalse(os.path.exists(out))
                 self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
+
+    def test_subrip_is_repaired_as_fix_repairs_it(self):
+        # A near miss of the timing line: converted, it is what fix's result converts to.
+        spoilt = self.write("spoilt.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03.000 --> 00:00:04,000\nTwo\n"
+                                          "3\n00:00:05,000 --> 00:00:06,000\nThree\n")
+        fixed = os.path.join(self.dir, "fixed.srt")
+        code, _, err = run("fix", spoilt, "-o", fixed)
+        self.assertEqual(code, 0, err)
+        out, expected = os.path.join(self.dir, "out.vtt"), os.path.join(self.dir, "expected.vtt")
+        code, _, err = self.convert(spoilt, out)
+        self.assertEqual(code, 0, err)
+        code, _, err = self.convert(fixed, expected)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out), read(expected))
+        self.assertEqual(read(out).count(b" --> "), 3)
+
+    def test_what_fix_refuses_or_leaves_is_refused(self):
+        cases = [
+            # source, options, what fix says (None: fix writes, but leaves an error), what convert says
+            (self.write("none.srt", "hello\nworld\n"), ["--from", "srt"], "no caption block found",
+             "no caption block found: no line of digits"),
+            (self.write("back.srt", srt([(5000, 2000, ["One"]), (6000, 7000, ["Two"])])), [], None,
+             "holds what fix cannot repair (line 2 of fix's result, end-not-after-start: see cuewright check)"),
+        ]
+        out = os.path.join(self.dir, "out.vtt")
+        for source, options, fix_says, message in cases:
+            with self.subTest(source):
+                code, _, err = run("fix", source, "-o", os.path.join(self.dir, "fixed.srt"))
+                if fix_says:
+                    self.assertEqual(code, 2, err)
+                    self.assertIn(fix_says, err)
+                else:
+                    self.assertEqual(code, 1, err)
+                code, _, err = self.convert(source, out, *options)
+                self.assertEqual(code, 2, err)
+                self.assertIn(message, err)
+                self.assertFalse(os.path.exists(out))
 
     def test_escaped_markup_stays_text(self):
         # "&lt;i&gt;" is text in WebVTT: it stays escaped, and the cue shows "<i>".
