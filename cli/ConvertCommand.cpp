@@ -220,15 +220,15 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
             if (!MatchesExpected(result, expected, unit, why)) return false;
             return VerifyWebVttThroughModule(common, path, result, expected.size(), why);
         }
-        DiagnosedText result = DiagnoseSubRip(written);
-        if (!MatchesExpected(result.diagnosis, expected, unit, why)) return false;
-        return VerifyThroughModule(common, path, result.diagnosis, expected.size(), why);
+        return VerifyExpectedThroughModule(common, path, expected, unit, why);
     };
     WriteRequest request;
     request.target = options.output;
     request.dryRun = options.dryRun;
     std::string target;
-    if (!WriteVerified(request, written, verify, target, problem)) {
+    // The WebVTT proof reads the bytes written; the SubRip one reads the file.
+    if (!(toWebVtt ? WriteVerified(request, written, verify, target, problem)
+                   : WriteVerified(request, std::move(written), verify, target, problem))) {
         return Refuse("the converted file fails verification: " + problem);
     }
 

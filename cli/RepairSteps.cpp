@@ -17,6 +17,7 @@
 #include "cli/Session.h"
 #include "cli/TextEncoding.h"
 #include "platform/Platform.h"
+#include "subtitles/SubRipScanner.h"
 #include "subtitles/SubtitleParserFactory.h"
 #include "subtitles/WebVttParser.h"
 #include "subtitles/WebVttText.h"
@@ -280,6 +281,62 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
     return true;
 }
 
+bool VerifyExpectedThroughModule(const CommonOptions& common, const std::string& path,
+                                 const std::vector<ExpectedCaption>& expected, const std::string& sourceName,
+                                 std::string& problem) {
+    {
+        // The module's reading: its text of the file, and its walk of the blocks.
+        const std::string text = check::LoaderTextOf(path);
+        std::size_t k = 0;
+        bool same = true;
+        subtitles::ForEachCaption(text, [&](const subtitles::CaptionSpan& span) {
+            if (!same) return;
+            if (k < expected.size()) {
+                const std::string raw(text, span.block.end, span.textEnd - span.block.end);
+                same = MatchesCaption(k, span.start, span.end, PublishedText(raw), expected[k], sourceName, problem);
+            }
+            ++k;
+        });
+        if (!same) return false;
+        if (k != expected.size()) {
+            problem = CountProblem(k, expected, sourceName);
+            return false;
+        }
+    }
+    Session session(common.modulePath, std::nullopt);
+    session.setFile(path);
+    if (!LoadsCaptions(session, expected.size(), expected.size(), problem)) return false;
+    // In a file out of time order what shows depends on the way play went
+    // (the search steps from the caption found last): there the count must do.
+    for (std::size_t k = 1; k < expected.size(); ++k) {
+        if (expected[k].start < expected[k - 1].start) return true;
+    }
+    // Overlapping captions show by the direction of play. In time order, a
+    // caption overlaps an earlier one when it starts before the latest end
+    // so far, and then the one of that end too (any other it overlaps
+    // overlaps that one as well).
+    std::vector<bool> overlapped(expected.size(), false);
+    std::size_t latest = 0;  // the caption of the latest end so far
+    for (std::size_t k = 1; k < expected.size(); ++k) {
+        if (expected[k].start < expected[latest].end) overlapped[k] = overlapped[latest] = true;
+        if (expected[k].end > expected[latest].end) latest = k;
+    }
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        if (overlapped[k]) continue;
+        float seconds = 0;
+        if (!MiddleOf(expected[k].start, expected[k].end, seconds)) continue;
+        session.setTime(seconds);
+        session.message();
+        const std::string shown = session.text();
+        if (ShownHash(shown) != expected[k].shown) {
+            problem = "caption " + std::to_string(k + 1) + " of the written file shows \"" + shown +
+                      "\" through the module, not its text in the input";
+            return false;
+        }
+    }
+    return true;
+}
+
 std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text) {
     WebVttParser parser;
     parser.parseText(text);
@@ -320,9 +377,13 @@ bool VerifyWebVttThroughModule(const CommonOptions& common, const std::string& p
     return true;
 }
 
-bool WriteVerified(const WriteRequest& request, const std::string& bytes,
-                   const std::function<bool(const std::string& path, std::string& problem)>& verify,
-                   std::string& written, std::string& problem) {
+namespace {
+
+// WriteVerified of `bytes`; `owned`, when given, holds them and is freed
+// once they are in the temporary file, unless the write is in place.
+bool WriteThenVerify(const WriteRequest& request, std::string_view bytes, std::string* owned,
+                     const std::function<bool(const std::string& path, std::string& problem)>& verify,
+                     std::string& written, std::string& problem) {
     written.clear();
     std::error_code error;
     // The file replaced: what a symbolic link names, so that the link stays.
@@ -352,6 +413,10 @@ bool WriteVerified(const WriteRequest& request, const std::string& bytes,
         std::error_code ignored;
         fs::remove(temporary, ignored);
     };
+    if (owned != nullptr && !request.inPlace) {
+        std::string().swap(*owned);
+        bytes = std::string_view();
+    }
     try {
         if (!verify(temporary, problem)) {
             discard();
@@ -398,6 +463,20 @@ bool WriteVerified(const WriteRequest& request, const std::string& bytes,
     }
     written = request.target;
     return true;
+}
+
+}  // namespace
+
+bool WriteVerified(const WriteRequest& request, const std::string& bytes,
+                   const std::function<bool(const std::string& path, std::string& problem)>& verify,
+                   std::string& written, std::string& problem) {
+    return WriteThenVerify(request, bytes, nullptr, verify, written, problem);
+}
+
+bool WriteVerified(const WriteRequest& request, std::string&& bytes,
+                   const std::function<bool(const std::string& path, std::string& problem)>& verify,
+                   std::string& written, std::string& problem) {
+    return WriteThenVerify(request, bytes, &bytes, verify, written, problem);
 }
 
 void WrittenJson(JsonWriter& json, const std::string& written) {

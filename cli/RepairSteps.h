@@ -185,6 +185,22 @@ std::string CaptionTextKept(const Repair& r);
 bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const check::Diagnosis& repaired,
                          std::size_t promised, std::string& problem);
 
+struct ExpectedCaption;  // cli/ExpectedCaptions.h
+
+// The verify step of a command that writes SubRip captions it knows before
+// it writes them, in little memory: the module's own reading of the file at
+// `path` (its text as the parser reads it, walked block by block with the
+// parser's own scanner) must give `expected`, caption for caption, the same
+// times and the same published text; then the module, loading the file in
+// the stand-in host, must publish as many captions, no error code, and each
+// caption's text at its middle (where none overlaps it, and the captions
+// stand in time order: elsewhere what shows depends on the direction of
+// play). Nothing is kept per caption beyond `expected`; `sourceName` says
+// what ExpectedCaption::source counts, as for MatchesExpected.
+bool VerifyExpectedThroughModule(const CommonOptions& common, const std::string& path,
+                                 const std::vector<ExpectedCaption>& expected, const std::string& sourceName,
+                                 std::string& problem);
+
 // A caption of a WebVTT file as the module's parser reads it.
 struct LoadedCaption {
     std::size_t position = 0;  // 1-based, in file order
@@ -226,6 +242,12 @@ struct WriteRequest {
 // with the replaced file's permissions. Nothing is left behind on failure.
 // `written` is the path written ("" for none).
 bool WriteVerified(const WriteRequest& request, const std::string& bytes,
+                   const std::function<bool(const std::string& path, std::string& problem)>& verify,
+                   std::string& written, std::string& problem);
+// The same for bytes the caller needs no more once they are written: they
+// are freed before `verify` runs (but for an in-place write, which compares
+// them with the original), so that the proof does not hold them too.
+bool WriteVerified(const WriteRequest& request, std::string&& bytes,
                    const std::function<bool(const std::string& path, std::string& problem)>& verify,
                    std::string& written, std::string& problem);
 
