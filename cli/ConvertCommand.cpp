@@ -165,10 +165,10 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
     // Captions that show nothing, in either format, are left out. What
     // each of the others must show: its source's own display text where
     // the format has one, else the actor's clean-up of its lines.
+    // The others close up in place, in their order.
     std::size_t empty = 0;
-    std::vector<convert::Caption> kept;
+    std::size_t keptCount = 0;
     std::vector<ExpectedCaption> expected;
-    kept.reserve(captions.size());
     expected.reserve(captions.size());
     for (convert::Caption& c : captions) {
         const std::string shown = c.shown ? *c.shown : ShownText(c.lines);
@@ -187,9 +187,11 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
             }
         }
         expected.push_back({c.start, c.end, ShownHash(shown), c.line});
-        kept.push_back(std::move(c));
+        if (&captions[keptCount] != &c) captions[keptCount] = std::move(c);
+        ++keptCount;
     }
-    std::vector<convert::Caption>().swap(captions);
+    captions.erase(captions.begin() + static_cast<std::ptrdiff_t>(keptCount), captions.end());
+    const std::vector<convert::Caption>& kept = captions;
     if (kept.empty()) return Refuse("the file holds no caption with text");
 
     const std::string unit = format == convert::Format::WebVtt   ? "cue"
@@ -201,7 +203,7 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
     } catch (const convert::ReadError& e) {
         return Refuse(unit + " " + std::to_string(e.line) + ": " + e.what());
     }
-    std::vector<convert::Caption>().swap(kept);
+    std::vector<convert::Caption>().swap(captions);
 
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
     // The test build's seam: spoil the result before it is verified, as a
