@@ -10,8 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
-#include "subtitles/FileText.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/WebVttScanner.h"
 
 namespace cli {

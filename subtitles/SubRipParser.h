@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "subtitles/SubtitleParser.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace subtitles {
 class CaptionNumbers;

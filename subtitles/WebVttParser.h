@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "subtitles/CaptionNumbers.h"
-#include "subtitles/FileText.h"
-#include "subtitles/SubtitleParser.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/WebVttScanner.h"
 
 class WebVttParser : public SubtitleParser {

@@ -6,8 +6,8 @@
 
 #include "subtitles/SubRipParser.h"
 #include "subtitles/SubRipScanner.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/SubtitleItem.h"
-#include "subtitles/SubtitleParserFactory.h"
 #include "testing/TempDir.h"
 
 using namespace std::string_literals;
