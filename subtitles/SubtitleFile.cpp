@@ -201,7 +201,7 @@ std::string UniformText(std::string_view bytes) {
 
 }  // namespace subtitles
 
-// --- The format rows ----------------------------------------------------------
+// --- The format rows ---------------------------------------------------------
 
 namespace subtitles {
 

@@ -32,7 +32,7 @@
 #include "subtitles/CaptionTimeline.h"
 #include "subtitles/SubtitleItem.h"
 
-// --- The file's text --------------------------------------------------------
+// --- The file's text ---------------------------------------------------------
 
 namespace subtitles {
 
@@ -96,7 +96,7 @@ void MakeUniformText(std::string& text);
 
 }  // namespace subtitles
 
-// --- The format rows --------------------------------------------------------
+// --- The format rows ---------------------------------------------------------
 
 // The subtitle formats the loader knows: one row a format, chosen by how the
 // file's name ends. A row says which parser reads the format and how a
@@ -146,7 +146,7 @@ void ReportUndefinedFormat();
 
 }  // namespace subtitles
 
-// --- The parsers' base ------------------------------------------------------
+// --- The parsers' base -------------------------------------------------------
 
 // The base of the format parsers: the file's name and its parsed items.
 class SubtitleParser {
@@ -198,7 +198,7 @@ private:
     const subtitles::FormatRow* format = nullptr;
 };
 
-// --- The factory ------------------------------------------------------------
+// --- The factory -------------------------------------------------------------
 
 // Chooses the parser for a file by how its name ends: the format row whose
 // name ending it has.
@@ -235,7 +235,7 @@ private:
     const subtitles::FormatRow* row;
 };
 
-// --- The loaded value -------------------------------------------------------
+// --- The loaded value --------------------------------------------------------
 
 // A subtitle file as every reader of its captions sees it: made from one
 // open of the path, one read of what was opened and one walk over its

@@ -16,7 +16,7 @@
 
 #include "check/StageText.h"
 #include "check/SubRipDiagnostics.h"
-#include "subtitles/SubRipScanner.h"
+#include "subtitles/SubRipParser.h"
 #include "subtitles/SubtitleFile.h"
 #include "subtitles/SubtitleItem.h"
 #include "subtitles/TextCleanup.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "subtitles/SubRipParser.h"
-#include "subtitles/SubRipScanner.h"
 #include "subtitles/SubtitleFile.h"
 #include "subtitles/SubtitleItem.h"
 #include "testing/TempDir.h"
