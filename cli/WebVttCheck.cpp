@@ -11,7 +11,7 @@
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
 #include "subtitles/SubtitleFile.h"
-#include "subtitles/WebVttScanner.h"
+#include "subtitles/WebVttParser.h"
 
 namespace cli {
 namespace {

@@ -1,5 +1,5 @@
-// The SubRip (.srt) parser, which reads and parses the whole file when
-// constructed, and the caption walk it parses with.
+// SubRip (.srt): the caption walk, and the parser that reads the whole file
+// when constructed and makes its items by that walk.
 //
 // The walk finds SubRip blocks and timing stamps in a text by direct
 // scanning.
@@ -32,25 +32,6 @@
 #include "platform/Platform.h"
 #include "subtitles/CaptionNumbers.h"
 #include "subtitles/SubtitleFile.h"
-
-class SubRipParser : public SubtitleParser {
-public:
-    SubRipParser();
-    explicit SubRipParser(std::string fileName);
-    // Takes `opened`, the file `fileName` named when it was opened (leaving
-    // it empty), reads and parses it, and closes it; a file not opened
-    // (FileKind::Unopenable) is read by its name. With `numbers`, the
-    // caption walk fills it too.
-    SubRipParser(std::string fileName, platform::OpenedFile& opened, subtitles::CaptionNumbers* numbers = nullptr);
-    ~SubRipParser() override;
-
-    void parse(std::string fileName) override;
-
-private:
-    // Reads `*opened`, or the file named `fileName` when it is null.
-    SubRipParser(std::string fileName, platform::OpenedFile* opened, subtitles::CaptionNumbers* numbers);
-    void parseText(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers);
-};
 
 // --- The caption walk --------------------------------------------------------
 
@@ -167,3 +148,24 @@ bool FindStamp(std::string_view text, std::size_t from, Stamp& stamp);
 platform::MSec StampMSec(std::string_view text);
 
 }  // namespace subtitles
+
+// --- The parser --------------------------------------------------------------
+
+class SubRipParser : public SubtitleParser {
+public:
+    SubRipParser();
+    explicit SubRipParser(std::string fileName);
+    // Takes `opened`, the file `fileName` named when it was opened (leaving
+    // it empty), reads and parses it, and closes it; a file not opened
+    // (FileKind::Unopenable) is read by its name. With `numbers`, the
+    // caption walk fills it too.
+    SubRipParser(std::string fileName, platform::OpenedFile& opened, subtitles::CaptionNumbers* numbers = nullptr);
+    ~SubRipParser() override;
+
+    void parse(std::string fileName) override;
+
+private:
+    // Reads `*opened`, or the file named `fileName` when it is null.
+    SubRipParser(std::string fileName, platform::OpenedFile* opened, subtitles::CaptionNumbers* numbers);
+    void parseText(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers);
+};

@@ -9,7 +9,6 @@
 #include "platform/Platform.h"
 #include "subtitles/SubtitleFile.h"
 #include "subtitles/WebVttParser.h"
-#include "subtitles/WebVttScanner.h"
 #include "subtitles/WebVttText.h"
 #include "testing/TempDir.h"
 #include "testing/WebVttModel.h"
