@@ -17,8 +17,8 @@
 #include "cli/Session.h"
 #include "cli/TextEncoding.h"
 #include "platform/Platform.h"
-#include "subtitles/SubRipScanner.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubRipParser.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/WebVttParser.h"
 #include "subtitles/WebVttText.h"
 

@@ -23,7 +23,7 @@
 #include "cli/Session.h"
 #include "convert/Retiming.h"
 #include "convert/SubRipWriter.h"
-#include "subtitles/SubRipScanner.h"
+#include "subtitles/SubRipParser.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
