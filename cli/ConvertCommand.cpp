@@ -69,7 +69,12 @@ std::string SubRipRepaired(const CommonOptions& common, std::string utf8, std::v
     }
     captions.reserve(repair.current.captions.size());
     for (const check::Caption& c : repair.current.captions) {
-        convert::Caption caption{c.start, c.end, convert::NonEmptyLines(std::string(c.text)), c.position};
+        // The item's text begins on its timing line, whose rest the actor
+        // never shows: the caption's lines are those below it.
+        const std::size_t lineFeed = c.text.find('\n');
+        const std::string_view below =
+            lineFeed == std::string_view::npos ? std::string_view() : c.text.substr(lineFeed + 1);
+        convert::Caption caption{c.start, c.end, convert::NonEmptyLines(std::string(below)), c.position};
         caption.shown = c.shown;
         captions.push_back(std::move(caption));
     }

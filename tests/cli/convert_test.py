@@ -221,6 +221,11 @@ class WebVttOutputTest(FolderTest):
         self.assertEqual(code, 0, err)
         self.assertEqual(read(out), read(expected))
         self.assertEqual(read(out).count(b" --> "), 3)
+        # Text after the end stamp, which the actor never shows, is not a line of the cue.
+        source = self.write("rest.srt", "1\n00:00:01,000 --> 00:00:02,000 never shown\nShown\n")
+        code, _, err = self.convert(source, out)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out), b"WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nShown\n")
 
     def test_what_fix_refuses_or_leaves_is_refused(self):
         cases = [
