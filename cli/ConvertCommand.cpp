@@ -209,6 +209,7 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         return Refuse(unit + " " + std::to_string(e.line) + ": " + e.what());
     }
     std::vector<convert::Caption>().swap(captions);
+    ReturnFreedMemory();
 
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
     // The test build's seam: spoil the result before it is verified, as a

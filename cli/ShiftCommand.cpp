@@ -167,20 +167,15 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         if (d.captions.empty()) return Refuse("the file holds no caption the actor loads");
         spans.reserve(d.captions.size());
         places.reserve(d.captions.size());
-        for (const check::Caption& c : d.captions) {
-            spans.push_back({c.start, c.end});
-            Place place;
-            place.indexLine = c.indexLine;
-            place.timingLine = c.timingLine;
-            place.shown = ShownHash(PublishedText(std::string(c.text)));
-            if (shared) {
-                // The timing line follows the index line's LF; the index
-                // line starts after the LF before it.
-                place.at = c.block.startStamp;
-                const std::size_t lineFeed =
-                    c.block.begin == 0 ? std::string_view::npos : text.rfind('\n', c.block.begin - 1);
-                place.from = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
-            } else {
+        // Where the loader's text is the decoded text, the parser's own walk
+        // gives the same captions once the diagnosis is gone.
+        if (!shared) {
+            for (const check::Caption& c : d.captions) {
+                spans.push_back({c.start, c.end});
+                Place place;
+                place.indexLine = c.indexLine;
+                place.timingLine = c.timingLine;
+                place.shown = ShownHash(PublishedText(std::string(c.text)));
                 place.at = lines->lineStart(c.timingLine);
                 place.from = lines->lineStart(c.indexLine);
                 if (text.compare(place.at, c.startStamp.size(), c.startStamp) != 0 ||
@@ -188,9 +183,29 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
                     return Refuse("the timing line of caption " + std::to_string(c.position) + " (line " +
                                   std::to_string(c.timingLine) + ") is not where the module reads it");
                 }
+                places.push_back(place);
+            }
+        }
+    }
+    ReturnFreedMemory();  // the diagnosis
+    if (shared) {
+        subtitles::ForEachCaption(texts.text, [&](const subtitles::CaptionSpan& span) {
+            spans.push_back({span.start, span.end});
+            Place place;
+            // The timing line follows the index line's LF; the index line
+            // starts after the LF before it.
+            place.at = span.block.startStamp;
+            const std::size_t lineFeed =
+                span.block.begin == 0 ? std::string_view::npos : text.rfind('\n', span.block.begin - 1);
+            place.from = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+            place.shown =
+                ShownHash(PublishedText(std::string(texts.text.substr(span.block.end, span.textEnd - span.block.end))));
+            if (lines) {
+                place.indexLine = lines->line(place.from);
+                place.timingLine = lines->line(place.at);
             }
             places.push_back(place);
-        }
+        });
     }
 
     std::vector<ExpectedCaption> expected;
@@ -250,6 +265,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     lines.reset();
     std::string().swap(loaderCopy);
     std::string().swap(decoded.utf8);
+    ReturnFreedMemory();
 
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
     // The test build's seam: spoil the result before it is verified, as a
