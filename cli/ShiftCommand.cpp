@@ -287,10 +287,12 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     request.dryRun = options.dryRun;
     std::string target;
     // Written to a file, the result is needed no more once it is in the
-    // temporary file; to standard output it is.
+    // temporary file; to standard output it is, and is kept apart.
     const bool toFile = !request.target.empty() || options.dryRun;
+    std::string toStandardOutput;
+    if (!toFile) toStandardOutput.swap(shifted);
     if (!(toFile ? WriteVerified(request, std::move(shifted), verify, target, problem)
-                 : WriteVerified(request, shifted, verify, target, problem))) {
+                 : WriteVerified(request, toStandardOutput, verify, target, problem))) {
         return Refuse("the shifted file fails verification: " + problem);
     }
 
@@ -327,7 +329,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         std::cout.flush();
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        std::cout << shifted;
+        std::cout << toStandardOutput;
     }
     std::cout.flush();
     if (!options.json) {
