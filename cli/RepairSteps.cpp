@@ -303,6 +303,7 @@ bool VerifyExpectedThroughModule(const CommonOptions& common, const std::string&
             return false;
         }
     }
+    ReturnFreedMemory();  // the text, before the module loads its own
     Session session(common.modulePath, std::nullopt);
     session.setFile(path);
     if (!LoadsCaptions(session, expected.size(), expected.size(), problem)) return false;
