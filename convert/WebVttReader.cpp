@@ -87,7 +87,7 @@ std::vector<Caption> ReadWebVtt(std::string_view text, bool escaped) {
         const std::string cue = items[k]->getText();
         Caption c{items[k]->getStartTime(), items[k]->getEndTime(), NonEmptyLines(WebVttCueText(cue, escaped)), k + 1};
         c.cueText = escaped;
-        c.shown = subtitles::webvtt::ShownText(cue);
+        c.shown = std::make_shared<const std::string>(subtitles::webvtt::ShownText(cue));
         captions.push_back(std::move(c));
     }
     return captions;
