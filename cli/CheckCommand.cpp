@@ -18,6 +18,7 @@
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
+#include "cli/PathText.h"
 #include "cli/PlayThrough.h"
 #include "cli/RepairSteps.h"
 #include "cli/Session.h"
@@ -124,9 +125,9 @@ void PrintJson(const LoadFacts& load, const check::Diagnosis* diagnosis, const C
     JsonWriter json(out);
     json.beginObject();
     json.key("file");
-    json.value(load.file);
+    json.value(Utf8OfArgument(load.file));
     json.key("path");
-    json.value(load.resolved);
+    json.value(Utf8OfArgument(load.resolved));
     json.key("actor");
     json.beginObject();
     json.key("count");

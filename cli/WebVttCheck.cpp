@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
+#include "cli/PathText.h"
 #include "subtitles/FileText.h"
 #include "subtitles/SubtitleParserFactory.h"
 #include "subtitles/WebVttScanner.h"
@@ -100,9 +101,9 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         JsonWriter w(out);
         w.beginObject();
         w.key("file");
-        w.value(load.file);
+        w.value(Utf8OfArgument(load.file));
         w.key("path");
-        w.value(load.resolved);
+        w.value(Utf8OfArgument(load.resolved));
         w.key("format");
         w.value("webvtt");
         w.key("actor");
