@@ -13,29 +13,9 @@
 #include "cli/PathText.h"
 #include "subtitles/FileText.h"
 #include "subtitles/SubtitleParserFactory.h"
-#include "subtitles/WebVttScanner.h"
 
 namespace cli {
 namespace {
-
-// Valid UTF-8 with control bytes as \xNN, so that a line of the file cannot
-// disturb the terminal.
-std::string ForTerminal(const std::string& text) {
-    std::string clean;
-    subtitles::webvtt::AppendRepairedUtf8(text, clean);
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : clean) {
-        if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 std::string VttStamp(long ms) {
     char out[32];

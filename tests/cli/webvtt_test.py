@@ -75,6 +75,20 @@ class WebVttTest(unittest.TestCase):
         self.assertIn(("subrip-markup", 13), kinds)
         self.assertIn(("reference-not-decoded", 13), kinds)
 
+    def test_check_shows_a_lines_bytes_as_the_srt_check_does(self):
+        # The same line in both formats, with a finding on it: control bytes,
+        # bytes that are not UTF-8 and a character that is.
+        line = b"\x01\x7f \"q\" \\ \xff\xe2\x82 \xe2\x82\xac <font>x</font>"
+        files = {"bytes.vtt": b"WEBVTT\n\n00:01.000 --> 00:02.000\n" + line + b"\n",
+                 "bytes.srt": b"1\n00:00:01,000 --> 00:00:02,000\nA\n\n" + line + b"\n"}
+        for name, content in files.items():
+            with self.subTest(name=name):
+                path = os.path.join(self.tmp.name, name)
+                with open(path, "wb") as f:
+                    f.write(content)
+                _, out, err = toolcheck.run("check", path)
+                self.assertIn(b"    line:   \\x01\\x7F \"q\" \\ \\xFF\\xE2\\x82 \xe2\x82\xac <font>x</font>\n", out, err)
+
     def test_check_of_a_file_without_signature_exits_2(self):
         code, out, err = run("check", os.path.join(self.tmp.name, "plain.vtt"))
         self.assertEqual(code, 2, err)
