@@ -68,7 +68,8 @@ const std::vector<Command>& CommandTable() {
          "caption; otherwise nothing is written. The result goes to standard output unless -o or --in-place "
          "is given; it is written to a temporary file in the target folder and renamed into place. A .vtt "
          "file gets the WebVTT repairs check names the same way (timing lines and the signature), proven by "
-         "playing each cue through the module; the options of order, numbers and encoding are for SubRip.",
+         "playing each cue through the module, and one in UTF-16 or UTF-32, which WebVTT's rules do not allow, is "
+         "made UTF-8 first; the options of order, numbers and encoding are for SubRip.",
          {{"-o", "OUT", "write the result to OUT (never the input itself)"},
           {"--in-place", nullptr, "write over FILE, keeping the original as FILE.orig"},
           {"--dry-run", nullptr, "print the changes as a diff in the input's line numbers; write nothing"},
