@@ -12,8 +12,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/PathText.h"
 #include "cli/TextEncoding.h"
-#include "subtitles/FileText.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace cli {
 namespace {
