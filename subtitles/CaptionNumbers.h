@@ -1,6 +1,6 @@
-// What a caption walk notes beside the items it makes: where the first
-// caption stands in the file, and, when asked, the index line of every
-// caption as the file writes it.
+// What a caption walk notes beside the items it makes, when asked: the index
+// line of every caption as the file writes it, and the lines of the file
+// each caption takes.
 //
 // Most files number their captions 1, 2, 3 and so on. An index line that is
 // the decimal of the one before plus one (the first caption's: "1"), with
@@ -17,16 +17,25 @@
 
 namespace subtitles {
 
+// Lines of the file, counted from 1, that a caption takes: from its first
+// line (SubRip: the index line; WebVTT: the identifier, or the timing line
+// of a cue without one) to the last line its text reaches (in SubRip, whose
+// caption text runs to the next index line, the blank lines after it
+// included; in WebVTT the last line of the cue text, or the timing line of
+// a cue without text).
+struct LineRange {
+    std::size_t first;
+    std::size_t last;
+};
+
 class CaptionNumbers {
 public:
-    // Set before the walk: whether it keeps the index lines, and whether the
-    // parser builds the timeline index at once (a reader that never looks
-    // up a time has it built when it first asks).
+    // Set before the walk: whether it keeps the index lines and the line
+    // ranges, and whether the parser builds the timeline index at once (a
+    // reader that never looks up a time has it built when it first asks).
     bool keepIndexLines = false;
+    bool keepLineRanges = false;
     bool buildTimeline = true;
-    // The line, counted from 1 in the loader's text, of the first caption's
-    // index line; 0 when there is no caption.
-    std::size_t firstLine = 0;
 
     // The index line (its digits) of the next caption, in file order. The
     // usual case, the number expected, is decided here without a call.
@@ -44,6 +53,14 @@ public:
     }
     // Caption i's index line as written; empty when the lines were not kept.
     std::string indexLine(std::size_t i) const;
+
+    // The lines of the next caption, in file order, in the walk's `text`
+    // (the loader's, whose line ends are single LFs): it starts at
+    // text[firstByte], and its last line holds text[lastByte]. Each call's
+    // bytes come after the last call's, so the walk's text is counted once.
+    void addLineRange(std::string_view text, std::size_t firstByte, std::size_t lastByte);
+    // Caption i's lines; {0, 0} when the ranges were not kept.
+    LineRange lineRange(std::size_t i) const;
 
 private:
     // An index line that does not follow from the one before.
@@ -65,6 +82,14 @@ private:
     void expectNext();
     // An index line that does not follow: kept as written.
     void keep(std::string_view digits);
+
+    // Each caption's first and last line, one after the other (a file holds
+    // at most 1 GiB, so its lines fit 32 bits).
+    std::vector<std::uint32_t> lineRanges;
+    // The line of text[countedTo]: the text before it is counted.
+    std::size_t countedTo = 0;
+    std::size_t countedLine = 1;
+    std::size_t lineOf(std::string_view text, std::size_t at);
 };
 
 }  // namespace subtitles

@@ -601,11 +601,10 @@ void WebVttParser::readCues(std::string_view text, subtitles::CaptionNumbers* nu
             identifierEnds.push_back(static_cast<std::uint32_t>(identifiers.size()));
         }
         if (numbers != nullptr) {
-            if (numbers->firstLine == 0) {
-                numbers->firstLine =
-                    1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + block.begin, '\n'));
-            }
             if (numbers->keepIndexLines) numbers->addIndexLine(identifier);
+            // From the identifier, or the timing line, to the cue's last
+            // line read: its text's, or the timing line.
+            if (numbers->keepLineRanges) numbers->addLineRange(text, block.begin, block.end);
         }
         subtitles.push_back(item.get());
         static_cast<void>(item.release());  // `subtitles` owns it now
