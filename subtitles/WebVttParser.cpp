@@ -575,9 +575,9 @@ void WebVttParser::parse(std::string) {
 void WebVttParser::load(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers) {
     readCues(text.view(), numbers);
     // Built once the text is released, so the load's peak memory stays the
-    // text and the items.
+    // text and the items; not at all for a load that builds it when asked.
     text = subtitles::TextBuffer();
-    timeline = CaptionTimeline(subtitles);
+    if (numbers == nullptr || numbers->buildTimeline) timeline = CaptionTimeline(subtitles);
 }
 
 void WebVttParser::parseText(std::string_view text) {

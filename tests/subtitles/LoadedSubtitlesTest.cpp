@@ -191,22 +191,31 @@ TEST(LoadedSubtitlesTest, WebVttCuesTakeTheLinesAReaderCounts) {
     }
 }
 
+// For either format: a load that builds its timeline when asked leaves the
+// parser without one (the load does no more than it must) and builds one
+// that finds what the timeline built at once finds.
 TEST(LoadedSubtitlesTest, ATimelineAskedForLaterIsTheSame) {
     testsupport::TempDir dir;
-    const std::string path = dir.write("show.srt", kFile);
-    const LoadOutcome atOnce = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::Build);
-    const LoadOutcome later = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::WhenAsked);
-    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(atOnce));
-    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(later));
-    const CaptionTimeline& expected = std::get<LoadedSubtitles>(atOnce).timeline();
-    const CaptionTimeline& asked = std::get<LoadedSubtitles>(later).timeline();
-    ASSERT_EQ(asked.size(), kExpected.size());
-    for (std::size_t i = 0; i < kExpected.size(); ++i) {
-        EXPECT_EQ(asked.startTime(i), kExpected[i].start);
-        EXPECT_EQ(asked.endTime(i), kExpected[i].end);
-    }
-    for (long t : {0L, 1000L, 2600L, 3500L, 5500L, 9000L}) {
-        EXPECT_EQ(asked.seek(2, t), expected.seek(2, t)) << "at " << t;
+    const std::string files[] = {dir.write("show.srt", kFile), dir.write("show.vtt", kWebVttFile)};
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const LoadOutcome atOnce = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::Build);
+        LoadOutcome later = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::WhenAsked);
+        ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(atOnce));
+        ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(later));
+        const LoadedSubtitles& built = std::get<LoadedSubtitles>(atOnce);
+        const CaptionTimeline& expected = built.timeline();
+        const CaptionTimeline& asked = std::get<LoadedSubtitles>(later).timeline();
+        ASSERT_EQ(expected.size(), built.size());
+        ASSERT_EQ(asked.size(), built.size());
+        for (std::size_t i = 0; i < built.size(); ++i) {
+            EXPECT_EQ(asked.startTime(i), built.startTime(i));
+            EXPECT_EQ(asked.endTime(i), built.endTime(i));
+        }
+        for (long t : {0L, 1000L, 2600L, 3500L, 5500L, 7500L, 9500L, 12000L}) {
+            EXPECT_EQ(asked.seek(2, t), expected.seek(2, t)) << "at " << t;
+        }
+        EXPECT_EQ(std::get<LoadedSubtitles>(std::move(later)).takeParser()->getTimeline().size(), 0u);
     }
 }
 
