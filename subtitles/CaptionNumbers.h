@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,16 +39,13 @@ public:
     bool buildTimeline = true;
 
     // The index line (its digits) of the next caption, in file order. The
-    // usual case, the number expected, is decided here without a call.
+    // usual case, the number expected, is decided here without a call. An
+    // empty line never follows (nor does anything when no number can).
     void addIndexLine(std::string_view digits) {
         ++count;
-        if (digits.size() == nextLength) {
-            std::size_t i = 0;
-            while (i < nextLength && digits[i] == nextText[i]) ++i;
-            if (i == nextLength) {
-                expectNext();
-                return;
-            }
+        if (digits.size() == nextLength && nextLength != 0 && SameBytes(digits.data(), nextText, nextLength)) {
+            expectNext();
+            return;
         }
         keep(digits);
     }
@@ -77,6 +75,32 @@ private:
     std::uint64_t next = 1;
     char nextText[20] = {'1'};
     std::size_t nextLength = 1;
+    // Whether the n bytes at a and at b are the same, n from 1 to 20. Up to
+    // 16 bytes, each side is read in two loads of a width that overlap
+    // where n is not that width, and never past its n bytes: a few
+    // instructions for any length, where a loop takes some for each digit.
+    static bool SameBytes(const char* a, const char* b, std::size_t n) {
+        if (n >= 8) {
+            if (n > 16) return std::memcmp(a, b, n) == 0;
+            return Load<std::uint64_t>(a) == Load<std::uint64_t>(b) &&
+                   Load<std::uint64_t>(a + n - 8) == Load<std::uint64_t>(b + n - 8);
+        }
+        if (n >= 4) {
+            return Load<std::uint32_t>(a) == Load<std::uint32_t>(b) &&
+                   Load<std::uint32_t>(a + n - 4) == Load<std::uint32_t>(b + n - 4);
+        }
+        if (n >= 2) {
+            return Load<std::uint16_t>(a) == Load<std::uint16_t>(b) &&
+                   Load<std::uint16_t>(a + n - 2) == Load<std::uint16_t>(b + n - 2);
+        }
+        return a[0] == b[0];
+    }
+    template <typename Word>
+    static Word Load(const char* p) {
+        Word word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    }
     void expect(std::uint64_t number);
     // The number expected came: expect the one after it.
     void expectNext();

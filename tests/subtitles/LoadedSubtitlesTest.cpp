@@ -251,11 +251,29 @@ TEST(CaptionNumbersTest, EveryIndexLineReadsBackAsWritten) {
         "18446744073709551614",  // the largest but one,
         "18446744073709551615",  // the largest,
         "18446744073709551616",
+        "",   // nothing follows from it, not even an empty line (a cue without identifier)
         "7",  // and one past it
         "8",
         "9",
         "10",
         "11",
+        "12",
+        "117",  // kept; then 118 expected:
+        "119",  // its last digit differs,
+        "130",  // its middle one,
+        "131",
+        "123456",
+        "124457",  // a middle digit of six,
+        "124458",
+        "123456789012",
+        "123456789112",  // of twelve,
+        "123456789113",
+        "12345678901234567",
+        "12345678901234569",  // the last of seventeen,
+        "12345678901234570",
+        "",  // an identifier left out,
+        "1",
+        "2",
     };
     subtitles::CaptionNumbers numbers;
     numbers.keepIndexLines = true;
