@@ -145,8 +145,9 @@ private:
             }
             // A start of one or two fraction digits may mean hundredths or
             // milliseconds: not known.
+            // Nor is the time of a stamp before zero.
             const bool fractionKnown = t.start.separator == 0 || t.start.fraction.size() >= 3;
-            miss.meantStart = t.hasStart && fractionKnown ? LooseMSec(t.start) : -1;
+            miss.meantStart = t.hasStart && fractionKnown && !t.start.negative ? LooseMSec(t.start) : -1;
             miss.blockLine = blockLine;
             f.lastLine = lastLine;
             if (captions().empty()) {

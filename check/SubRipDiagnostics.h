@@ -129,7 +129,7 @@ struct DeviationFound {
     Deviation what;
     int stamp = 0;  // 1 start stamp, 2 end stamp, 0 the line
     std::string found;
-    std::string reads;  // FieldAbove59: the stamp as the actor reads it
+    std::string reads;  // FieldAbove59: the stamp as the actor reads it; Negative: the stamp without its sign
 };
 
 // Where the lines of a block that was not recognised end up.

@@ -114,8 +114,10 @@ public:
                     } else if (d.what == Deviation::StartStampMissing) {
                         fixes.push_back("add the start stamp before \"-->\"");
                     } else if (d.what == Deviation::Negative) {
-                        fixes.push_back(
-                            "the time before zero becomes 00:00:00,000: the caption then starts with the show");
+                        fixes.push_back("write the " + std::string(StampName(d.stamp)) +
+                                        " as 00:00:00,000 (shown from the start) or as " +
+                                        (d.reads.empty() ? std::string("the time without the minus sign")
+                                                         : d.reads + " (the minus sign stray)"));
                     } else if (d.what == Deviation::MillisDigits && !d.found.empty() && d.found.size() < 3) {
                         fixes.push_back("write the milliseconds with three digits: \"" + d.found +
                                         "\" may be hundredths or milliseconds without their leading zeros");
@@ -126,6 +128,13 @@ public:
                     } else if (d.what == Deviation::HoursDigits && d.found.size() > 2) {
                         fixes.push_back("hours above 99 cannot be written; the block rule takes exactly two digits");
                     }
+                }
+                // A time before zero: the choices end with the third one.
+                if (std::any_of(miss.deviations.begin(), miss.deviations.end(),
+                                [](const auto& d) { return d.what == Deviation::Negative; })) {
+                    fixes.push_back(
+                        "or delete the block if it was never meant to show; which is meant is not known, so "
+                        "cuewright fix leaves it");
                 }
                 // Both stamps may give the same advice: say it once.
                 for (size_t i = 1; i < fixes.size(); ++i) {

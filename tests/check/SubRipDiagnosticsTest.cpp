@@ -182,11 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {Deviation::HoursDigits, Deviation::HoursDigits},
                      "",
                      360003000},
-        NearMissCase{"NegativeStart",
-                     "-00:00:03,000 --> 00:00:04,000",
-                     {Deviation::Negative},
-                     "00:00:00,000 --> 00:00:04,000",
-                     0},
+        // Before zero: from the start, without the sign, or never? Not known.
+        NearMissCase{"NegativeStart", "-00:00:03,000 --> 00:00:04,000", {Deviation::Negative}, "", -1},
+        NearMissCase{"NegativeEnd", "00:00:03,000 --> -00:00:04,000", {Deviation::Negative}, ""},
         NearMissCase{"NoStartStamp", "             --> 00:00:04,000", {Deviation::StartStampMissing}, "", -1}));
 
 // An end stamp with four millisecond digits loads with the first three; the

@@ -114,6 +114,12 @@ class PromiseTest(FolderTest):
         ("timing-before-timing", b"00:00:01,000 --> 00:00:02,000\n00:00:05,000 --> 00:00:06,000\nHello\n\n2\n" +
          TWO.replace("03", "07").replace("04", "08").encode(), ("near-miss-timing", "error", 1), 1, None),
         ("sixty-seconds", b"1\n00:00:99,000 --> 00:01:70,000\nHello\n", ("near-miss-timing", "warning", 2), 1, None),
+        # A time before zero: the actor shows no such block, and whether it
+        # was meant from the start, without its sign or never is not known.
+        ("negative-start", b"1\n-00:00:03,000 --> 00:00:05,000\nHello\n\n2\n" + TWO.encode(),
+         ("near-miss-timing", "error", 2), 1, None),
+        ("negative-both", b"1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n-00:00:04,000 --> -00:00:03,000\nGone\n",
+         ("near-miss-timing", "error", 6), 1, None),
         # A stray NUL makes no binary file: the rest is repaired.
         ("stray-nul", b"1\n00:00:01.000 --> 00:00:02,000\nTw\0o.\n", ("nul-bytes", "warning", 3), 1,
          b"1\n00:00:01,000 --> 00:00:02,000\nTw\0o.\n"),
@@ -266,8 +272,8 @@ class SafetyTest(FolderTest):
         self.assertEqual(code, 0, err)
         self.assertEqual(out.decode().splitlines()[2:6], [
             "@@ -2,1 +2,1 @@",
-            "--00:00:00,500 --> 00:00:00,800",
-            "+00:00:00,000 --> 00:00:00,800",
+            "-00:00:00,500 -> 00:00:00,800",
+            "+00:00:00,500 --> 00:00:00,800",
             "@@ -6,1 +6,1 @@",
         ])
         self.assertEqual(read(self.input), self.original)
