@@ -672,6 +672,9 @@ TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
     EXPECT_EQ(taken[1]->as<check::IndexDigits>().digits, "911");
     EXPECT_EQ(taken[1]->excerpt, "Call 911");
     EXPECT_EQ(taken[1]->caption, 3u);
+    // Which lines were meant as the index is not known: nothing is repaired.
+    EXPECT_TRUE(taken[0]->edits.empty());
+    EXPECT_TRUE(taken[1]->edits.empty());
     // The loader agrees: caption 1 shows only its first line, caption 3
     // nothing at all.
     EXPECT_EQ(Published(std::string(checked.diagnosis.captions[0].text)), "The code is");
@@ -681,6 +684,11 @@ TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
     EXPECT_EQ(sequential[0]->severity, Severity::Note);
     EXPECT_EQ(sequential[0]->line, 17u);
     EXPECT_EQ(sequential[0]->other, 6u);
+    // The one repair: the blank line inserted before the index line "6".
+    ASSERT_EQ(sequential[0]->edits.size(), 1u);
+    EXPECT_EQ(sequential[0]->edits[0].firstLine, 17u);
+    EXPECT_EQ(sequential[0]->edits[0].lastLine, 16u);
+    EXPECT_EQ(sequential[0]->edits[0].lines, std::vector<std::string>{""});
 }
 
 // --- Times ------------------------------------------------------------------------
