@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -159,8 +160,17 @@ struct Edit {
 
 // NearMissTiming: the block that was not recognised runs from blockLine
 // (its index line, when it has one) to the finding's lastLine.
+// Why a block without an index line gets no number from the repair: the
+// numbering around it does not say which (each 0 when there is none).
+struct NumberingUnknown {
+    std::string previous;       // the number of the numbered block before it ("" when none)
+    std::string next;           // that of the numbered block after it
+    std::size_t takenLine = 0;  // an index line that writes a number the blocks without one would take
+};
+
 struct NearMiss {
     std::size_t blockLine = 0;
+    std::optional<NumberingUnknown> numbering;  // set when the index line missing cannot be numbered
     std::vector<DeviationFound> deviations;
     std::string suggestion;  // the timing line as the block rule wants it, if known
     long meantStart = -1;    // milliseconds the line was meant to start at; -1 unknown

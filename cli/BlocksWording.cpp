@@ -78,6 +78,23 @@ class BlocksWording : public Words {
 public:
     explicit BlocksWording(const Words& words) : Words(words) {}
 
+    // Why the repair writes no number for a block without an index line.
+    static std::string numbering(const check::NearMiss& miss) {
+        if (!miss.numbering) return "";
+        const check::NumberingUnknown& n = *miss.numbering;
+        std::string why;
+        if (n.takenLine != 0) {
+            why = "the number that follows the block before is the index on line " + std::to_string(n.takenLine);
+        } else if (!n.previous.empty() && !n.next.empty()) {
+            why = "the blocks around it are numbered " + n.previous + " and " + n.next;
+        } else {
+            why = "the block after it is numbered " + n.next;
+        }
+        return "; " + why +
+               ", so which number it takes is not known, and cuewright fix leaves it (the cue actor "
+               "shows the number)";
+    }
+
     bool word(const Finding& f, ReportItem& item) const {
         const bool loaded = mLoad.count > 0;
         (void)loaded;
@@ -106,7 +123,7 @@ public:
                 for (const check::DeviationFound& d : miss.deviations) {
                     if (d.what == Deviation::IndexMissing) {
                         fixes.push_back("put a line with the caption's index number right before line " +
-                                        std::to_string(f.line) + ", after a blank line");
+                                        std::to_string(f.line) + ", after a blank line" + numbering(miss));
                     } else if (d.what == Deviation::IndexNotDigitsOnly) {
                         fixes.push_back("leave only the digits on line " + std::to_string(f.line - 1));
                     } else if (d.what == Deviation::EndStampMissing) {

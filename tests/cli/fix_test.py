@@ -103,6 +103,8 @@ class PromiseTest(FolderTest):
     and left alone."""
 
     TWO = "00:00:03,000 --> 00:00:04,000\nWorld\n"
+    A = b"1\n00:00:01,000 --> 00:00:02,000\nA\n\n"
+    C = b"00:00:05,000 --> 00:00:06,000\nC\n"
     CASES = [
         # name, input, (kind, severity, line) check finds, fix's exit status, the bytes fix gives (None: the input)
         ("mark-no-index", b"\xef\xbb\xbf00:00:01,000 --> 00:00:02,000\nHello\n\n2\n" + TWO.encode(),
@@ -120,6 +122,22 @@ class PromiseTest(FolderTest):
          ("near-miss-timing", "error", 2), 1, None),
         ("negative-both", b"1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n-00:00:04,000 --> -00:00:03,000\nGone\n",
          ("near-miss-timing", "error", 6), 1, None),
+        # A block without an index line gets the number between its
+        # neighbours', and only one that no other index line writes: the cue
+        # actor shows it as the caption's number.
+        ("index-between", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C, ("near-miss-timing", "error", 5), 0,
+         A + b"2\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C),
+        ("index-from-101", A.replace(b"1\n", b"101\n", 1) + b"00:00:03,000 --> 00:00:04,000\nB\n\n103\n" + C,
+         ("near-miss-timing", "error", 5), 0,
+         A.replace(b"1\n", b"101\n", 1) + b"102\n00:00:03,000 --> 00:00:04,000\nB\n\n103\n" + C),
+        ("index-two-missing", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n00:00:04,500 --> 00:00:04,800\nB2\n\n4\n" + C,
+         ("near-miss-timing", "error", 5), 0,
+         A + b"2\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n00:00:04,500 --> 00:00:04,800\nB2\n\n4\n" + C),
+        ("index-clash", A + b"2\n00:00:02,500 --> 00:00:02,800\nA2\n\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C,
+         ("near-miss-timing", "error", 9), 1, None),
+        ("index-gap", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n5\n" + C, ("near-miss-timing", "error", 5), 1, None),
+        ("index-written-later", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C + b"\n2\n00:00:07,000 --> 00:00:08,000\nD\n",
+         ("near-miss-timing", "error", 5), 1, None),
         # A stray NUL makes no binary file: the rest is repaired.
         ("stray-nul", b"1\n00:00:01.000 --> 00:00:02,000\nTw\0o.\n", ("nul-bytes", "warning", 3), 1,
          b"1\n00:00:01,000 --> 00:00:02,000\nTw\0o.\n"),
