@@ -226,6 +226,7 @@ struct OverlapRun {
     long spanFrom = 0;
     long spanTo = 0;
     bool sameTimes = false;  // every caption of the run has the same start and end
+    bool sameText = false;   // and the same text (SameText): one caption written again
 };
 
 // NulInCaption, BraceCode, CharacterReference, TagShown, LineBreakCode,
@@ -321,5 +322,9 @@ Diagnosis Diagnose(const DiagnosisInput& input);
 // The caption (1-based position) whose text holds the loader-text offset,
 // 0 when the offset lies before the first caption or there is none.
 std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t offset);
+
+// Whether two captions hold the same text, line for line as written (blank
+// lines aside): one caption written twice.
+bool SameText(const Caption& a, const Caption& b);
 
 }  // namespace check

@@ -252,8 +252,10 @@ std::size_t Renumber(const check::Diagnosis& d, Document& doc) {
 }
 
 // Captions with the same start and end become the first of them, the
-// texts one below the other. Returns how many captions were merged away.
-std::size_t MergeSameTimes(const check::Diagnosis& d, Document& doc) {
+// texts one below the other; a text that is there already (check::SameText)
+// is not written again, since the actor showed it once. Returns how many
+// captions were merged away.
+std::size_t MergeSameTimes(const check::Diagnosis& d, Document& doc, std::vector<bool>& rewritten) {
     const auto ranges = BlockRanges(d, doc);
     // Each caption goes into the first one with its times.
     std::vector<std::size_t> into(d.captions.size());
@@ -262,10 +264,24 @@ std::size_t MergeSameTimes(const check::Diagnosis& d, Document& doc) {
         into[k] = firstWithTimes.try_emplace({d.captions[k].start, d.captions[k].end}, k).first->second;
     }
     std::vector<std::vector<Line>> extra(d.captions.size());
+    std::vector<std::vector<std::size_t>> texts(d.captions.size());  // the captions whose text each holds
     std::size_t merged = 0;
     for (std::size_t k = 0; k < d.captions.size(); ++k) {
-        if (into[k] == k) continue;
+        if (into[k] == k) {
+            texts[k].push_back(k);
+            continue;
+        }
         ++merged;
+        std::vector<std::size_t>& held = texts[into[k]];
+        if (std::any_of(held.begin(), held.end(),
+                        [&](std::size_t t) { return check::SameText(d.captions[t], d.captions[k]); })) {
+            // Its lines go; the same lines stay in the caption it joins.
+            for (std::size_t line = d.captions[k].timingLine; line < ranges[k].second; ++line) {
+                if (doc.lines[line].origin != 0) rewritten[doc.lines[line].origin] = true;
+            }
+            continue;
+        }
+        held.push_back(k);
         for (std::size_t line = d.captions[k].timingLine; line < ranges[k].second; ++line) {
             if (!doc.lines[line].text.empty()) extra[into[k]].push_back(doc.lines[line]);
         }
@@ -393,7 +409,7 @@ Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
         r.current = Diagnose(r.doc.bytes());
     }
     if (options.mergeSameTimes) {
-        const std::size_t merged = MergeSameTimes(r.current, r.doc);
+        const std::size_t merged = MergeSameTimes(r.current, r.doc, r.rewritten);
         r.promised -= std::min(r.promised, merged);
         if (merged > 0) r.applied.push_back(Applied{"merge-same-times", 0, {}});
         r.current = Diagnose(r.doc.bytes());

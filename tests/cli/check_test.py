@@ -315,6 +315,8 @@ class WordingTest(FolderTest):
          ["there is no start stamp before the arrow", "add the start stamp"]),
         ("same-times", GOOD + "2\n00:00:01,000 --> 00:00:02,000\nAgain.\n", "overlap", 2,
          ["all with the same times", "merge the captions into one"]),
+        ("same-text", GOOD + "2\n00:00:01,000 --> 00:00:02,000\nFirst.\n", "overlap", 2,
+         ["all with the same times", "keep one of them", "the same caption written again"]),
     ]
 
     def test_each_fault_is_named(self):

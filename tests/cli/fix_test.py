@@ -179,6 +179,25 @@ class OptInTest(FolderTest):
          "3\n00:00:05,000 --> 00:00:06,000\nThird.\n\n", 0),
     ]
 
+    # --merge-same-times: a caption written twice shows once, and stays once;
+    # different texts are all kept, one below the other (the blank lines
+    # after the first caption stay, as above).
+    SAME = "1\n00:00:01,000 --> 00:00:02,000\nSame.\n\n2\n00:00:01,000 --> 00:00:02,000\nSame.\n"
+    MERGES = [
+        ("twice", SAME, "1\n00:00:01,000 --> 00:00:02,000\nSame.\n\n"),
+        ("twice, then another", SAME + "\n3\n00:00:01,000 --> 00:00:02,000\nOther.\n",
+         "1\n00:00:01,000 --> 00:00:02,000\nSame.\nOther.\n\n"),
+        ("blank lines aside", SAME.replace("Same.\n", "Same.\n\n\n", 1),
+         "1\n00:00:01,000 --> 00:00:02,000\nSame.\n\n\n\n"),
+        ("one line more", SAME + "Again.\n", "1\n00:00:01,000 --> 00:00:02,000\nSame.\nSame.\nAgain.\n\n"),
+    ]
+
+    def test_merging_writes_each_text_once(self):
+        for name, data, expected in self.MERGES:
+            with self.subTest(name):
+                code, out, err = run("fix", self.write("same.srt", data), "--merge-same-times")
+                self.assertEqual((code, out.decode()), (0, expected), err)
+
     def test_each_option(self):
         path = self.write("order.srt", self.INPUT)
         for options, expected, status in self.CASES:
