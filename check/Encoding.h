@@ -12,7 +12,10 @@
 
 namespace check {
 
-enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+// Utf16OrUtf32LE: the bytes FF FE 00 00 begin both a UTF-32LE file (its
+// byte-order mark) and a UTF-16LE file whose first character is U+0000 (its
+// mark, then that character), and the rest of the file does not tell which.
+enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Utf16OrUtf32LE };
 
 // Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are
 // not one; `bad` is then how many bytes to step over (the lead byte and the
@@ -28,8 +31,20 @@ std::size_t PastPlainAscii(std::string_view s, std::size_t i);
 Encoding NulPattern(std::string_view bytes);
 
 // The wide encoding the bytes start with a byte-order mark of, or show the
-// NUL pattern of; `mark` tells which.
+// NUL pattern of; `mark` tells which. Bytes that start with FF FE 00 00 are
+// read both as UTF-32LE and as UTF-16LE: the one reading that decodes and
+// holds a caption block is the encoding; when both or neither do, it is
+// Utf16OrUtf32LE, which only the user can tell.
 Encoding WideEncoding(std::string_view bytes, bool& mark);
+
+// Whether the bytes, read in the wide encoding without its byte-order mark,
+// decode and hold a caption block as the loader takes them.
+bool ReadsAsSubRip(std::string_view bytes, Encoding encoding);
+
+// UTF-16 or UTF-32 (without its byte-order mark, when `mark`) as UTF-8.
+// False, with `problem` said, for a unit that is no character (a lone
+// surrogate, a value above U+10FFFF) or a cut-off last unit.
+bool WideToUtf8(std::string_view bytes, Encoding encoding, bool mark, std::string& out, std::string& problem);
 
 // The one UTF-8 encoder of a code point, the parsers' own.
 using subtitles::AppendUtf8;

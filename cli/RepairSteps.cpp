@@ -205,11 +205,85 @@ std::string EncodingUncertain(const check::EncodingGuess& guess) {
     return text;
 }
 
+namespace {
+
+// The wide encodings by the names --encoding takes, in any case.
+struct WideName {
+    const char* name;
+    check::Encoding encoding;
+    std::string_view mark;
+};
+constexpr WideName kWideNames[] = {
+    {"UTF-16LE", check::Encoding::Utf16LE, std::string_view("\xFF\xFE", 2)},
+    {"UTF-16BE", check::Encoding::Utf16BE, std::string_view("\xFE\xFF", 2)},
+    {"UTF-32LE", check::Encoding::Utf32LE, std::string_view("\xFF\xFE\0\0", 4)},
+    {"UTF-32BE", check::Encoding::Utf32BE, std::string_view("\0\0\xFE\xFF", 4)},
+};
+
+const WideName* WideNamed(const std::string& name) {
+    for (const WideName& w : kWideNames) {
+        const std::string_view n = w.name;
+        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                return a == (b >= 'a' && b <= 'z' ? static_cast<char>(b - 'a' + 'A') : b);
+            })) {
+            return &w;
+        }
+    }
+    return nullptr;
+}
+
+// The refusal for bytes that begin FF FE 00 00 and read alike well, or
+// alike badly, in UTF-32LE and UTF-16LE: the two choices, each with the
+// first line of text it reads.
+std::string WideChoices(std::string_view bytes) {
+    std::string problem =
+        "the file starts with FF FE 00 00, which is the byte-order mark of UTF-32LE, or that of UTF-16LE "
+        "followed by the character U+0000, and the rest does not tell which; name it with --encoding";
+    for (const char* name : {"UTF-32LE", "UTF-16LE"}) {
+        std::string text, why;
+        problem += "\n  --encoding " + std::string(name) + ": ";
+        if (!check::WideToUtf8(bytes, WideNamed(name)->encoding, true, text, why)) {
+            problem += why;
+            continue;
+        }
+        std::size_t from = 0;
+        while (from < text.size() && (text[from] == '\0' || text[from] == '\r' || text[from] == '\n')) ++from;
+        std::string line;
+        for (std::size_t k = from; k < text.size() && text[k] != '\r' && text[k] != '\n'; ++k) {
+            if (text[k] == '\0') {
+                line += "\\0";  // as C writes it: the character U+0000
+            } else {
+                line += text[k];
+            }
+        }
+        problem += "line 1 reads \"" + line.substr(0, 60) + (line.size() > 60 ? "...\"" : "\"") +
+                   (check::ReadsAsSubRip(bytes, WideNamed(name)->encoding) ? ", with caption blocks"
+                                                                           : ", with no caption block");
+    }
+    return problem;
+}
+
+}  // namespace
+
 bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encoding, Decoded& out,
                  std::string& problem) {
     out = Decoded{};
+    // A wide encoding named: read as named, without its mark.
+    if (const WideName* named = encoding ? WideNamed(*encoding) : nullptr) {
+        if (!check::WideToUtf8(bytes, named->encoding, bytes.substr(0, named->mark.size()) == named->mark, out.utf8,
+                               problem)) {
+            return false;
+        }
+        out.wide = true;
+        out.from = named->name;
+        return true;
+    }
     bool mark = false;
     const check::Encoding wide = check::WideEncoding(bytes, mark);
+    if (wide == check::Encoding::Utf16OrUtf32LE) {
+        problem = WideChoices(bytes);
+        return false;
+    }
     if (wide != check::Encoding::None) {
         if (!WideToUtf8(bytes, wide, mark, out.utf8, problem)) return false;
         out.wide = true;
@@ -218,7 +292,8 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
             case check::Encoding::Utf16BE: out.from = "UTF-16BE"; break;
             case check::Encoding::Utf32LE: out.from = "UTF-32LE"; break;
             case check::Encoding::Utf32BE: out.from = "UTF-32BE"; break;
-            case check::Encoding::None: break;
+            case check::Encoding::None:
+            case check::Encoding::Utf16OrUtf32LE: break;
         }
         return true;
     }

@@ -476,6 +476,10 @@ TEST(Encoding, WideEncodingsLoadNothing) {
         {"utf-16be", Utf16(ascii, false, false), Kind::Utf16, check::Encoding::Utf16BE, false},
         {"utf-32le bom", Utf32(ascii, true, true), Kind::Utf32, check::Encoding::Utf32LE, true},
         {"utf-32be", Utf32(ascii, false, false), Kind::Utf32, check::Encoding::Utf32BE, false},
+        // FF FE 00 00: the reading that holds a caption block.
+        {"utf-16le bom, then U+0000", Utf16("\0"s + ascii, true, true), Kind::Utf16, check::Encoding::Utf16LE, true},
+        {"ff fe 00 00, no caption either way", Utf32("Hello there\n", true, true), Kind::Utf32,
+         check::Encoding::Utf16OrUtf32LE, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

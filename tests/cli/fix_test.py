@@ -520,6 +520,36 @@ class CodePageTest(FolderTest):
         self.assertIn("cuewright fix does this, from ISO-2022-JP", document["findings"][0]["fix"])
 
 
+class WideMarkTest(FolderTest):
+    """FF FE 00 00 begins a UTF-32LE file and a UTF-16LE file whose first
+    character is U+0000: the reading that holds captions is taken, and where
+    neither does, both are offered."""
+
+    TEXT = "1\n00:00:01,000 --> 00:00:02,000\nHello\n"
+    CASES = [
+        # name, bytes, options, fix's exit status, what it writes (None: nothing)
+        ("utf-32le", b"\xff\xfe\0\0" + TEXT.encode("utf-32-le"), [], 0, TEXT.encode()),
+        # The U+0000 stays, and is named (nul-bytes).
+        ("utf-16le, U+0000 first", b"\xff\xfe" + ("\0" + TEXT).encode("utf-16-le"), [], 1, b"\0" + TEXT.encode()),
+        ("named utf-16le", b"\xff\xfe" + ("\0" + TEXT).encode("utf-16-le"), ["--encoding", "utf-16le"], 1,
+         b"\0" + TEXT.encode()),
+        ("neither", b"\xff\xfe\0\0" + "Hello there\n".encode("utf-32-le"), [], 2, None),
+    ]
+
+    def test_each_reading(self):
+        for name, data, options, status, fixed in self.CASES:
+            with self.subTest(name):
+                path = self.write("wide.srt", data)
+                code, out, err = run("fix", path, *options)
+                self.assertEqual((code, out), (status, fixed or b""), err)
+                if fixed is None:
+                    self.assertIn("\n  --encoding UTF-32LE: line 1 reads \"Hello there\", with no caption block", err)
+                    self.assertIn("\n  --encoding UTF-16LE: line 1 reads", err)
+                    _, document, _ = check_json(path)
+                    self.assertIn("--encoding UTF-32LE, or --encoding UTF-16LE", document["findings"][0]["fix"])
+                    self.assertNotIn("cuewright fix does this", document["findings"][0]["fix"])
+
+
 class SharedListTest(unittest.TestCase):
     """On every fixture, the edits fix applies from the file's own diagnosis
     are the ones check lists, and each one check lists is applied."""
