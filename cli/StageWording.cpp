@@ -57,7 +57,9 @@ public:
                 item.effect =
                     "the actor shows it as a line of the caption (it drops only empty lines), so the "
                     "caption has a blank line on stage";
-                item.fix = "empty the line";
+                item.fix = f.edits.empty() ? "empty the line if the gap it makes is not meant (cuewright fix leaves "
+                                             "it: a gap above or between lines of text may be meant)"
+                                           : "empty the line";
                 break;
             default: return false;
         }

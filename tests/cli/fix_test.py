@@ -138,6 +138,13 @@ class PromiseTest(FolderTest):
         ("index-gap", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n5\n" + C, ("near-miss-timing", "error", 5), 1, None),
         ("index-written-later", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C + b"\n2\n00:00:07,000 --> 00:00:08,000\nD\n",
          ("near-miss-timing", "error", 5), 1, None),
+        # A line of white space shows as a gap on stage: below the text it is
+        # emptied; above or between lines of text the gap may be meant.
+        ("whitespace-between", b"1\n00:00:01,000 --> 00:00:02,000\nTop\n \nBottom\n", ("whitespace-line", "note", 4),
+         0, None),
+        ("whitespace-above", b"1\n00:00:01,000 --> 00:00:02,000\n\t\nBottom\n", ("whitespace-line", "note", 3), 0, None),
+        ("whitespace-below", b"1\n00:00:01,000 --> 00:00:02,000\nTop\n \t\n\n2\n" + TWO.encode(),
+         ("whitespace-line", "warning", 4), 0, b"1\n00:00:01,000 --> 00:00:02,000\nTop\n\n\n2\n" + TWO.encode()),
         # A stray NUL makes no binary file: the rest is repaired.
         ("stray-nul", b"1\n00:00:01.000 --> 00:00:02,000\nTw\0o.\n", ("nul-bytes", "warning", 3), 1,
          b"1\n00:00:01,000 --> 00:00:02,000\nTw\0o.\n"),
