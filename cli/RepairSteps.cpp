@@ -190,7 +190,7 @@ std::vector<std::string> EncodingChoices(const check::EncodingGuess& guess) {
 }
 
 std::string EncodingLead(const check::EncodingGuess& guess) {
-    if (guess.candidates.size() < 2) return "the only candidate that reads the file";
+    if (guess.candidates.size() < 2) return "is the only candidate that reads the file";
     return "scores " + std::to_string(guess.confidence) + "% above " + guess.candidates[1].name +
            ", the next candidate";
 }

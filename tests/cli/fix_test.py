@@ -517,6 +517,12 @@ class CodePageTest(FolderTest):
         self.assertIn("ISO-2022-JP", converted)
         print("\nconverted unasked:", ", ".join(converted), file=sys.stderr)
 
+    def test_the_lead_of_a_sole_candidate_is_a_sentence(self):
+        text = srt([(1000, 2000, ["مرحبا، كيف حالك؟ هذا اختبار للملف."])])
+        _, document, _ = check_json(self.write("arabic.srt", iconv(text, "WINDOWS-1256")))
+        self.assertIn("from WINDOWS-1256, which is the only candidate that reads the file",
+                      document["findings"][0]["fix"])
+
     def test_iso_2022_jp_is_seen(self):
         text = srt([(1000, 2000, ["こんにちは、これはテストです。"])])
         path = self.write("jis.srt", iconv(text, "ISO-2022-JP"))
