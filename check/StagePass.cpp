@@ -114,8 +114,10 @@ private:
             for (std::size_t k = 0; k < 6; ++k) {
                 if (!found[k]) continue;
                 Finding f = std::move(*found[k]);
-                // Tags no player knows may be text meant to show: a note.
-                f.severity = f.edits.empty() ? Severity::Note : Severity::Warning;
+                // Tags no player knows may be text meant to show, and a gap
+                // between lines of text may be meant: a note.
+                const bool mayBeMeant = f.kind == Kind::TagShown || f.kind == Kind::WhitespaceLine;
+                f.severity = f.edits.empty() && mayBeMeant ? Severity::Note : Severity::Warning;
                 f.line = f.lines.front();
                 f.lastLine = f.lines.back();
                 f.caption = c.position;

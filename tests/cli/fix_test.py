@@ -145,6 +145,15 @@ class PromiseTest(FolderTest):
         ("whitespace-above", b"1\n00:00:01,000 --> 00:00:02,000\n\t\nBottom\n", ("whitespace-line", "note", 3), 0, None),
         ("whitespace-below", b"1\n00:00:01,000 --> 00:00:02,000\nTop\n \t\n\n2\n" + TWO.encode(),
          ("whitespace-line", "warning", 4), 0, b"1\n00:00:01,000 --> 00:00:02,000\nTop\n\n\n2\n" + TWO.encode()),
+        # A reference is decoded only where the actor then shows what it
+        # means: "<i>" decoded would be a tag it removes, and "&amp;amp;"
+        # decoded is "&amp;" again ("&amp;" or "&"? not known).
+        ("reference-to-tag", b"1\n00:00:01,000 --> 00:00:02,000\nPress &lt;i&gt; now\n",
+         ("character-reference", "warning", 3), 1, None),
+        ("reference-twice", b"1\n00:00:01,000 --> 00:00:02,000\nTom &amp;amp; Jerry\n",
+         ("character-reference", "warning", 3), 1, None),
+        ("reference-to-text", b"1\n00:00:01,000 --> 00:00:02,000\nx &lt; y &gt; z\n", ("character-reference", "warning", 3),
+         0, b"1\n00:00:01,000 --> 00:00:02,000\nx < y > z\n"),
         # A stray NUL makes no binary file: the rest is repaired.
         ("stray-nul", b"1\n00:00:01.000 --> 00:00:02,000\nTw\0o.\n", ("nul-bytes", "warning", 3), 1,
          b"1\n00:00:01,000 --> 00:00:02,000\nTw\0o.\n"),
