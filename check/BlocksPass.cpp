@@ -40,10 +40,14 @@ private:
             if (!ParseLooseTiming(view, t)) continue;
 
             // The index line the block rule needs right before.
-            const std::string_view before = line > 1 ? mLines.lineText(line - 1) : std::string_view();
+            std::string_view before = line > 1 ? mLines.lineText(line - 1) : std::string_view();
+            const bool markBefore = line == 2 && before.substr(0, 3) == kUtf8Bom;
+            if (markBefore) before.remove_prefix(3);
             const bool afterTimingLine = line > 1 && isTimingLineOfCaption(mLines.lineStart(line - 1));
             const bool beforeEndsInDigit = !before.empty() && IsDigit(before.back());
-            const bool hasIndexLine = line > 1 && !afterTimingLine && (beforeEndsInDigit || indexLike(before));
+            // A line of text that ends in digits ("Call 911") is no index
+            // line: the block has none, and the line stays text.
+            const bool hasIndexLine = line > 1 && !afterTimingLine && indexLike(before);
             // The block: from its index line to the last line before a blank
             // line or the next block. Near misses come in line order, so the
             // blocks' first lines rise; each entry keeps the furthest last
@@ -144,7 +148,8 @@ private:
                 if (hasIndexLine && !beforeEndsInDigit) {
                     std::string_view digits = Trimmed(before);
                     if (!digits.empty() && !IsDigit(digits.back())) digits.remove_suffix(1);
-                    f.edits.push_back(Edit{line - 1, line - 1, {std::string(digits)}});
+                    f.edits.push_back(
+                        Edit{line - 1, line - 1, {std::string(markBefore ? kUtf8Bom : "") + std::string(digits)}});
                 } else if (!hasIndexLine) {
                     // Its number is written once all blocks are seen.
                     Edit insert{line, line - 1, {}};

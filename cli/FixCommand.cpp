@@ -449,17 +449,44 @@ std::string CaptionTextKept(const Repair& r) {
     auto keptBefore = CaptionLinesKept(r.start, inOrigin, inText);
     const auto keptAfter = CaptionLinesKept(r.current, outOrigin, outText);
     // Lines an edit rewrote are no longer compared, nor those that are now
-    // the index or timing line of a block the repairs made whole.
+    // the index or timing line of a block the repairs made whole, where the
+    // input's diagnosis saw that line as one (a line of text that became an
+    // index line is text lost).
     std::vector<bool> survives(r.before.lines.size() + 1, true);
     for (std::size_t o = 1; o < r.rewritten.size(); ++o) survives[o] = !r.rewritten[o];
+    std::vector<bool> blockLine(r.before.lines.size() + 1, false);
+    for (const check::Caption& c : r.start.captions) {
+        for (std::size_t line : {c.indexLine, c.timingLine}) blockLine[line] = true;
+    }
+    for (const check::Finding& f : r.start.findings) {
+        if (f.kind != check::Kind::NearMissTiming || f.line >= blockLine.size()) continue;
+        blockLine[f.line] = true;
+        blockLine[f.as<check::NearMiss>().blockLine] = true;
+    }
     for (const check::Caption& c : r.current.captions) {
         for (std::size_t line : {c.indexLine, c.timingLine}) {
-            if (line >= 1 && line <= outOrigin.size()) survives[outOrigin[line - 1]] = false;
+            if (line < 1 || line > outOrigin.size()) continue;
+            const std::size_t o = outOrigin[line - 1];
+            if (o < blockLine.size() && blockLine[o]) survives[o] = false;
         }
     }
     keptBefore.erase(
         std::remove_if(keptBefore.begin(), keptBefore.end(), [&](const auto& l) { return !survives[l.first]; }),
         keptBefore.end());
+    // An index line the repairs made is a line of digits alone: digits cut
+    // off the end of a line of text ("Call 911") would leave the stage.
+    std::vector<bool> indexBefore(r.before.lines.size() + 1, false);
+    for (const check::Caption& c : r.start.captions) indexBefore[c.indexLine] = true;
+    for (const check::Caption& c : r.current.captions) {
+        if (c.indexLine < 1 || c.indexLine > outOrigin.size()) continue;
+        const std::size_t o = outOrigin[c.indexLine - 1];
+        std::string_view text = outText[c.indexLine - 1];
+        if (c.indexLine == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        if (o != 0 && !indexBefore[o] && text != c.index) {
+            return "the repair would take the digits of line " + std::to_string(o) + " (\"" + outText[c.indexLine - 1] +
+                   "\") out of the captions, as an index";
+        }
+    }
     // Lines that were absorbed into another caption may now stand in a
     // caption of their own: compare the text, wherever it stands.
     std::vector<std::pair<std::size_t, std::string>> missing;

@@ -133,6 +133,10 @@ class PromiseTest(FolderTest):
         ("index-two-missing", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n00:00:04,500 --> 00:00:04,800\nB2\n\n4\n" + C,
          ("near-miss-timing", "error", 5), 0,
          A + b"2\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n00:00:04,500 --> 00:00:04,800\nB2\n\n4\n" + C),
+        # A line of text that ends in digits is no index line: it stays text.
+        ("text-ending-in-digits", b"1\n00:00:01,000 --> 00:00:02,000\nCall 911\n00:00:03.000 --> 00:00:04,000\nB\n\n3\n" + C,
+         ("near-miss-timing", "error", 4), 0,
+         b"1\n00:00:01,000 --> 00:00:02,000\nCall 911\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C),
         ("index-clash", A + b"2\n00:00:02,500 --> 00:00:02,800\nA2\n\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C,
          ("near-miss-timing", "error", 9), 1, None),
         ("index-gap", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n5\n" + C, ("near-miss-timing", "error", 5), 1, None),
