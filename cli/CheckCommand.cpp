@@ -23,7 +23,7 @@
 #include "cli/Session.h"
 #include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/TextCleanup.h"
 
 namespace cli {

@@ -37,7 +37,7 @@
 #include "cli/TextEncoding.h"
 #include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
-#include "subtitles/FileText.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace cli {
 namespace {

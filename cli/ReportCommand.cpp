@@ -42,7 +42,7 @@ extern char** environ;
 #endif
 
 #include "report/ReportPage.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFile.h"
 #endif
 
 namespace cli {

@@ -10,9 +10,8 @@
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
-#include "subtitles/FileText.h"
-#include "subtitles/SubtitleParserFactory.h"
-#include "subtitles/WebVttScanner.h"
+#include "subtitles/SubtitleFile.h"
+#include "subtitles/WebVttParser.h"
 
 namespace cli {
 namespace {

@@ -13,7 +13,7 @@
 #endif
 
 #include "subtitles/CaptionNumbers.h"
-#include "subtitles/LoadedSubtitles.h"
+#include "subtitles/SubtitleFile.h"
 #include "testing/LineSeparator.h"
 #include "testing/TempDir.h"
 
