@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "subtitles/FileText.h"
-#include "subtitles/SubRipScanner.h"
+#include "subtitles/SubRipParser.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace check {
 
