@@ -81,6 +81,30 @@ Encoding NulPattern(std::string_view bytes) {
     return Encoding::None;
 }
 
+MixedLines FindMixedLines(std::string_view bytes) {
+    MixedLines mixed;
+    ForEachByteLine(bytes, [&](std::size_t line, std::string_view text, std::string_view) {
+        bool beyondAscii = false;
+        for (std::size_t i = PastPlainAscii(text, 0); i < text.size(); i = PastPlainAscii(text, i)) {
+            if (text[i] == '\0') {
+                ++i;
+                continue;
+            }
+            std::size_t bad = 1;
+            const std::size_t n = Utf8Length(text, i, bad);
+            if (n == 0) {
+                mixed.other.push_back(line);
+                return;
+            }
+            beyondAscii = true;
+            i += n;
+        }
+        if (beyondAscii) mixed.utf8.push_back(line);
+    });
+    if (mixed.utf8.empty() || mixed.other.empty()) return MixedLines{};
+    return mixed;
+}
+
 bool ReadsAsSubRip(std::string_view bytes, Encoding encoding) {
     std::string text, problem;
     if (!WideToUtf8(bytes, encoding, true, text, problem)) return false;

@@ -46,6 +46,31 @@ bool ReadsAsSubRip(std::string_view bytes, Encoding encoding);
 // surrogate, a value above U+10FFFF) or a cut-off last unit.
 bool WideToUtf8(std::string_view bytes, Encoding encoding, bool mark, std::string& out, std::string& problem);
 
+// A file two encodings wrote: lines (1-based, ended by LF, CR LF or CR)
+// that are UTF-8 with letters beyond ASCII, among lines that are not UTF-8.
+// Both empty unless the file has lines of each.
+struct MixedLines {
+    std::vector<std::size_t> utf8;
+    std::vector<std::size_t> other;
+};
+MixedLines FindMixedLines(std::string_view bytes);
+
+// Calls visit(line, text, end) for each line of the bytes: its number
+// (from 1), its text and its line end ("" for a last line without one).
+template <typename Visit>
+void ForEachByteLine(std::string_view bytes, Visit&& visit) {
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = at;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        std::size_t next = end;
+        if (next < bytes.size())
+            next += bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n' ? 2 : 1;
+        visit(++line, bytes.substr(at, end - at), bytes.substr(end, next - end));
+        at = next;
+    }
+}
+
 // The one UTF-8 encoder of a code point, the parsers' own.
 using subtitles::AppendUtf8;
 
@@ -90,6 +115,10 @@ struct EncodingGuess {
     bool sure = false;      // candidates.front() is clearly right
     int confidence = 0;     // percent: how far the best is ahead of the second
     std::vector<EncodingCandidate> candidates;  // best first
+    // A file with lines of UTF-8 among the others (FindMixedLines): the
+    // candidates read the other lines alone, and none is sure, since the
+    // file is no one encoding. Its lines of UTF-8; empty for any other file.
+    std::vector<std::size_t> utf8Lines;
 };
 
 EncodingGuess GuessEncoding(std::string_view bytes, bool detector = true);

@@ -25,7 +25,8 @@ public:
         } else {
             item.fix = EncodingUncertain(guess) +
                        "; convert it with cuewright fix --encoding NAME, of the one "
-                       "whose line reads right";
+                       "whose line reads right" +
+                       (guess.utf8Lines.empty() ? "" : " (only the lines that are not UTF-8 are converted)");
         }
     }
 

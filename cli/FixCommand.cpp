@@ -565,10 +565,18 @@ struct Outcome {
 // and what remains, in words or JSON. Returns the exit status.
 int Report(const FixOptions& options, const WriteRequest& request, const std::string& written, const Outcome& o) {
     const std::string from = o.decoded != nullptr ? o.decoded->from : std::string();
+    // What was re-encoded: the whole file, or the lines that were not UTF-8.
+    std::string which = "whole file";
+    if (o.decoded != nullptr && !o.decoded->keptUtf8Lines.empty()) {
+        which = "file but for its UTF-8 " + std::string(o.decoded->keptUtf8Lines.size() == 1 ? "line" : "lines");
+        for (std::size_t k = 0; k < o.decoded->keptUtf8Lines.size(); ++k) {
+            which += (k == 0 ? " " : ", ") + std::to_string(o.decoded->keptUtf8Lines[k]);
+        }
+    }
     const int status = o.remaining.empty() ? kExitOk : kExitFixRemaining;
     std::string diff;
     if (options.dryRun) {
-        if (!from.empty()) diff += "# whole file re-encoded from " + from + " to UTF-8\n";
+        if (!from.empty()) diff += "# " + which + " re-encoded from " + from + " to UTF-8\n";
         if (o.repaired != o.before->bytes()) diff += Diff(options.file, *o.before, *o.after);
     }
     const bool toStandardOutput = !options.dryRun && request.target.empty();
@@ -591,7 +599,7 @@ int Report(const FixOptions& options, const WriteRequest& request, const std::st
     }
     std::cerr << "cuewright fix: " << o.applied.size() << (o.applied.size() == 1 ? " repair" : " repairs");
     if (!from.empty()) {
-        std::cerr << " (the whole file re-encoded from " << from << " to UTF-8";
+        std::cerr << " (the " << which << " re-encoded from " << from << " to UTF-8";
         if (o.decoded->confidence != 0) {
             std::cerr << "; it ";
             if (o.decoded->runnerUp.empty()) {

@@ -196,6 +196,16 @@ std::string EncodingLead(const check::EncodingGuess& guess) {
 }
 
 std::string EncodingUncertain(const check::EncodingGuess& guess) {
+    if (!guess.utf8Lines.empty()) {
+        std::string lines;
+        for (std::size_t k = 0; k < guess.utf8Lines.size() && k < 5; ++k) {
+            lines += (k == 0 ? "" : ", ") + std::to_string(guess.utf8Lines[k]);
+        }
+        if (guess.utf8Lines.size() > 5) lines += ", ...";
+        return std::string("the file mixes UTF-8 (") + (guess.utf8Lines.size() == 1 ? "line " : "lines ") + lines +
+               ") with lines that are not UTF-8, so no one encoding reads it whole, and converting it whole would "
+               "spoil its UTF-8";
+    }
     if (guess.candidates.empty()) {
         return "the file is not UTF-8, and no encoding reads it; name its encoding with --encoding "
                "(such as WINDOWS-1252, ISO-8859-2 or WINDOWS-1251)";
@@ -306,7 +316,10 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
         }
         if (!guess.sure) {
             problem = EncodingUncertain(guess);
-            if (!guess.candidates.empty()) problem += "; name the one whose line reads right with --encoding";
+            if (!guess.candidates.empty()) {
+                problem += "; name the one whose line reads right with --encoding";
+                if (!guess.utf8Lines.empty()) problem += ", and only the lines that are not UTF-8 are converted";
+            }
             for (const std::string& choice : EncodingChoices(guess)) problem += "\n  --encoding " + choice;
             return false;
         }
@@ -325,6 +338,29 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
             i += n;
         }
         out.utf8 = std::string(bytes);
+        return true;
+    }
+    // Lines of UTF-8 among the others stay as they are; the others alone
+    // are read in the encoding named.
+    const check::MixedLines mixed = check::FindMixedLines(bytes);
+    if (!mixed.utf8.empty()) {
+        std::size_t next = 0;
+        bool ok = true;
+        check::ForEachByteLine(bytes, [&](std::size_t line, std::string_view text, std::string_view end) {
+            if (!ok) return;
+            if (next < mixed.other.size() && mixed.other[next] == line) {
+                ++next;
+                std::string converted;
+                ok = EightBitToUtf8(text, *from, converted, problem);
+                out.utf8 += converted;
+            } else {
+                out.utf8.append(text.data(), text.size());
+            }
+            out.utf8.append(end.data(), end.size());
+        });
+        if (!ok) return false;
+        out.from = *from;
+        out.keptUtf8Lines = mixed.utf8;
         return true;
     }
     if (!EightBitToUtf8(bytes, *from, out.utf8, problem)) return false;

@@ -530,6 +530,24 @@ class CodePageTest(FolderTest):
         self.assertIn("ISO-2022-JP", converted)
         print("\nconverted unasked:", ", ".join(converted), file=sys.stderr)
 
+    def test_a_file_of_utf_8_and_another_encoding_is_converted_only_where_it_is_not_utf_8(self):
+        text = srt([(1000, 2000, ["Voilà, déjà vu — l’été"]), (3000, 4000, ["Café crème"])])
+        data = text.replace("Café crème\n", "").encode() + iconv("Café crème\n", "WINDOWS-1252")
+        path = self.write("mixed.srt", data)
+        # Unnamed: refused, the lines of UTF-8 named, each choice read on the other lines.
+        code, out, err = run("fix", path)
+        self.assertEqual((code, out), (2, b""), err)
+        self.assertIn("the file mixes UTF-8 (line 3) with lines that are not UTF-8", err)
+        fix_choices = [l[len("  --encoding "):] for l in err.splitlines() if l.startswith("  --encoding ")]
+        self.assertIn('ISO-8859-1: line 7 reads "Café crème"', fix_choices)
+        _, document, _ = check_json(path)
+        found = [f for f in document["findings"] if f["kind"] == "invalid-utf-8"]
+        self.assertEqual(found[0]["details"], fix_choices)
+        # Named: the UTF-8 line stays as it is.
+        code, out, err = run("fix", path, "--encoding", "WINDOWS-1252")
+        self.assertEqual((code, out.decode()), (0, text), err)
+        self.assertIn("the file but for its UTF-8 line 3 re-encoded from WINDOWS-1252", err)
+
     def test_the_lead_of_a_sole_candidate_is_a_sentence(self):
         text = srt([(1000, 2000, ["مرحبا، كيف حالك؟ هذا اختبار للملف."])])
         _, document, _ = check_json(self.write("arabic.srt", iconv(text, "WINDOWS-1256")))
