@@ -25,7 +25,8 @@ public:
         } else {
             item.fix = EncodingUncertain(guess) +
                        "; convert it with cuewright fix --encoding NAME, of the one "
-                       "whose line reads right";
+                       "whose line reads right" +
+                       (guess.utf8Lines.empty() ? "" : " (only the lines that are not UTF-8 are converted)");
         }
     }
 
@@ -34,18 +35,22 @@ public:
             case Kind::Utf16:
             case Kind::Utf32: {
                 const check::WideText& wide = f.as<check::WideText>();
-                const bool le = wide.encoding == check::Encoding::Utf16LE || wide.encoding == check::Encoding::Utf32LE;
-                const std::string encoding =
-                    std::string(f.kind == Kind::Utf16 ? "UTF-16" : "UTF-32") + (le ? " little-endian" : " big-endian");
-                item.message = wide.byteOrderMark
-                                   ? "the file is " + encoding + " (it starts with that byte-order mark)"
-                                   : "the file looks like " + encoding + " (NUL bytes between the letters)";
+                item.message = WideEncodingText(wide.encoding, wide.byteOrderMark);
                 item.effect =
                     "the actor reads bytes, not characters: with a NUL byte after or before every letter no "
                     "index or timing line matches, so " +
                     (mLoad.count == 0 ? nothingLoads() : std::string("only the blocks written in plain bytes load"));
                 item.fix = "convert it to UTF-8 (cuewright fix does this)";
-                if (mDiagnosis->findings.size() > 1) {
+                if (wide.encoding == check::Encoding::Utf16OrUtf32LE) {
+                    item.message =
+                        "the file starts with FF FE 00 00, which is the byte-order mark of UTF-32 little-endian, "
+                        "or that of UTF-16 little-endian followed by the character U+0000, and the rest does not "
+                        "tell which";
+                    item.fix =
+                        "name its encoding: cuewright fix --encoding UTF-32LE, or --encoding UTF-16LE (which is "
+                        "meant is not known, so cuewright fix does not choose)";
+                }
+                if (mDiagnosis->findings.size() > 1 && wide.encoding != check::Encoding::Utf16OrUtf32LE) {
                     item.details.push_back(
                         "the findings below are of the text converted to UTF-8, in its line numbers");
                 }
@@ -116,6 +121,14 @@ public:
 };
 
 }  // namespace
+
+std::string WideEncodingText(check::Encoding encoding, bool byteOrderMark) {
+    const bool utf16 = encoding == check::Encoding::Utf16LE || encoding == check::Encoding::Utf16BE;
+    const bool le = encoding == check::Encoding::Utf16LE || encoding == check::Encoding::Utf32LE;
+    const std::string name = std::string(utf16 ? "UTF-16" : "UTF-32") + (le ? " little-endian" : " big-endian");
+    return byteOrderMark ? "the file is " + name + " (it starts with that byte-order mark)"
+                         : "the file looks like " + name + " (NUL bytes between the letters)";
+}
 
 const char* EncodingKindName(Kind kind) {
     switch (kind) {

@@ -198,10 +198,18 @@ struct Outcome {
 // and what remains, in words or JSON. Returns the exit status.
 int Report(const FixOptions& options, const WriteRequest& request, const std::string& written, const Outcome& o) {
     const std::string from = o.decoded != nullptr ? o.decoded->from : std::string();
+    // What was re-encoded: the whole file, or the lines that were not UTF-8.
+    std::string which = "whole file";
+    if (o.decoded != nullptr && !o.decoded->keptUtf8Lines.empty()) {
+        which = "file but for its UTF-8 " + std::string(o.decoded->keptUtf8Lines.size() == 1 ? "line" : "lines");
+        for (std::size_t k = 0; k < o.decoded->keptUtf8Lines.size(); ++k) {
+            which += (k == 0 ? " " : ", ") + std::to_string(o.decoded->keptUtf8Lines[k]);
+        }
+    }
     const int status = o.remaining.empty() ? kExitOk : kExitFixRemaining;
     std::string diff;
     if (options.dryRun) {
-        if (!from.empty()) diff += "# whole file re-encoded from " + from + " to UTF-8\n";
+        if (!from.empty()) diff += "# " + which + " re-encoded from " + from + " to UTF-8\n";
         if (o.repaired != o.before->bytes()) diff += Diff(options.file, *o.before, *o.after);
     }
     const bool toStandardOutput = !options.dryRun && request.target.empty();
@@ -224,7 +232,7 @@ int Report(const FixOptions& options, const WriteRequest& request, const std::st
     }
     std::cerr << "cuewright fix: " << o.applied.size() << (o.applied.size() == 1 ? " repair" : " repairs");
     if (!from.empty()) {
-        std::cerr << " (the whole file re-encoded from " << from << " to UTF-8";
+        std::cerr << " (the " << which << " re-encoded from " << from << " to UTF-8";
         if (o.decoded->confidence != 0) {
             std::cerr << "; it ";
             if (o.decoded->runnerUp.empty()) {
@@ -278,12 +286,22 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
                       "--encoding, --sort, --renumber and --merge-same-times are for SubRip files; a "
                       "WebVTT file is UTF-8 by its rules");
     }
-    // Decode: WebVTT is UTF-8, whatever the bytes (the module shows a byte
-    // that is no UTF-8 as U+FFFD): nothing is converted.
-    const Document before = Document::of(bytes, check::ReadingRules{});
-    Document doc = before;
-    check::webvtt::CheckResult current = DiagnoseWebVtt(bytes);
+    // Decode: WebVTT is UTF-8 (the module shows a byte that is no UTF-8 as
+    // U+FFFD), so no 8-bit text is converted; UTF-16 and UTF-32, which the
+    // module cannot read at all, are converted to UTF-8 as for SubRip.
+    Decoded decoded;
     std::vector<Applied> applied;
+    bool mark = false;
+    if (check::WideEncoding(bytes, mark) != check::Encoding::None) {
+        std::string problem;
+        if (!DecodeInput(bytes, std::nullopt, decoded, problem)) return Refuse(options, problem);
+        applied.push_back(Applied{decoded.from.rfind("UTF-32", 0) == 0 ? "utf-32" : "utf-16", 1, {}});
+    } else {
+        decoded.utf8 = bytes;
+    }
+    const Document before = Document::of(decoded.utf8, check::ReadingRules{});
+    Document doc = before;
+    check::webvtt::CheckResult current = DiagnoseWebVtt(decoded.utf8);
     for (int pass = 1; pass <= kMaxRepairPasses; ++pass) {
         // Apply: from the bottom up, an edit above the lines changed so far.
         struct Pending {
@@ -372,6 +390,7 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     outcome.after = &doc;
     outcome.repaired = repaired;
     outcome.applied = std::move(applied);
+    outcome.decoded = &decoded;
     for (const check::webvtt::CheckFinding& f : current.findings) {
         if (f.severity != check::webvtt::Severity::Note) {
             outcome.remaining.push_back(Remaining{f.kind, f.line, check::webvtt::SeverityName(f.severity)});

@@ -142,15 +142,22 @@ std::vector<Block> FindBlocks(std::string_view text) {
 
 void ParseText(std::string_view text, std::vector<SubtitleItem*>& items, subtitles::CaptionNumbers* numbers) {
     const bool keepIndexLines = numbers != nullptr && numbers->keepIndexLines;
+    const bool keepLineRanges = numbers != nullptr && numbers->keepLineRanges;
     // The items and their texts side by side, in file order.
     subtitles::Filling filling;
     ForEachCaption(text, [&](const CaptionSpan& span) {
-        if (numbers != nullptr && numbers->firstLine == 0) {
-            const auto before = static_cast<std::ptrdiff_t>(span.block.begin);
-            numbers->firstLine = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + before, '\n'));
-        }
         if (keepIndexLines) {
             numbers->addIndexLine(text.substr(span.block.begin, span.block.lineFeed - span.block.begin));
+        }
+        if (keepLineRanges) {
+            // The caption's last line holds its text's last byte, or, for
+            // an empty text, the timing line's. The loader's text ends with
+            // one LF more than the file has line ends, which only the last
+            // caption's text holds: its last line holds the byte before
+            // (at least the timing line's LF: the text ends with two LFs).
+            std::size_t lastByte = span.textEnd - 1;
+            if (span.textEnd == text.size()) --lastByte;
+            numbers->addLineRange(text, span.block.begin, lastByte);
         }
         // What SubtitleItem(start stamp, end stamp, text) makes, without
         // the two stamp strings: its times are timeMSec of the stamps, that

@@ -125,8 +125,9 @@ void ForEachCaption(std::string_view text, Visitor&& visit) {
 // ends exactly with a timing line loses that block (file text always ends
 // with an LF, so this never happens to a loaded file). If an allocation
 // fails, the items appended so far stay in `items`. With `numbers`, the same
-// walk notes the line of the first caption and, when asked, every caption's
-// index line.
+// walk notes, when asked, every caption's index line and its lines in the
+// file (the text being the loader's, which ends with one LF more than the
+// file has line ends).
 void ParseText(std::string_view text, std::vector<SubtitleItem*>& items, subtitles::CaptionNumbers* numbers = nullptr);
 
 // Byte offsets of one stamp "h...h:mm:ss,mmm" in the text that was scanned.

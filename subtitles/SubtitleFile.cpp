@@ -367,7 +367,7 @@ namespace subtitles {
 
 LoadedSubtitles::~LoadedSubtitles() = default;
 
-LoadOutcome LoadedSubtitles::load(std::string path, IndexLines indexLines, Timeline timeline) {
+LoadOutcome LoadedSubtitles::load(std::string path, IndexLines indexLines, Timeline timeline, LineRanges lineRanges) {
     // One open: the file found there is the file read, so a path that
     // changes during the load gives what one of its states gives.
     platform::OpenedFile opened = platform::OpenForReading(path.c_str(), platform::OpenMode::Text);
@@ -381,6 +381,7 @@ LoadOutcome LoadedSubtitles::load(std::string path, IndexLines indexLines, Timel
         }
         LoadedSubtitles loaded;
         loaded.numbers.keepIndexLines = indexLines == IndexLines::Keep;
+        loaded.numbers.keepLineRanges = lineRanges == LineRanges::Keep;
         loaded.numbers.buildTimeline = timeline == Timeline::Build;
         loaded.parser.reset(factory.getParser(&loaded.numbers));
         if (loaded.size() == 0) return LoadFailure::NoCaptions;
@@ -397,33 +398,6 @@ const CaptionTimeline& LoadedSubtitles::timeline() const {
     if (numbers.buildTimeline) return parser->getTimeline();
     if (!askedTimeline) askedTimeline = std::make_unique<CaptionTimeline>(items());
     return *askedTimeline;
-}
-
-LineRange LoadedSubtitles::lineRange(std::size_t i) const {
-    const std::vector<SubtitleItem*>& all = items();
-    if (lineStarts.empty()) {
-        // A caption is its index line, its timing line and its text; the
-        // next caption's index line starts where its text ends. So each
-        // caption starts one line and the text's line feeds after the one
-        // before it.
-        lineStarts.reserve(all.size() + 1);
-        std::size_t line = numbers.firstLine;
-        for (const SubtitleItem* item : all) {
-            lineStarts.push_back(line);
-            const std::string_view text = item->textView();
-            line += 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-        }
-        lineStarts.push_back(line);
-    }
-    const std::size_t first = lineStarts[i];
-    const std::string_view text = all[i]->textView();
-    // The line of the text's last byte; the timing line for an empty text.
-    std::size_t last = first + 1;
-    if (!text.empty()) last += static_cast<std::size_t>(std::count(text.begin(), text.end() - 1, '\n'));
-    // The loader's text ends with one line feed more than the file has
-    // lines: the last caption's reaches no further than the file.
-    const std::size_t fileLines = lineStarts.back() - 2;
-    return LineRange{first, std::min(last, std::max(fileLines, first + 1))};
 }
 
 }  // namespace subtitles

@@ -242,9 +242,9 @@ private:
 // captions, by the parser of the file's format row.
 //
 // Per caption it holds the start and end in milliseconds, the raw text, the
-// index line as the file writes it (when asked for) and the range of lines
-// the caption takes in the file; for the whole file the timeline index and
-// the format. shownText(i) is caption i as the stage shows it, by the
+// index line as the file writes it and the range of lines the caption
+// takes in the file (each when asked for); for the whole file the timeline
+// index and the format. shownText(i) is caption i as the stage shows it, by the
 // format's presentation rule.
 //
 // The captions are the parser's items: the value owns the parser, which
@@ -272,12 +272,9 @@ enum class IndexLines { Skip, Keep };
 // is first asked for (the cue actor goes by position and never asks).
 enum class Timeline { Build, WhenAsked };
 
-// Lines of the file, counted from 1, that a caption takes: from its index
-// line to the last line its text reaches (blank lines after it included).
-struct LineRange {
-    std::size_t first;
-    std::size_t last;
-};
+// Whether the load keeps the lines of the file each caption takes (a
+// reader that points into the file asks; neither actor does).
+enum class LineRanges { Skip, Keep };
 
 class LoadedSubtitles;
 using LoadOutcome = std::variant<LoadedSubtitles, LoadFailure>;
@@ -288,7 +285,8 @@ public:
     // its captions. Throws nothing but what memory exhaustion outside the
     // read throws (the result's own allocation); every failure of the file
     // is a LoadFailure.
-    static LoadOutcome load(std::string path, IndexLines indexLines, Timeline timeline = Timeline::Build);
+    static LoadOutcome load(std::string path, IndexLines indexLines, Timeline timeline = Timeline::Build,
+                            LineRanges lineRanges = LineRanges::Skip);
 
     LoadedSubtitles(LoadedSubtitles&&) noexcept = default;
     LoadedSubtitles& operator=(LoadedSubtitles&&) noexcept = default;
@@ -305,7 +303,9 @@ public:
     // The index line as written (its digits); empty unless loaded with
     // IndexLines::Keep.
     std::string indexLine(std::size_t i) const { return numbers.indexLine(i); }
-    LineRange lineRange(std::size_t i) const;
+    // The lines of the file the caption takes, as the format's caption walk
+    // found them (LineRange); {0, 0} unless loaded with LineRanges::Keep.
+    LineRange lineRange(std::size_t i) const { return numbers.lineRange(i); }
 
     // The parser's, or, for a load with Timeline::WhenAsked, one built on
     // the first call.
@@ -321,9 +321,6 @@ private:
 
     std::unique_ptr<SubtitleParser> parser;
     CaptionNumbers numbers;
-    // The line of each caption's index line and, last, one past the file's
-    // lines: counted from the items' texts on the first lineRange call.
-    mutable std::vector<std::size_t> lineStarts;
     mutable std::unique_ptr<CaptionTimeline> askedTimeline;
 };
 

@@ -575,9 +575,9 @@ void WebVttParser::parse(std::string) {
 void WebVttParser::load(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers) {
     readCues(text.view(), numbers);
     // Built once the text is released, so the load's peak memory stays the
-    // text and the items.
+    // text and the items; not at all for a load that builds it when asked.
     text = subtitles::TextBuffer();
-    timeline = CaptionTimeline(subtitles);
+    if (numbers == nullptr || numbers->buildTimeline) timeline = CaptionTimeline(subtitles);
 }
 
 void WebVttParser::parseText(std::string_view text) {
@@ -601,11 +601,10 @@ void WebVttParser::readCues(std::string_view text, subtitles::CaptionNumbers* nu
             identifierEnds.push_back(static_cast<std::uint32_t>(identifiers.size()));
         }
         if (numbers != nullptr) {
-            if (numbers->firstLine == 0) {
-                numbers->firstLine =
-                    1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + block.begin, '\n'));
-            }
             if (numbers->keepIndexLines) numbers->addIndexLine(identifier);
+            // From the identifier, or the timing line, to the cue's last
+            // line read: its text's, or the timing line.
+            if (numbers->keepLineRanges) numbers->addLineRange(text, block.begin, block.end);
         }
         subtitles.push_back(item.get());
         static_cast<void>(item.release());  // `subtitles` owns it now

@@ -163,9 +163,9 @@ public:
     WebVttParser(std::string fileName, platform::OpenedFile& opened);
     // The same, keeping the cues' identifiers only when asked: Cuewright
     // shows none, and its load stays as lean as the SubRip load. With
-    // `numbers`, the walk notes there where the first cue stands and, when
-    // it keeps index lines, each cue's identifier as its index line (a file
-    // not opened, FileKind::Unopenable, is read by its name).
+    // `numbers`, the walk notes there, when asked, each cue's identifier as
+    // its index line and the lines each cue takes (a file not opened,
+    // FileKind::Unopenable, is read by its name).
     WebVttParser(std::string fileName, platform::OpenedFile& opened, bool keepIdentifiers,
                  subtitles::CaptionNumbers* numbers = nullptr);
     ~WebVttParser() override;
