@@ -91,8 +91,8 @@ const std::vector<Command>& CommandTable() {
          "Reads SubStation Alpha (.ssa, .ass), MicroDVD (.sub, frame numbers), SubViewer 2 (.sub), the "
          ".sbv caption export or WebVTT (.vtt), chosen by the content (the extension decides where it is "
          "ambiguous), and writes SubRip, or WebVTT when OUT ends in .vtt. A SubRip input is repaired as fix repairs "
-         "it, and refused where fix refuses or leaves an error. Before anything is written, the result is loaded "
-         "through the module and every caption must show its source's text at its times; "
+         "it; to WebVTT it is refused where fix refuses or leaves an error. Before anything is written, the result is "
+         "loaded through the module and every caption must show its source's text at its times; "
          "otherwise nothing is written.",
          {{"-o", "OUT", "the file to write, named .srt or .vtt (never the input itself)"},
           {"--from", "NAME", "the input's format: ass, microdvd, subviewer, sbv, vtt, srt"},
