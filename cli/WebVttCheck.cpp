@@ -1,6 +1,7 @@
 #include "cli/WebVttCheck.h"
 
 #include <iostream>
+#include <variant>
 
 #include "actor/common/Codes.h"
 #include "check/LineMap.h"
@@ -118,29 +119,28 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         w.endObject();
         w.key("signature");
         w.value(result.signature);
-        w.key("cues");
-        w.beginArray();
-        for (const check::webvtt::CheckedCue& c : result.cues) {
-            w.beginObject();
-            w.key("position");
-            w.value(c.position);
-            w.key("identifier");
-            w.value(c.identifier);
-            w.key("start");
-            w.value(VttStamp(c.start));
-            w.key("startMs");
-            w.value(static_cast<int64_t>(c.start));
-            w.key("end");
-            w.value(VttStamp(c.end));
-            w.key("endMs");
-            w.value(static_cast<int64_t>(c.end));
-            w.key("timingLine");
-            w.value(c.timingLine);
-            w.key("text");
-            w.value(c.shown);
-            w.endObject();
+        // The captions as SubRip's check lists them, with the text the
+        // actor publishes for each: the loader's, by the format's rule.
+        w.key("captions");
+        if (diagnosed) {
+            subtitles::LoadOutcome loaded = subtitles::LoadedSubtitles::load(load.resolved, subtitles::IndexLines::Skip,
+                                                                             subtitles::Timeline::WhenAsked);
+            const subtitles::LoadedSubtitles* captions = std::get_if<subtitles::LoadedSubtitles>(&loaded);
+            if (captions != nullptr && captions->size() != result.cues.size()) captions = nullptr;
+            w.beginArray();
+            for (const check::webvtt::CheckedCue& c : result.cues) {
+                w.beginObject();
+                CaptionIdentityJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end);
+                w.key("timingLine");
+                w.value(c.timingLine);
+                w.key("text");
+                w.value(captions != nullptr ? captions->shownText(c.position - 1) : c.shown);
+                w.endObject();
+            }
+            w.endArray();
+        } else {
+            w.null();
         }
-        w.endArray();
         w.key("findings");
         w.beginArray();
         for (const check::webvtt::CheckFinding& f : result.findings) {
@@ -164,6 +164,17 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             w.key("excerpt");
             w.value(f.excerpt);
             FindingEditsJson(w, f.edits);
+            w.key("captions");
+            w.beginArray();
+            if (f.cue != 0 && f.cue <= result.cues.size()) {
+                const check::webvtt::CheckedCue& c = result.cues[f.cue - 1];
+                w.beginObject();
+                CaptionIdentityJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end);
+                w.key("line");
+                w.value(c.timingLine);
+                w.endObject();
+            }
+            w.endArray();
             w.endObject();
         }
         w.endArray();

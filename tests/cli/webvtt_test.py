@@ -69,7 +69,7 @@ class WebVttTest(unittest.TestCase):
         code, doc, err = toolcheck.check_json(os.path.join(self.tmp.name, "broken.vtt"))
         self.assertEqual(code, 1, err)
         self.assertEqual(doc["actor"]["count"], 2)
-        self.assertEqual(len(doc["cues"]), 2)
+        self.assertEqual(len(doc["captions"]), 2)
         kinds = [(f["kind"], f["line"]) for f in doc["findings"]]
         self.assertIn(("timing-rejected", 8), kinds)
         self.assertIn(("subrip-markup", 13), kinds)
