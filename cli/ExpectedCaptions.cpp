@@ -32,6 +32,33 @@ std::uint64_t ShownHash(std::string_view shown) {
     return hash;
 }
 
+bool MatchesCaption(std::size_t k, long start, long end, const std::string& shown, const ExpectedCaption& e,
+                    const std::string& sourceName, std::string& problem) {
+    const std::string which =
+        "caption " + std::to_string(k + 1) + " (" + sourceName + " " + std::to_string(e.source) + " of the input)";
+    if (start != e.start || end != e.end) {
+        problem = which + " would play from " + convert::SubRipStamp(start) + " to " + convert::SubRipStamp(end) +
+                  ", not " + convert::SubRipStamp(e.start) + " to " + convert::SubRipStamp(e.end);
+        return false;
+    }
+    if (ShownHash(shown) != e.shown) {
+        problem = which + " would show \"" + shown + "\", not its text in the input";
+        return false;
+    }
+    return true;
+}
+
+std::string CountProblem(std::size_t loaded, const std::vector<ExpectedCaption>& expected,
+                         const std::string& sourceName) {
+    std::string problem =
+        "the module would load " + std::to_string(loaded) + " captions, not " + std::to_string(expected.size());
+    if (loaded < expected.size()) {
+        problem += "; the first one missing is " + sourceName + " " + std::to_string(expected[loaded].source) +
+                   " of the input";
+    }
+    return problem;
+}
+
 namespace {
 
 // MatchesExpected over the captions of either reading: each has a start,
@@ -41,28 +68,11 @@ bool Matches(const std::vector<Read>& written, const std::vector<ExpectedCaption
              const std::string& sourceName, std::string& problem) {
     const std::size_t n = std::min(written.size(), expected.size());
     for (std::size_t k = 0; k < n; ++k) {
-        const Read& c = written[k];
-        const ExpectedCaption& e = expected[k];
-        const std::string which =
-            "caption " + std::to_string(k + 1) + " (" + sourceName + " " + std::to_string(e.source) + " of the input)";
-        if (c.start != e.start || c.end != e.end) {
-            problem = which + " would play from " + convert::SubRipStamp(c.start) + " to " +
-                      convert::SubRipStamp(c.end) + ", not " + convert::SubRipStamp(e.start) + " to " +
-                      convert::SubRipStamp(e.end);
+        if (!MatchesCaption(k, written[k].start, written[k].end, written[k].shown, expected[k], sourceName, problem))
             return false;
-        }
-        if (ShownHash(c.shown) != e.shown) {
-            problem = which + " would show \"" + c.shown + "\", not its text in the input";
-            return false;
-        }
     }
     if (written.size() != expected.size()) {
-        problem = "the module would load " + std::to_string(written.size()) + " captions, not " +
-                  std::to_string(expected.size());
-        if (n < expected.size()) {
-            problem +=
-                "; the first one missing is " + sourceName + " " + std::to_string(expected[n].source) + " of the input";
-        }
+        problem = CountProblem(written.size(), expected, sourceName);
         return false;
     }
     return true;

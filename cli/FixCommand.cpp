@@ -2,11 +2,7 @@
 // prints as its fixes), turns the file into UTF-8 first, and proves through
 // the module that the result loses nothing before it is written. A WebVTT
 // file goes through the same steps with the WebVTT diagnosis (FixWebVtt).
-//
-// The file is held as lines, each remembering the input line it came from
-// (0 for a line that an edit wrote). That origin gives the diff of
-// --dry-run in the input's line numbers, and the proof that the caption
-// text the repairs did not touch is still caption text, in the same order.
+// The SubRip repair itself is a shared step (cli/RepairSteps.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -44,252 +40,6 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// More passes than a repair needs: a pass's edits may reveal a block whose
-// own repair shows in the next diagnosis (a timing line made strict, then
-// its missing blank line).
-constexpr int kMaxPasses = 4;
-
-struct Line {
-    std::string text;
-    std::string end;     // its line end as written ("" for a last line without one)
-    std::size_t origin;  // 1-based input line, 0 when an edit wrote it
-};
-
-struct Document {
-    std::vector<Line> lines;
-    std::string lineEnd = "\n";  // for lines an edit adds
-
-    static Document of(const std::string& bytes, check::ReadingRules rules = check::ReadingRules::native()) {
-        Document doc;
-        const check::LineMap map = check::LineMap::ofBytes(bytes, rules);
-        for (std::size_t k = 1; k <= map.lineCount(); ++k) {
-            const std::string_view text = map.lineText(k);
-            const std::size_t endFrom = map.lineStart(k) + text.size();
-            const std::size_t endTo = map.lineStart(k + 1);
-            doc.lines.push_back(Line{std::string(text), bytes.substr(endFrom, endTo - endFrom), k});
-        }
-        for (const Line& line : doc.lines) {
-            if (!line.end.empty()) {
-                doc.lineEnd = line.end;
-                break;
-            }
-        }
-        return doc;
-    }
-
-    std::string bytes() const {
-        std::string out;
-        for (const Line& line : lines) out += line.text + line.end;
-        return out;
-    }
-};
-
-struct Applied {
-    std::string kind;
-    std::size_t line;  // in the file as it was at that pass
-    check::Edit edit;
-    int pass = 0;  // 1 for the edits of the input's own diagnosis; 0 for no pass of edits
-};
-
-// A diagnosis with the loader's text its captions view, kept with it
-// however often it is copied.
-struct Diagnosed : check::Diagnosis {
-    std::shared_ptr<const std::string> text;
-};
-
-Diagnosed Diagnose(const std::string& bytes) {
-    auto text = std::make_shared<const std::string>(check::LoaderText(bytes, check::ReadingRules::native()));
-    check::DiagnosisInput input;
-    input.text = *text;
-    input.bytes = bytes;
-    input.published = PublishedText;
-    return Diagnosed{check::Diagnose(input), std::move(text)};
-}
-
-// Applies the edits of one diagnosis, from the bottom of the file up so
-// that the line numbers above stay valid; an edit that touches lines an
-// applied one changed waits for the next pass.
-//
-// `rewritten` marks the input lines an edit replaced; `promised` counts the
-// blocks the repairs make loadable (near misses of the timing line that
-// did not load), which the module must then load.
-std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& doc, std::vector<Applied>& applied,
-                       std::vector<bool>& rewritten, std::size_t& promised) {
-    struct Pending {
-        const check::Finding* finding;
-        const check::Edit* edit;
-    };
-    std::vector<Pending> pending;
-    for (const check::Finding& f : diagnosis.findings) {
-        for (const check::Edit& e : f.edits) pending.push_back({&f, &e});
-    }
-    // Lower down first; at one line, a replacement before an insertion.
-    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
-        if (a.edit->firstLine != b.edit->firstLine) return a.edit->firstLine > b.edit->firstLine;
-        return a.edit->lastLine > b.edit->lastLine;
-    });
-    // Which edits apply: from the bottom up, each above the lines changed
-    // so far (those below it do not move the lines it names).
-    const std::size_t lineCount = doc.lines.size();
-    std::size_t limit = lineCount + 1;  // the first line changed so far
-    std::size_t count = 0;
-    std::vector<const check::Edit*> accepted;
-    std::map<const check::Finding*, std::size_t> appliedOf;  // edits applied, by finding
-    for (const Pending& p : pending) {
-        const check::Edit& e = *p.edit;
-        const bool insertion = e.lastLine + 1 == e.firstLine;
-        if (e.firstLine == 0 || e.firstLine > lineCount + 1) continue;
-        if (insertion ? e.firstLine > limit : e.lastLine >= limit || e.lastLine > lineCount) continue;
-        accepted.push_back(&e);
-        limit = e.firstLine;
-        applied.push_back(Applied{KindName(p.finding->kind), p.finding->line, e, pass});
-        ++count;
-        ++appliedOf[p.finding];
-    }
-    // Then the document in one pass from the top.
-    std::vector<Line> lines;
-    lines.reserve(lineCount + accepted.size());
-    std::size_t next = 1;  // the next line of the document to keep
-    for (auto it = accepted.rbegin(); it != accepted.rend(); ++it) {
-        const check::Edit& e = **it;
-        for (; next < e.firstLine; ++next) lines.push_back(std::move(doc.lines[next - 1]));
-        std::string lastEnd = doc.lineEnd;
-        if (e.lastLine + 1 != e.firstLine) {
-            lastEnd = doc.lines[e.lastLine - 1].end;
-            for (std::size_t k = e.firstLine; k <= e.lastLine; ++k) {
-                if (doc.lines[k - 1].origin != 0) rewritten[doc.lines[k - 1].origin] = true;
-            }
-            next = e.lastLine + 1;
-        }
-        for (std::size_t i = 0; i < e.lines.size(); ++i) {
-            lines.push_back(Line{e.lines[i], i + 1 == e.lines.size() ? lastEnd : doc.lineEnd, 0});
-        }
-    }
-    for (; next <= lineCount; ++next) lines.push_back(std::move(doc.lines[next - 1]));
-    doc.lines = std::move(lines);
-    for (const auto& [finding, edits] : appliedOf) {
-        if (finding->kind == check::Kind::NearMissTiming &&
-            finding->as<check::NearMiss>().fate != check::Fate::LoadsAsRead && edits == finding->edits.size()) {
-            ++promised;
-        }
-    }
-    return count;
-}
-
-// The lines of caption text in the file that come from input lines (by
-// origin), in file order: the repairs must keep them all as caption text.
-std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const check::Diagnosis& d,
-                                                                  const std::vector<std::size_t>& origin,
-                                                                  const std::vector<std::string>& text) {
-    std::vector<std::pair<std::size_t, std::string>> kept;
-    auto keep = [&](std::size_t from, std::size_t to) {
-        for (std::size_t line = from; line <= to && line <= origin.size(); ++line) {
-            if (origin[line - 1] != 0 && !text[line - 1].empty()) kept.emplace_back(origin[line - 1], text[line - 1]);
-        }
-    };
-    for (const check::Caption& c : d.captions) keep(c.timingLine + 1, c.lastLine);
-    // The text of a block the loader does not recognise is caption text as
-    // its author meant it, wherever the loader puts it.
-    for (const check::Finding& f : d.findings) {
-        if (f.kind == check::Kind::NearMissTiming && f.as<check::NearMiss>().fate != check::Fate::LoadsAsRead)
-            keep(f.line + 1, f.lastLine);
-    }
-    std::sort(kept.begin(), kept.end());
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-    return kept;
-}
-
-// The lines of each caption's block, [first, last) as 0-based indexes into
-// the document: from its index line to the next block's index line.
-std::vector<std::pair<std::size_t, std::size_t>> BlockRanges(const check::Diagnosis& d, const Document& doc) {
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    for (std::size_t k = 0; k < d.captions.size(); ++k) {
-        const std::size_t first = d.captions[k].indexLine - 1;
-        const std::size_t last = k + 1 < d.captions.size() ? d.captions[k + 1].indexLine - 1 : doc.lines.size();
-        ranges.emplace_back(first, last);
-    }
-    return ranges;
-}
-
-// A block ends with a blank line before another follows.
-void EndWithBlankLine(std::vector<Line>& block, const std::string& lineEnd) {
-    if (block.empty()) return;
-    if (block.back().end.empty()) block.back().end = lineEnd;
-    if (!block.back().text.empty()) block.push_back(Line{"", lineEnd, 0});
-}
-
-// Stable, by start time: the blocks reordered, what stands before the
-// first block left in place.
-bool SortByStart(const check::Diagnosis& d, Document& doc) {
-    if (d.captions.empty()) return false;
-    const auto ranges = BlockRanges(d, doc);
-    std::vector<std::size_t> order(d.captions.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return d.captions[a].start < d.captions[b].start; });
-    if (std::is_sorted(order.begin(), order.end())) return false;
-    std::vector<Line> lines(doc.lines.begin(), doc.lines.begin() + static_cast<std::ptrdiff_t>(ranges[0].first));
-    for (std::size_t n = 0; n < order.size(); ++n) {
-        const auto [first, last] = ranges[order[n]];
-        std::vector<Line> block(doc.lines.begin() + static_cast<std::ptrdiff_t>(first),
-                                doc.lines.begin() + static_cast<std::ptrdiff_t>(last));
-        if (n + 1 < order.size()) EndWithBlankLine(block, doc.lineEnd);
-        lines.insert(lines.end(), block.begin(), block.end());
-    }
-    doc.lines = std::move(lines);
-    return true;
-}
-
-// Index lines 1, 2, 3, ... in file order.
-std::size_t Renumber(const check::Diagnosis& d, Document& doc) {
-    std::size_t changed = 0;
-    for (const check::Caption& c : d.captions) {
-        Line& line = doc.lines[c.indexLine - 1];
-        const std::string number = std::to_string(c.position);
-        if (line.text != number) line = Line{number, line.end, 0}, ++changed;
-    }
-    return changed;
-}
-
-// Captions with the same start and end become the first of them, the
-// texts one below the other. Returns how many captions were merged away.
-std::size_t MergeSameTimes(const check::Diagnosis& d, Document& doc) {
-    const auto ranges = BlockRanges(d, doc);
-    // Each caption goes into the first one with its times.
-    std::vector<std::size_t> into(d.captions.size());
-    std::map<std::pair<long, long>, std::size_t> firstWithTimes;
-    for (std::size_t k = 0; k < d.captions.size(); ++k) {
-        into[k] = firstWithTimes.try_emplace({d.captions[k].start, d.captions[k].end}, k).first->second;
-    }
-    std::vector<std::vector<Line>> extra(d.captions.size());
-    std::size_t merged = 0;
-    for (std::size_t k = 0; k < d.captions.size(); ++k) {
-        if (into[k] == k) continue;
-        ++merged;
-        for (std::size_t line = d.captions[k].timingLine; line < ranges[k].second; ++line) {
-            if (!doc.lines[line].text.empty()) extra[into[k]].push_back(doc.lines[line]);
-        }
-    }
-    if (merged == 0) return 0;
-    std::vector<Line> lines(doc.lines.begin(), doc.lines.begin() + static_cast<std::ptrdiff_t>(ranges[0].first));
-    for (std::size_t k = 0; k < d.captions.size(); ++k) {
-        if (into[k] != k) continue;
-        const auto [first, last] = ranges[k];
-        std::vector<Line> block(doc.lines.begin() + static_cast<std::ptrdiff_t>(first),
-                                doc.lines.begin() + static_cast<std::ptrdiff_t>(d.captions[k].lastLine));
-        for (Line& line : extra[k]) {
-            if (block.back().end.empty()) block.back().end = doc.lineEnd;
-            block.push_back(line);
-        }
-        // What followed the caption's last line (blank lines) stays.
-        block.insert(block.end(), doc.lines.begin() + static_cast<std::ptrdiff_t>(d.captions[k].lastLine),
-                     doc.lines.begin() + static_cast<std::ptrdiff_t>(last));
-        lines.insert(lines.end(), block.begin(), block.end());
-    }
-    doc.lines = std::move(lines);
-    return merged;
-}
 
 // A unified diff (no context lines) of the input's lines and the repaired
 // ones, with the input's line numbers. Each line keeps its own line end
@@ -368,49 +118,6 @@ bool SameFile(const std::string& a, const std::string& b) {
            fs::absolute(PathOfArgument(b), error).lexically_normal();
 }
 
-// What the diagnose and apply steps make of the decoded text.
-struct Repair {
-    Document before;    // the decoded input
-    Diagnosed start;    // its diagnosis
-    Document doc;       // the repaired text
-    Diagnosed current;  // its diagnosis
-    std::vector<Applied> applied;
-    std::vector<bool> rewritten;  // by input line: an edit replaced it
-    std::size_t promised = 0;     // captions the module must load
-};
-
-// The diagnose and apply steps: the edits of the diagnosis, pass after
-// pass, then the repairs asked for (merging, order, numbering).
-Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
-    Repair r;
-    r.before = Document::of(utf8);
-    r.start = Diagnose(utf8);
-    std::string().swap(utf8);
-    r.doc = r.before;
-    r.current = r.start;
-    r.rewritten.assign(r.before.lines.size() + 1, false);
-    r.promised = r.start.captions.size();
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-        if (ApplyEdits(r.current, pass + 1, r.doc, r.applied, r.rewritten, r.promised) == 0) break;
-        r.current = Diagnose(r.doc.bytes());
-    }
-    if (options.mergeSameTimes) {
-        const std::size_t merged = MergeSameTimes(r.current, r.doc);
-        r.promised -= std::min(r.promised, merged);
-        if (merged > 0) r.applied.push_back(Applied{"merge-same-times", 0, {}});
-        r.current = Diagnose(r.doc.bytes());
-    }
-    if (options.sort && SortByStart(r.current, r.doc)) {
-        r.applied.push_back(Applied{"sort", 0, {}});
-        r.current = Diagnose(r.doc.bytes());
-    }
-    if (options.renumber && Renumber(r.current, r.doc) > 0) {
-        r.applied.push_back(Applied{"renumber", 0, {}});
-        r.current = Diagnose(r.doc.bytes());
-    }
-    return r;
-}
-
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
 // The test build's seam: spoil the repair before it is verified, as a
 // faulty repair would, to show that verification refuses it.
@@ -424,37 +131,6 @@ void SpoilForTest(Repair& r) {
     }
 }
 #endif
-
-// The first part of the verify step: the caption text the repairs did not
-// write is still caption text, in order. "" when it is; else the refusal.
-std::string CaptionTextKept(const Repair& r) {
-    std::vector<std::size_t> inOrigin, outOrigin;
-    std::vector<std::string> inText, outText;
-    for (const Line& l : r.before.lines) inOrigin.push_back(l.origin), inText.push_back(l.text);
-    for (const Line& l : r.doc.lines) outOrigin.push_back(l.origin), outText.push_back(l.text);
-    auto keptBefore = CaptionLinesKept(r.start, inOrigin, inText);
-    const auto keptAfter = CaptionLinesKept(r.current, outOrigin, outText);
-    // Lines an edit rewrote are no longer compared, nor those that are now
-    // the index or timing line of a block the repairs made whole.
-    std::vector<bool> survives(r.before.lines.size() + 1, true);
-    for (std::size_t o = 1; o < r.rewritten.size(); ++o) survives[o] = !r.rewritten[o];
-    for (const check::Caption& c : r.current.captions) {
-        for (std::size_t line : {c.indexLine, c.timingLine}) {
-            if (line >= 1 && line <= outOrigin.size()) survives[outOrigin[line - 1]] = false;
-        }
-    }
-    keptBefore.erase(
-        std::remove_if(keptBefore.begin(), keptBefore.end(), [&](const auto& l) { return !survives[l.first]; }),
-        keptBefore.end());
-    // Lines that were absorbed into another caption may now stand in a
-    // caption of their own: compare the text, wherever it stands.
-    std::vector<std::pair<std::size_t, std::string>> missing;
-    std::set_difference(keptBefore.begin(), keptBefore.end(), keptAfter.begin(), keptAfter.end(),
-                        std::back_inserter(missing));
-    if (missing.empty()) return "";
-    return "the repair would take line " + std::to_string(missing.front().first) + " (\"" + missing.front().second +
-           "\") out of the captions";
-}
 
 // A finding the repairs leave, as fix lists it.
 struct Remaining {
@@ -524,10 +200,18 @@ struct Outcome {
 // and what remains, in words or JSON. Returns the exit status.
 int Report(const FixOptions& options, const WriteRequest& request, const std::string& written, const Outcome& o) {
     const std::string from = o.decoded != nullptr ? o.decoded->from : std::string();
+    // What was re-encoded: the whole file, or the lines that were not UTF-8.
+    std::string which = "whole file";
+    if (o.decoded != nullptr && !o.decoded->keptUtf8Lines.empty()) {
+        which = "file but for its UTF-8 " + std::string(o.decoded->keptUtf8Lines.size() == 1 ? "line" : "lines");
+        for (std::size_t k = 0; k < o.decoded->keptUtf8Lines.size(); ++k) {
+            which += (k == 0 ? " " : ", ") + std::to_string(o.decoded->keptUtf8Lines[k]);
+        }
+    }
     const int status = o.remaining.empty() ? kExitOk : kExitFixRemaining;
     std::string diff;
     if (options.dryRun) {
-        if (!from.empty()) diff += "# whole file re-encoded from " + from + " to UTF-8\n";
+        if (!from.empty()) diff += "# " + which + " re-encoded from " + from + " to UTF-8\n";
         if (o.repaired != o.before->bytes()) diff += Diff(options.file, *o.before, *o.after);
     }
     const bool toStandardOutput = !options.dryRun && request.target.empty();
@@ -550,7 +234,7 @@ int Report(const FixOptions& options, const WriteRequest& request, const std::st
     }
     std::cerr << "cuewright fix: " << o.applied.size() << (o.applied.size() == 1 ? " repair" : " repairs");
     if (!from.empty()) {
-        std::cerr << " (the whole file re-encoded from " << from << " to UTF-8";
+        std::cerr << " (the " << which << " re-encoded from " << from << " to UTF-8";
         if (o.decoded->confidence != 0) {
             std::cerr << "; it ";
             if (o.decoded->runnerUp.empty()) {
@@ -620,7 +304,7 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     const Document before = Document::of(decoded.utf8, check::ReadingRules{});
     Document doc = before;
     check::webvtt::CheckResult current = DiagnoseWebVtt(decoded.utf8);
-    for (int pass = 1; pass <= kMaxPasses; ++pass) {
+    for (int pass = 1; pass <= kMaxRepairPasses; ++pass) {
         // Apply: from the bottom up, an edit above the lines changed so far.
         struct Pending {
             const check::webvtt::CheckFinding* finding;
