@@ -65,7 +65,8 @@ bool InvalidUtf8(const WebVttLoad& load, std::string_view bytes, const subtitles
         const auto first = std::lower_bound(lines.begin(), lines.end(), range.first);
         if (first != lines.end() && *first <= range.last) cues.push_back(i + 1);
     }
-    f.effect = "WebVTT is UTF-8 only: the actor shows the replacement character U+FFFD (\"\xEF\xBF\xBD\") in their place";
+    f.effect =
+        "WebVTT is UTF-8 only: the actor shows the replacement character U+FFFD (\"\xEF\xBF\xBD\") in their place";
     if (!cues.empty()) {
         f.cue = cues.front();
         std::string shown = captions->shownText(cues.front() - 1);
