@@ -42,7 +42,7 @@ extern char** environ;
 #endif
 
 #include "report/ReportPage.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFormats.h"
 #endif
 
 namespace cli {
@@ -221,7 +221,8 @@ std::vector<std::string> FolderFiles(const fs::path& folder, std::vector<std::st
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         const std::string path = entry.path().string();
-        if (SubtitleParserFactory(path).checkSubtitleFormat(path) == FormatSrt) found.push_back(entry.path());
+        const subtitles::FormatRow* format = subtitles::FindFormat(path);
+        if (format != nullptr && format->code == FormatSrt) found.push_back(entry.path());
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> files;

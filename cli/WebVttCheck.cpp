@@ -11,7 +11,7 @@
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
 #include "subtitles/FileText.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFormats.h"
 #include "subtitles/WebVttScanner.h"
 
 namespace cli {
@@ -45,7 +45,8 @@ std::string VttStamp(long ms) {
 }  // namespace
 
 bool IsWebVttName(const std::string& resolved) {
-    return SubtitleParserFactory(resolved).checkSubtitleFormat(resolved) == FormatVtt;
+    const subtitles::FormatRow* format = subtitles::FindFormat(resolved);
+    return format != nullptr && format->code == FormatVtt;
 }
 
 int CheckWebVtt(const WebVttLoad& load, bool json) {
