@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 
@@ -49,24 +52,36 @@ namespace fs = std::filesystem;
 // its missing blank line).
 constexpr int kMaxPasses = 4;
 
+// The bytes the lines of a document view: the input it was made of and the
+// lines edits wrote, shared by the documents made of one another, so that
+// a copy of a document copies no text.
+struct LineTexts {
+    std::string input;
+    std::deque<std::string> written;  // a deque: a text stays where it is as others are added
+};
+
 struct Line {
-    std::string text;
-    std::string end;     // its line end as written ("" for a last line without one)
-    std::size_t origin;  // 1-based input line, 0 when an edit wrote it
+    std::string_view text;  // of the document's LineTexts
+    std::string_view end;   // its line end as written ("" for a last line without one)
+    std::size_t origin;     // 1-based input line, 0 when an edit wrote it
 };
 
 struct Document {
     std::vector<Line> lines;
-    std::string lineEnd = "\n";  // for lines an edit adds
+    std::string_view lineEnd = "\n";  // for lines an edit adds
+    std::shared_ptr<LineTexts> texts = std::make_shared<LineTexts>();
 
-    static Document of(const std::string& bytes, check::ReadingRules rules = check::ReadingRules::native()) {
+    static Document of(std::string bytes, check::ReadingRules rules = check::ReadingRules::native()) {
         Document doc;
-        const check::LineMap map = check::LineMap::ofBytes(bytes, rules);
+        doc.texts->input = std::move(bytes);
+        const std::string_view input = doc.texts->input;
+        const check::LineMap map = check::LineMap::ofBytes(input, rules);
+        doc.lines.reserve(map.lineCount());
         for (std::size_t k = 1; k <= map.lineCount(); ++k) {
             const std::string_view text = map.lineText(k);
             const std::size_t endFrom = map.lineStart(k) + text.size();
             const std::size_t endTo = map.lineStart(k + 1);
-            doc.lines.push_back(Line{std::string(text), bytes.substr(endFrom, endTo - endFrom), k});
+            doc.lines.push_back(Line{text, input.substr(endFrom, endTo - endFrom), k});
         }
         for (const Line& line : doc.lines) {
             if (!line.end.empty()) {
@@ -77,9 +92,24 @@ struct Document {
         return doc;
     }
 
+    // The input the document was made of.
+    const std::string& input() const { return texts->input; }
+
+    // A line's text that an edit writes, kept with the document's texts.
+    std::string_view keep(std::string text) {
+        texts->written.push_back(std::move(text));
+        return texts->written.back();
+    }
+
     std::string bytes() const {
+        std::size_t size = 0;
+        for (const Line& line : lines) size += line.text.size() + line.end.size();
         std::string out;
-        for (const Line& line : lines) out += line.text + line.end;
+        out.reserve(size);
+        for (const Line& line : lines) {
+            out += line.text;
+            out += line.end;
+        }
         return out;
     }
 };
@@ -153,7 +183,7 @@ std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& do
     for (auto it = accepted.rbegin(); it != accepted.rend(); ++it) {
         const check::Edit& e = **it;
         for (; next < e.firstLine; ++next) lines.push_back(std::move(doc.lines[next - 1]));
-        std::string lastEnd = doc.lineEnd;
+        std::string_view lastEnd = doc.lineEnd;
         if (e.lastLine + 1 != e.firstLine) {
             lastEnd = doc.lines[e.lastLine - 1].end;
             for (std::size_t k = e.firstLine; k <= e.lastLine; ++k) {
@@ -162,7 +192,7 @@ std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& do
             next = e.lastLine + 1;
         }
         for (std::size_t i = 0; i < e.lines.size(); ++i) {
-            lines.push_back(Line{e.lines[i], i + 1 == e.lines.size() ? lastEnd : doc.lineEnd, 0});
+            lines.push_back(Line{doc.keep(e.lines[i]), i + 1 == e.lines.size() ? lastEnd : doc.lineEnd, 0});
         }
     }
     for (; next <= lineCount; ++next) lines.push_back(std::move(doc.lines[next - 1]));
@@ -176,15 +206,16 @@ std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& do
     return count;
 }
 
-// The lines of caption text in the file that come from input lines (by
+// The lines of caption text in the document that come from input lines (by
 // origin), in file order: the repairs must keep them all as caption text.
-std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const check::Diagnosis& d,
-                                                                  const std::vector<std::size_t>& origin,
-                                                                  const std::vector<std::string>& text) {
-    std::vector<std::pair<std::size_t, std::string>> kept;
+// The texts are views of the document's lines.
+std::vector<std::pair<std::size_t, std::string_view>> CaptionLinesKept(const check::Diagnosis& d,
+                                                                       const std::vector<Line>& lines) {
+    std::vector<std::pair<std::size_t, std::string_view>> kept;
     auto keep = [&](std::size_t from, std::size_t to) {
-        for (std::size_t line = from; line <= to && line <= origin.size(); ++line) {
-            if (origin[line - 1] != 0 && !text[line - 1].empty()) kept.emplace_back(origin[line - 1], text[line - 1]);
+        for (std::size_t line = from; line <= to && line <= lines.size(); ++line) {
+            const Line& l = lines[line - 1];
+            if (l.origin != 0 && !l.text.empty()) kept.emplace_back(l.origin, l.text);
         }
     };
     for (const check::Caption& c : d.captions) keep(c.timingLine + 1, c.lastLine);
@@ -212,7 +243,7 @@ std::vector<std::pair<std::size_t, std::size_t>> BlockRanges(const check::Diagno
 }
 
 // A block ends with a blank line before another follows.
-void EndWithBlankLine(std::vector<Line>& block, const std::string& lineEnd) {
+void EndWithBlankLine(std::vector<Line>& block, std::string_view lineEnd) {
     if (block.empty()) return;
     if (block.back().end.empty()) block.back().end = lineEnd;
     if (!block.back().text.empty()) block.push_back(Line{"", lineEnd, 0});
@@ -246,7 +277,7 @@ std::size_t Renumber(const check::Diagnosis& d, Document& doc) {
     for (const check::Caption& c : d.captions) {
         Line& line = doc.lines[c.indexLine - 1];
         const std::string number = std::to_string(c.position);
-        if (line.text != number) line = Line{number, line.end, 0}, ++changed;
+        if (line.text != number) line = Line{doc.keep(number), line.end, 0}, ++changed;
     }
     return changed;
 }
@@ -298,7 +329,7 @@ std::string Diff(const std::string& name, const Document& input, const Document&
     auto line = [&](char sign, const Line& l) {
         out += sign;
         out += l.text;
-        out += l.end.empty() ? "\n\\ No newline at end of file\n" : l.end;
+        out += l.end.empty() ? std::string_view("\n\\ No newline at end of file\n") : l.end;
     };
     std::size_t in = 1;  // next input line
     std::size_t at = 0;  // index into output lines
@@ -381,9 +412,9 @@ struct Repair {
 // pass, then the repairs asked for (merging, order, numbering).
 Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
     Repair r;
-    r.before = Document::of(utf8);
-    r.start = Diagnose(utf8);
-    std::string().swap(utf8);
+    // The lines view the text, which the documents keep.
+    r.before = Document::of(std::move(utf8));
+    r.start = Diagnose(r.before.input());
     r.doc = r.before;
     r.current = r.start;
     r.rewritten.assign(r.before.lines.size() + 1, false);
@@ -426,19 +457,15 @@ void SpoilForTest(Repair& r) {
 // The first part of the verify step: the caption text the repairs did not
 // write is still caption text, in order. "" when it is; else the refusal.
 std::string CaptionTextKept(const Repair& r) {
-    std::vector<std::size_t> inOrigin, outOrigin;
-    std::vector<std::string> inText, outText;
-    for (const Line& l : r.before.lines) inOrigin.push_back(l.origin), inText.push_back(l.text);
-    for (const Line& l : r.doc.lines) outOrigin.push_back(l.origin), outText.push_back(l.text);
-    auto keptBefore = CaptionLinesKept(r.start, inOrigin, inText);
-    const auto keptAfter = CaptionLinesKept(r.current, outOrigin, outText);
+    auto keptBefore = CaptionLinesKept(r.start, r.before.lines);
+    const auto keptAfter = CaptionLinesKept(r.current, r.doc.lines);
     // Lines an edit rewrote are no longer compared, nor those that are now
     // the index or timing line of a block the repairs made whole.
     std::vector<bool> survives(r.before.lines.size() + 1, true);
     for (std::size_t o = 1; o < r.rewritten.size(); ++o) survives[o] = !r.rewritten[o];
     for (const check::Caption& c : r.current.captions) {
         for (std::size_t line : {c.indexLine, c.timingLine}) {
-            if (line >= 1 && line <= outOrigin.size()) survives[outOrigin[line - 1]] = false;
+            if (line >= 1 && line <= r.doc.lines.size()) survives[r.doc.lines[line - 1].origin] = false;
         }
     }
     keptBefore.erase(
@@ -446,12 +473,12 @@ std::string CaptionTextKept(const Repair& r) {
         keptBefore.end());
     // Lines that were absorbed into another caption may now stand in a
     // caption of their own: compare the text, wherever it stands.
-    std::vector<std::pair<std::size_t, std::string>> missing;
+    std::vector<std::pair<std::size_t, std::string_view>> missing;
     std::set_difference(keptBefore.begin(), keptBefore.end(), keptAfter.begin(), keptAfter.end(),
                         std::back_inserter(missing));
     if (missing.empty()) return "";
-    return "the repair would take line " + std::to_string(missing.front().first) + " (\"" + missing.front().second +
-           "\") out of the captions";
+    return "the repair would take line " + std::to_string(missing.front().first) + " (\"" +
+           std::string(missing.front().second) + "\") out of the captions";
 }
 
 // A finding the repairs leave, as fix lists it.
@@ -629,8 +656,8 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
             if (e.firstLine == 0 || e.lastLine < e.firstLine || e.lastLine >= limit) continue;
             std::vector<Line> lines;
             for (std::size_t i = 0; i < e.lines.size(); ++i) {
-                lines.push_back(
-                    Line{e.lines[i], i + 1 == e.lines.size() ? doc.lines[e.lastLine - 1].end : doc.lineEnd, 0});
+                lines.push_back(Line{doc.keep(e.lines[i]),
+                                     i + 1 == e.lines.size() ? doc.lines[e.lastLine - 1].end : doc.lineEnd, 0});
             }
             doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1),
                             doc.lines.begin() + static_cast<std::ptrdiff_t>(e.lastLine));
