@@ -136,6 +136,11 @@ Diagnosed Diagnose(const std::string& bytes) {
     return Diagnosed{check::Diagnose(input), std::move(text)};
 }
 
+// The same, held where the repair's steps share it.
+std::shared_ptr<const Diagnosed> DiagnoseShared(const std::string& bytes) {
+    return std::make_shared<const Diagnosed>(Diagnose(bytes));
+}
+
 // Applies the edits of one diagnosis, from the bottom of the file up so
 // that the line numbers above stay valid; an edit that touches lines an
 // applied one changed waits for the next pass.
@@ -399,10 +404,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // What the diagnose and apply steps make of the decoded text.
 struct Repair {
-    Document before;    // the decoded input
-    Diagnosed start;    // its diagnosis
-    Document doc;       // the repaired text
-    Diagnosed current;  // its diagnosis
+    Document before;  // the decoded input
+    // Its diagnosis; `current` is the same one until an edit changes the text.
+    std::shared_ptr<const Diagnosed> start;
+    Document doc;                              // the repaired text
+    std::shared_ptr<const Diagnosed> current;  // its diagnosis
     std::vector<Applied> applied;
     std::vector<bool> rewritten;  // by input line: an edit replaced it
     std::size_t promised = 0;     // captions the module must load
@@ -414,28 +420,28 @@ Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
     Repair r;
     // The lines view the text, which the documents keep.
     r.before = Document::of(std::move(utf8));
-    r.start = Diagnose(r.before.input());
+    r.start = DiagnoseShared(r.before.input());
     r.doc = r.before;
     r.current = r.start;
     r.rewritten.assign(r.before.lines.size() + 1, false);
-    r.promised = r.start.captions.size();
+    r.promised = r.start->captions.size();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        if (ApplyEdits(r.current, pass + 1, r.doc, r.applied, r.rewritten, r.promised) == 0) break;
-        r.current = Diagnose(r.doc.bytes());
+        if (ApplyEdits(*r.current, pass + 1, r.doc, r.applied, r.rewritten, r.promised) == 0) break;
+        r.current = DiagnoseShared(r.doc.bytes());
     }
     if (options.mergeSameTimes) {
-        const std::size_t merged = MergeSameTimes(r.current, r.doc);
+        const std::size_t merged = MergeSameTimes(*r.current, r.doc);
         r.promised -= std::min(r.promised, merged);
         if (merged > 0) r.applied.push_back(Applied{"merge-same-times", 0, {}});
-        r.current = Diagnose(r.doc.bytes());
+        r.current = DiagnoseShared(r.doc.bytes());
     }
-    if (options.sort && SortByStart(r.current, r.doc)) {
+    if (options.sort && SortByStart(*r.current, r.doc)) {
         r.applied.push_back(Applied{"sort", 0, {}});
-        r.current = Diagnose(r.doc.bytes());
+        r.current = DiagnoseShared(r.doc.bytes());
     }
-    if (options.renumber && Renumber(r.current, r.doc) > 0) {
+    if (options.renumber && Renumber(*r.current, r.doc) > 0) {
         r.applied.push_back(Applied{"renumber", 0, {}});
-        r.current = Diagnose(r.doc.bytes());
+        r.current = DiagnoseShared(r.doc.bytes());
     }
     return r;
 }
@@ -448,7 +454,7 @@ void SpoilForTest(Repair& r) {
         const std::size_t line = static_cast<std::size_t>(std::strtoul(spoil, nullptr, 10));
         if (line >= 1 && line <= r.doc.lines.size()) {
             r.doc.lines.erase(r.doc.lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
-            r.current = Diagnose(r.doc.bytes());
+            r.current = DiagnoseShared(r.doc.bytes());
         }
     }
 }
@@ -457,13 +463,13 @@ void SpoilForTest(Repair& r) {
 // The first part of the verify step: the caption text the repairs did not
 // write is still caption text, in order. "" when it is; else the refusal.
 std::string CaptionTextKept(const Repair& r) {
-    auto keptBefore = CaptionLinesKept(r.start, r.before.lines);
-    const auto keptAfter = CaptionLinesKept(r.current, r.doc.lines);
+    auto keptBefore = CaptionLinesKept(*r.start, r.before.lines);
+    const auto keptAfter = CaptionLinesKept(*r.current, r.doc.lines);
     // Lines an edit rewrote are no longer compared, nor those that are now
     // the index or timing line of a block the repairs made whole.
     std::vector<bool> survives(r.before.lines.size() + 1, true);
     for (std::size_t o = 1; o < r.rewritten.size(); ++o) survives[o] = !r.rewritten[o];
-    for (const check::Caption& c : r.current.captions) {
+    for (const check::Caption& c : r.current->captions) {
         for (std::size_t line : {c.indexLine, c.timingLine}) {
             if (line >= 1 && line <= r.doc.lines.size()) survives[r.doc.lines[line - 1].origin] = false;
         }
@@ -772,7 +778,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     const std::string repaired = repair.doc.bytes();
     // No caption before or after: nothing the module could verify, and no
     // repair that fails.
-    if (repair.current.captions.empty()) return Refuse(options, std::string(kNoCaptionBlock));
+    if (repair.current->captions.empty()) return Refuse(options, std::string(kNoCaptionBlock));
 
     // Verify (the caption text kept, then the load through the module) and write.
     problem = CaptionTextKept(repair);
@@ -786,7 +792,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     const bool ok = WriteVerified(
         request, repaired,
         [&](const std::string& path, std::string& why) {
-            if (VerifyThroughModule(common, path, repair.current, repair.promised, why)) return true;
+            if (VerifyThroughModule(common, path, *repair.current, repair.promised, why)) return true;
             why = "the repaired file fails verification: " + why;
             return false;
         },
@@ -800,7 +806,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     outcome.repaired = repaired;
     outcome.applied = std::move(repair.applied);
     outcome.decoded = &decoded;
-    for (const check::Finding& f : repair.current.findings) {
+    for (const check::Finding& f : repair.current->findings) {
         if (f.severity != check::Severity::Note) {
             outcome.remaining.push_back(Remaining{KindName(f.kind), f.line, SeverityName(f.severity)});
         }
