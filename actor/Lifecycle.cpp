@@ -3,7 +3,7 @@
 #include "actor/SubtitleActorData.h"
 #include "actor/common/InstanceRecord.h"
 #include "actor/common/Outputs.h"
-#include "subtitles/SubtitleParser.h"
+#include "subtitles/SubtitleFile.h"
 
 void ReleaseLoadedFile(SubtitleActorData* data) {
     delete data->mParser;  // deletes its items

@@ -9,9 +9,8 @@
 #include "actor/common/Outputs.h"
 #include "actor/common/Receiver.h"
 #include "platform/Platform.h"
-#include "subtitles/SubtitleFormats.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/SubtitleItem.h"
-#include "subtitles/SubtitleParser.h"
 
 namespace {
 

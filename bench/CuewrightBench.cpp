@@ -38,7 +38,7 @@
 #include "bench/SubRipGenerator.h"
 #include "simhost/SimHost.h"
 #include "subtitles/CaptionTimeline.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/TextCleanup.h"
 #include "testing/AllocationCounter.h"
 #include "testing/RegexOracle.h"

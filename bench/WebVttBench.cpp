@@ -19,7 +19,7 @@
 
 #include "bench/SubRipGenerator.h"
 #include "simhost/SimHost.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFile.h"
 #include "testing/Random.h"
 #include "testing/TempDir.h"
 

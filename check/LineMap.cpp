@@ -8,8 +8,7 @@
 #include <utility>
 
 #include "platform/Platform.h"
-#include "subtitles/FileText.h"
-#include "subtitles/SubtitleParser.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace check {
 namespace {

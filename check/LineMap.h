@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "subtitles/FileText.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace check {
 

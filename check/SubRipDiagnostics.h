@@ -32,7 +32,7 @@
 
 #include "check/Encoding.h"
 #include "check/LineMap.h"
-#include "subtitles/SubRipScanner.h"
+#include "subtitles/SubRipParser.h"
 
 namespace check {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "check/LineMap.h"
-#include "subtitles/WebVttScanner.h"
+#include "subtitles/WebVttParser.h"
 #include "subtitles/WebVttText.h"
 
 namespace check::webvtt {
 
-// The scanner's names, which the diagnosis reads as the loader does.
+// The caption walk's names, which the diagnosis reads as the loader does.
 using subtitles::webvtt::AppendRepairedUtf8;
 using subtitles::webvtt::Block;
 using subtitles::webvtt::DecodeReference;

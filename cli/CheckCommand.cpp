@@ -18,41 +18,17 @@
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
+#include "cli/PathText.h"
 #include "cli/PlayThrough.h"
 #include "cli/RepairSteps.h"
 #include "cli/Session.h"
 #include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/TextCleanup.h"
 
 namespace cli {
 namespace {
-
-// Control bytes and bytes that are not UTF-8 as \xNN, so that a line of the
-// file cannot disturb the terminal.
-std::string ForTerminal(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t bad = 1;
-        const size_t length = c < 0x80 ? 1 : check::Utf8Length(text, i, bad);
-        if (length == 0 || c < 0x20 || c == 0x7F) {
-            for (size_t k = 0; k < (length == 0 ? bad : 1); ++k) {
-                const unsigned char b = static_cast<unsigned char>(text[i + k]);
-                out += "\\x";
-                out += kHex[b >> 4];
-                out += kHex[b & 15];
-            }
-            i += length == 0 ? bad : 1;
-            continue;
-        }
-        out.append(text, i, length);
-        i += length;
-    }
-    return out;
-}
 
 void PrintText(const LoadFacts& load, const check::Diagnosis* diagnosis, const CheckReport& report) {
     std::cout << "check " << ForTerminal(load.file) << '\n';
@@ -124,9 +100,9 @@ void PrintJson(const LoadFacts& load, const check::Diagnosis* diagnosis, const C
     JsonWriter json(out);
     json.beginObject();
     json.key("file");
-    json.value(load.file);
+    json.value(Utf8OfArgument(load.file));
     json.key("path");
-    json.value(load.resolved);
+    json.value(Utf8OfArgument(load.resolved));
     json.key("actor");
     json.beginObject();
     json.key("count");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "actor/Properties.h"
+#include "check/Encoding.h"
 #include "check/NearMissTiming.h"
 #include "cli/CheckWording.h"
 #include "cli/Commands.h"
@@ -263,6 +264,29 @@ std::string Stamp(long ms) { return check::FormatStamp(ms); }
 CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback,
                         size_t keepPerKind) {
     return Builder(load, diagnosis, playback, keepPerKind).build();
+}
+
+std::string ForTerminal(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t bad = 1;
+        const size_t length = c < 0x80 ? 1 : check::Utf8Length(text, i, bad);
+        if (length == 0 || c < 0x20 || c == 0x7F) {
+            for (size_t k = 0; k < (length == 0 ? bad : 1); ++k) {
+                const unsigned char b = static_cast<unsigned char>(text[i + k]);
+                out += "\\x";
+                out += kHex[b >> 4];
+                out += kHex[b & 15];
+            }
+            i += length == 0 ? bad : 1;
+            continue;
+        }
+        out.append(text, i, length);
+        i += length;
+    }
+    return out;
 }
 
 std::string CheckTally(size_t errors, size_t warnings, size_t notes, int status) {

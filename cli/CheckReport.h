@@ -103,6 +103,12 @@ CheckReport BuildReport(const LoadFacts& load, const check::Diagnosis* diagnosis
 
 const char* SeverityName(check::Severity severity);
 
+// A text of the file or about it, for the terminal, for SubRip and WebVTT
+// alike: control bytes and bytes that are not UTF-8 as \xNN, so that a
+// line of the file cannot disturb the terminal and an undecodable byte
+// shows its value.
+std::string ForTerminal(const std::string& text);
+
 // The last line of check's text report, for SubRip and WebVTT alike:
 // "2 errors, 1 warning, 0 notes; exit status 2".
 std::string CheckTally(size_t errors, size_t warnings, size_t notes, int status);

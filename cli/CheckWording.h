@@ -39,6 +39,10 @@ std::string LineList(const std::vector<size_t>& lines);
 // An edit of the diagnosis in words: what `cuewright fix` does.
 std::string EditText(const check::Edit& e);
 
+// What a file in a wide encoding is, for SubRip and WebVTT alike: "the
+// file is UTF-16 little-endian (it starts with that byte-order mark)".
+std::string WideEncodingText(check::Encoding encoding, bool byteOrderMark);
+
 // What the wording of a finding draws on: the load, the diagnosis and the
 // playback, and the names of captions and places in them.
 class Words {

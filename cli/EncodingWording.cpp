@@ -34,12 +34,7 @@ public:
             case Kind::Utf16:
             case Kind::Utf32: {
                 const check::WideText& wide = f.as<check::WideText>();
-                const bool le = wide.encoding == check::Encoding::Utf16LE || wide.encoding == check::Encoding::Utf32LE;
-                const std::string encoding =
-                    std::string(f.kind == Kind::Utf16 ? "UTF-16" : "UTF-32") + (le ? " little-endian" : " big-endian");
-                item.message = wide.byteOrderMark
-                                   ? "the file is " + encoding + " (it starts with that byte-order mark)"
-                                   : "the file looks like " + encoding + " (NUL bytes between the letters)";
+                item.message = WideEncodingText(wide.encoding, wide.byteOrderMark);
                 item.effect =
                     "the actor reads bytes, not characters: with a NUL byte after or before every letter no "
                     "index or timing line matches, so " +
@@ -116,6 +111,14 @@ public:
 };
 
 }  // namespace
+
+std::string WideEncodingText(check::Encoding encoding, bool byteOrderMark) {
+    const bool utf16 = encoding == check::Encoding::Utf16LE || encoding == check::Encoding::Utf16BE;
+    const bool le = encoding == check::Encoding::Utf16LE || encoding == check::Encoding::Utf32LE;
+    const std::string name = std::string(utf16 ? "UTF-16" : "UTF-32") + (le ? " little-endian" : " big-endian");
+    return byteOrderMark ? "the file is " + name + " (it starts with that byte-order mark)"
+                         : "the file looks like " + name + " (NUL bytes between the letters)";
+}
 
 const char* EncodingKindName(Kind kind) {
     switch (kind) {

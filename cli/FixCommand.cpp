@@ -40,7 +40,7 @@
 #include "cli/TextEncoding.h"
 #include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
-#include "subtitles/FileText.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace cli {
 namespace {
@@ -635,12 +635,22 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
                       "--encoding, --sort, --renumber and --merge-same-times are for SubRip files; a "
                       "WebVTT file is UTF-8 by its rules");
     }
-    // Decode: WebVTT is UTF-8, whatever the bytes (the module shows a byte
-    // that is no UTF-8 as U+FFFD): nothing is converted.
-    const Document before = Document::of(bytes, check::ReadingRules{});
-    Document doc = before;
-    check::webvtt::CheckResult current = DiagnoseWebVtt(bytes);
+    // Decode: WebVTT is UTF-8 (the module shows a byte that is no UTF-8 as
+    // U+FFFD), so no 8-bit text is converted; UTF-16 and UTF-32, which the
+    // module cannot read at all, are converted to UTF-8 as for SubRip.
+    Decoded decoded;
     std::vector<Applied> applied;
+    bool mark = false;
+    if (check::WideEncoding(bytes, mark) != check::Encoding::None) {
+        std::string problem;
+        if (!DecodeInput(bytes, std::nullopt, decoded, problem)) return Refuse(options, problem);
+        applied.push_back(Applied{decoded.from.rfind("UTF-32", 0) == 0 ? "utf-32" : "utf-16", 1, {}});
+    } else {
+        decoded.utf8 = bytes;
+    }
+    const Document before = Document::of(decoded.utf8, check::ReadingRules{});
+    Document doc = before;
+    check::webvtt::CheckResult current = DiagnoseWebVtt(decoded.utf8);
     for (int pass = 1; pass <= kMaxPasses; ++pass) {
         // Apply: from the bottom up, an edit above the lines changed so far.
         struct Pending {
@@ -729,6 +739,7 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     outcome.after = &doc;
     outcome.repaired = repaired;
     outcome.applied = std::move(applied);
+    outcome.decoded = &decoded;
     for (const check::webvtt::CheckFinding& f : current.findings) {
         if (f.severity != check::webvtt::Severity::Note) {
             outcome.remaining.push_back(Remaining{f.kind, f.line, check::webvtt::SeverityName(f.severity)});

@@ -16,7 +16,7 @@
 #include "cli/Session.h"
 #include "cli/TimeText.h"
 #include "simhost/Declaration.h"
-#include "subtitles/LoadedSubtitles.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace cli {
 

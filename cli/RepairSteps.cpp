@@ -13,7 +13,7 @@
 #include "cli/Session.h"
 #include "cli/TextEncoding.h"
 #include "platform/Platform.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/WebVttParser.h"
 #include "subtitles/WebVttText.h"
 

@@ -24,6 +24,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/PathText.h"
 
 #if CUEWRIGHT_HAVE_REPORT
 #if defined(_WIN32)
@@ -42,7 +43,7 @@ extern char** environ;
 #endif
 
 #include "report/ReportPage.h"
-#include "subtitles/SubtitleFormats.h"
+#include "subtitles/SubtitleFile.h"
 #endif
 
 namespace cli {
@@ -53,10 +54,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ReportOptions {
-    std::vector<std::string> files;  // as given, or found in the folder
-    std::vector<std::string> names;  // how the index names them
-    std::string output;              // -o: the one file's page
-    std::string outDir;              // --dir: pages and index.html
+    std::vector<fs::path> files;     // as given, or found in the folder
+    std::vector<std::string> names;  // how the pages name them, in UTF-8
+    fs::path output;                 // -o: the one file's page
+    fs::path outDir;                 // --dir: pages and index.html
     unsigned jobs = 1;
 };
 
@@ -65,14 +66,14 @@ struct Checked {
     std::string document;  // what it printed
 };
 
-// The words of `cuewright check --json FILE`, after the tool's own path.
-std::vector<std::string> CheckWords(const CommonOptions& common, const std::string& file) {
+// The words of `cuewright check --json FILE`, after the tool's own path and
+// before the file's.
+std::vector<std::string> CheckWords(const CommonOptions& common) {
     std::vector<std::string> words = {"check", "--json", "--module", common.modulePath};
     if (common.folder) {
         words.push_back("--folder");
         words.push_back(*common.folder);
     }
-    words.push_back(file);
     return words;
 }
 
@@ -87,13 +88,14 @@ bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 // Runs `cuewright check --json FILE` and takes what it prints. Its standard
 // error stays the user's.
-Checked RunCheck(const std::wstring& self, const CommonOptions& common, const std::string& file) {
+Checked RunCheck(const std::wstring& self, const CommonOptions& common, const fs::path& file) {
     std::vector<std::wstring> words = {self};
-    for (const std::string& word : CheckWords(common, file)) words.push_back(windows::Widened(word));
+    for (const std::string& word : CheckWords(common)) words.push_back(windows::Widened(word));
+    words.push_back(file.native());
     windows::Finished finished = windows::RunReadingOutput(self, words);
     Checked result;
     if (!finished.started) {
-        std::cerr << "cuewright: cannot run the tool's own executable for " << file << '\n';
+        std::cerr << "cuewright: cannot run the tool's own executable for " << Utf8Of(file) << '\n';
         result.status = kExitModuleMissing;
         return result;
     }
@@ -126,9 +128,10 @@ bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 // Runs `cuewright check --json FILE` and takes what it prints. Its standard
 // error stays the user's.
-Checked RunCheck(const std::string& self, const CommonOptions& common, const std::string& file) {
+Checked RunCheck(const std::string& self, const CommonOptions& common, const fs::path& file) {
     std::vector<std::string> words = {self};
-    for (std::string& word : CheckWords(common, file)) words.push_back(std::move(word));
+    for (std::string& word : CheckWords(common)) words.push_back(std::move(word));
+    words.push_back(file.string());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (std::string& w : words) argv.push_back(w.data());
@@ -151,7 +154,7 @@ Checked RunCheck(const std::string& self, const CommonOptions& common, const std
     close(pipeEnds[1]);
     if (spawned != 0) {
         close(pipeEnds[0]);
-        std::cerr << "cuewright: cannot run " << self << " for " << file << '\n';
+        std::cerr << "cuewright: cannot run " << self << " for " << file.string() << '\n';
         result.status = kExitModuleMissing;
         return result;
     }
@@ -179,7 +182,7 @@ bool WriteFile(const fs::path& path, const std::string& text) {
     out << text;
     out.close();
     if (!out) {
-        std::cerr << "cuewright: cannot write " << path.string() << '\n';
+        std::cerr << "cuewright: cannot write " << Utf8Of(path) << '\n';
         return false;
     }
     return true;
@@ -187,19 +190,19 @@ bool WriteFile(const fs::path& path, const std::string& text) {
 
 // Page names beside the index: the file's name with ".html" for its
 // extension, made unique.
-std::vector<std::string> PageNames(const std::vector<std::string>& files) {
-    std::vector<std::string> pages;
-    std::set<std::string> taken = {"index.html"};
-    for (const std::string& file : files) {
-        const std::string stem = fs::path(file).stem().string();
-        std::string name = (stem.empty() ? "file" : stem) + ".html";
-        for (int n = 2; !taken.insert(name).second; ++n) name = stem + "-" + std::to_string(n) + ".html";
+std::vector<fs::path> PageNames(const std::vector<fs::path>& files) {
+    std::vector<fs::path> pages;
+    std::set<fs::path> taken = {"index.html"};
+    for (const fs::path& file : files) {
+        const fs::path stem = file.stem();
+        fs::path name = stem.empty() ? fs::path("file.html") : fs::path(stem) += ".html";
+        for (int n = 2; !taken.insert(name).second; ++n) name = fs::path(stem) += "-" + std::to_string(n) + ".html";
         pages.push_back(name);
     }
     return pages;
 }
 
-// A page name as a relative link.
+// A page name (UTF-8) as a relative link.
 std::string LinkTo(const std::string& name) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -216,21 +219,17 @@ std::string LinkTo(const std::string& name) {
 }
 
 // The files of a folder that the actor takes for SubRip files, by name.
-std::vector<std::string> FolderFiles(const fs::path& folder, std::vector<std::string>& names) {
+std::vector<fs::path> FolderFiles(const fs::path& folder, std::vector<std::string>& names) {
     std::vector<fs::path> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        const std::string path = entry.path().string();
-        const subtitles::FormatRow* format = subtitles::FindFormat(path);
+        const std::string name = Utf8Of(entry.path().filename());
+        const subtitles::FormatRow* format = subtitles::FindFormat(name);
         if (format != nullptr && format->code == FormatSrt) found.push_back(entry.path());
     }
     std::sort(found.begin(), found.end());
-    std::vector<std::string> files;
-    for (const fs::path& p : found) {
-        files.push_back(p.string());
-        names.push_back(p.filename().string());
-    }
-    return files;
+    for (const fs::path& p : found) names.push_back(Utf8Of(p.filename()));
+    return found;
 }
 
 class Progress {
@@ -266,11 +265,12 @@ int Report(const CommonOptions& common, const ReportOptions& options) {
         std::error_code error;
         fs::create_directories(options.outDir, error);
         if (error) {
-            std::cerr << "cuewright: cannot make the folder " << options.outDir << ": " << error.message() << '\n';
+            std::cerr << "cuewright: cannot make the folder " << Utf8Of(options.outDir) << ": " << error.message()
+                      << '\n';
             return kExitCannotWrite;
         }
     }
-    const std::vector<std::string> pages = many ? PageNames(options.files) : std::vector<std::string>{options.output};
+    const std::vector<fs::path> pages = many ? PageNames(options.files) : std::vector<fs::path>{options.output};
     std::vector<report::FileRow> rows(options.files.size());
     std::vector<int> statuses(options.files.size(), 0);
     std::atomic<size_t> next{0};
@@ -280,17 +280,17 @@ int Report(const CommonOptions& common, const ReportOptions& options) {
         for (size_t i = next++; i < options.files.size(); i = next++) {
             report::FileRow& row = rows[i];
             row.name = options.names[i];
-            row.page = LinkTo(pages[i]);
+            row.page = LinkTo(Utf8Of(pages[i]));
             Checked checked = RunCheck(self, common, options.files[i]);
             int status = checked.status;
             try {
                 const std::string page = report::FilePage(checked.document, row);
                 std::string().swap(checked.document);
-                const fs::path target = many ? fs::path(options.outDir) / pages[i] : fs::path(pages[i]);
+                const fs::path target = many ? options.outDir / pages[i] : pages[i];
                 if (!WriteFile(target, page)) status = std::max(status, static_cast<int>(kExitCannotWrite));
             } catch (const report::BadDocument& bad) {
                 // check said why on standard error (the module, memory).
-                std::cerr << "cuewright: no page for " << options.files[i] << ": check exited " << checked.status
+                std::cerr << "cuewright: no page for " << row.name << ": check exited " << checked.status
                           << " without a report (" << bad.what << ")\n";
                 row.errorName = "no report";
                 row.exitStatus = status = std::max(status, static_cast<int>(kExitCheckActorError));
@@ -308,7 +308,7 @@ int Report(const CommonOptions& common, const ReportOptions& options) {
 
     int worst = 0;
     for (int s : statuses) worst = std::max(worst, s);
-    if (many && !WriteFile(fs::path(options.outDir) / "index.html", report::IndexPage(rows))) {
+    if (many && !WriteFile(options.outDir / "index.html", report::IndexPage(rows))) {
         worst = std::max(worst, static_cast<int>(kExitCannotWrite));
     }
     return worst;
@@ -322,7 +322,7 @@ int ReportCommand(const Invocation& invocation) {
     for (size_t i = 0; i < invocation.positional.size(); ++i) {
         if (invocation.positional[i] == "-o") {
             if (i + 1 >= invocation.positional.size()) return UsageError("-o needs a value");
-            options.output = invocation.positional[++i];
+            options.output = PathOfArgument(invocation.positional[++i]);
         } else {
             inputs.push_back(invocation.positional[i]);
         }
@@ -330,7 +330,7 @@ int ReportCommand(const Invocation& invocation) {
     options.jobs = std::max(1u, std::thread::hardware_concurrency());
     for (const auto& [name, value] : invocation.valued) {
         if (name == "--dir") {
-            options.outDir = value;
+            options.outDir = PathOfArgument(value);
         } else if (name == "--jobs") {
             char* end = nullptr;
             const long jobs = std::strtol(value.c_str(), &end, 10);
@@ -344,10 +344,10 @@ int ReportCommand(const Invocation& invocation) {
     if (!options.output.empty() && !options.outDir.empty()) return UsageError("report takes -o or --dir, not both");
 
     std::error_code error;
-    const bool folder = inputs.size() == 1 && fs::is_directory(inputs[0], error);
+    const bool folder = inputs.size() == 1 && fs::is_directory(PathOfArgument(inputs[0]), error);
     if (folder) {
         try {
-            options.files = FolderFiles(inputs[0], options.names);
+            options.files = FolderFiles(PathOfArgument(inputs[0]), options.names);
         } catch (const fs::filesystem_error& e) {
             std::cerr << "cuewright: cannot read the folder " << inputs[0] << ": " << e.code().message() << '\n';
             return kExitUsage;
@@ -357,20 +357,21 @@ int ReportCommand(const Invocation& invocation) {
             return kExitUsage;
         }
     } else {
-        options.files = inputs;
-        options.names = inputs;
+        for (const std::string& input : inputs) {
+            options.files.push_back(PathOfArgument(input));
+            options.names.push_back(Utf8OfArgument(input));
+        }
     }
     if (folder || options.files.size() > 1) {
         if (!options.output.empty()) return UsageError("-o names the page of one file; for many, use --dir OUTDIR");
         if (options.outDir.empty()) return UsageError("report of a folder or of several files needs --dir OUTDIR");
     } else if (options.outDir.empty() && options.output.empty()) {
-        options.output = fs::path(options.files[0]).stem().string() + ".html";
+        options.output = fs::path(options.files[0].stem()) += ".html";
     }
     // A page never takes the place of a subtitle file.
-    for (const std::string& file : options.files) {
-        const fs::path page = options.output.empty() ? fs::path() : fs::path(options.output);
-        if (!page.empty() && fs::equivalent(page, file, error)) {
-            return UsageError("the page would overwrite " + file);
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        if (!options.output.empty() && fs::equivalent(options.output, options.files[i], error)) {
+            return UsageError("the page would overwrite " + options.names[i]);
         }
     }
     return Report(invocation.common, options);

@@ -10,31 +10,12 @@
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
-#include "subtitles/FileText.h"
-#include "subtitles/SubtitleFormats.h"
-#include "subtitles/WebVttScanner.h"
+#include "cli/PathText.h"
+#include "cli/TextEncoding.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace cli {
 namespace {
-
-// Valid UTF-8 with control bytes as \xNN, so that a line of the file cannot
-// disturb the terminal.
-std::string ForTerminal(const std::string& text) {
-    std::string clean;
-    subtitles::webvtt::AppendRepairedUtf8(text, clean);
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : clean) {
-        if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 std::string VttStamp(long ms) {
     char out[32];
@@ -55,6 +36,13 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
     check::webvtt::CheckResult result;
     bool diagnosed = false;
     if (read == check::ReadOutcome::Read) {
+        // A file in UTF-16 or UTF-32 is diagnosed as the UTF-8 that fix
+        // makes of it, as a SubRip file is.
+        bool mark = false;
+        const check::Encoding wide = check::WideEncoding(bytes, mark);
+        std::string utf8, problem;
+        const bool decoded = wide != check::Encoding::None && WideToUtf8(bytes, wide, mark, utf8, problem);
+        if (decoded) bytes = std::move(utf8);
         const std::string text = subtitles::UniformText(bytes);
         result = check::webvtt::Diagnose(text, bytes);
         diagnosed = true;
@@ -64,6 +52,20 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             std::string fix;
             for (const check::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + wording::EditText(e);
             f.fix = fix + " (cuewright fix does this)";
+        }
+        if (decoded) {
+            check::webvtt::CheckFinding f;
+            f.kind = wide == check::Encoding::Utf16LE || wide == check::Encoding::Utf16BE ? "utf-16" : "utf-32";
+            f.severity = check::webvtt::Severity::Error;
+            f.line = 1;
+            f.message = wording::WideEncodingText(wide, mark) + "; WebVTT is UTF-8 only" +
+                        (result.findings.empty() ? "" : "; the findings below are of the text converted to UTF-8");
+            f.effect =
+                "the actor reads the bytes as UTF-8: it finds no signature, shows nothing and publishes "
+                "error " +
+                std::to_string(load.error);
+            f.fix = "convert it to UTF-8 (cuewright fix does this)";
+            result.findings.insert(result.findings.begin(), std::move(f));
         }
     } else {
         check::webvtt::CheckFinding f;
@@ -101,9 +103,9 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         JsonWriter w(out);
         w.beginObject();
         w.key("file");
-        w.value(load.file);
+        w.value(Utf8OfArgument(load.file));
         w.key("path");
-        w.value(load.resolved);
+        w.value(Utf8OfArgument(load.resolved));
         w.key("format");
         w.value("webvtt");
         w.key("actor");

@@ -18,7 +18,7 @@ namespace cli {
 const std::vector<Command>& CommandTable() {
     static const std::vector<Command> table = {
         {"play",
-         "play FILE.srt [--fps N] [--from TIME] [--to TIME] [--realtime]",
+         "play FILE.srt|FILE.vtt [--fps N] [--from TIME] [--to TIME] [--realtime]",
          "play a file through the actor and print every change at its outputs",
          "Loads the file into the actor, moves its 'time' input frame by frame, from 0 (or --from) to just "
          "past the last caption (or --to), and prints every change at the outputs as it happens. The "
@@ -31,7 +31,7 @@ const std::vector<Command>& CommandTable() {
          "play examples/rehearsal.srt --fps 10 --to 12",
          PlayCommand},
         {"at",
-         "at FILE.srt TIME...",
+         "at FILE.srt|FILE.vtt TIME...",
          "print the text the actor shows at given times",
          "Loads the file into the actor and prints the text it publishes for each time, in the order "
          "given, so the effect of the search direction shows: in the example, 8.2 s shows caption 3 when "
@@ -41,7 +41,7 @@ const std::vector<Command>& CommandTable() {
          "at examples/rehearsal.srt 8.2 9 8.2",
          AtCommand},
         {"check",
-         "check FILE.srt [--json]",
+         "check FILE.srt|FILE.vtt [--json]",
          "tell why a file shows no captions, or the wrong ones",
          "Loads the file as the actor does and prints the count and error code it publishes, then one "
          "finding per problem that changes what the show displays, each with its line, a severity, what the "
@@ -57,7 +57,7 @@ const std::vector<Command>& CommandTable() {
          "check examples/rehearsal.srt",
          CheckCommand},
         {"fix",
-         "fix FILE.srt [-o OUT | --in-place] [--dry-run] [--encoding NAME] [--renumber] [--sort] "
+         "fix FILE.srt|FILE.vtt [-o OUT | --in-place] [--dry-run] [--encoding NAME] [--renumber] [--sort] "
          "[--merge-same-times] [--json]",
          "repair what check finds and can repair for certain",
          "Makes the repairs that check names with \"(cuewright fix does this)\": UTF-16 and UTF-32 to UTF-8 "
@@ -68,7 +68,8 @@ const std::vector<Command>& CommandTable() {
          "caption; otherwise nothing is written. The result goes to standard output unless -o or --in-place "
          "is given; it is written to a temporary file in the target folder and renamed into place. A .vtt "
          "file gets the WebVTT repairs check names the same way (timing lines and the signature), proven by "
-         "playing each cue through the module; the options of order, numbers and encoding are for SubRip.",
+         "playing each cue through the module, and one in UTF-16 or UTF-32, which WebVTT's rules do not allow, is "
+         "made UTF-8 first; the options of order, numbers and encoding are for SubRip.",
          {{"-o", "OUT", "write the result to OUT (never the input itself)"},
           {"--in-place", nullptr, "write over FILE, keeping the original as FILE.orig"},
           {"--dry-run", nullptr, "print the changes as a diff in the input's line numbers; write nothing"},
@@ -145,7 +146,7 @@ const std::vector<Command>& CommandTable() {
          "describe",
          DescribeCommand},
         {"cue",
-         "cue FILE.srt N... [--watch SECONDS]",
+         "cue FILE.srt|FILE.vtt N... [--watch SECONDS]",
          "print the cue actor's outputs for given cue numbers",
          "Loads the file into the cue actor (CuewrightCue) and prints its 'text', 'next text' and 'number' "
          "for each cue number, in the order given; cue N is the file's Nth caption, and 0 shows nothing. "
@@ -159,7 +160,7 @@ const std::vector<Command>& CommandTable() {
          CueCommand,
          cli::Module::Cue},
         {"cues",
-         "cues FILE.srt [--json]",
+         "cues FILE.srt|FILE.vtt [--json]",
          "print a file's cue sheet",
          "Loads the file into the cue actor (CuewrightCue) and prints the cue sheet: one line a caption, with "
          "its cue number, the file's index number and its lines joined by \" / \".",

@@ -12,11 +12,13 @@ else()
   set(CUEWRIGHT_INSTALL_TOOL bin)
 endif()
 
-# Two checkouts in different folders build the same bytes: the source and
-# build folders are written into the objects (debug information, __FILE__)
-# as relative names. The later map wins, so the build folder, inside the
-# source folder in the presets, comes second.
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+# For a release, two checkouts in different folders build the same bytes:
+# the source and build folders are written into the objects (debug
+# information, __FILE__) as relative names. The later map wins, so the build
+# folder, inside the source folder in the presets, comes second. Other
+# builds keep the full names, which a debugger needs to find the sources.
+option(CUEWRIGHT_REPRODUCIBLE "build objects that do not depend on the folders they are built in (releases)" OFF)
+if(CUEWRIGHT_REPRODUCIBLE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options(
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
     -ffile-prefix-map=${PROJECT_BINARY_DIR}/=build/)

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/SubtitleItem.h"
-#include "subtitles/SubtitleParserFactory.h"
 
 namespace {
 

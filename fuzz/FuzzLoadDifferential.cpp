@@ -11,8 +11,8 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Reference.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/SubtitleItem.h"
-#include "subtitles/SubtitleParserFactory.h"
 
 namespace {
 

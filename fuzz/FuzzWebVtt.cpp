@@ -12,7 +12,6 @@
 #include "platform/Platform.h"
 #include "subtitles/SubtitleItem.h"
 #include "subtitles/WebVttParser.h"
-#include "subtitles/WebVttScanner.h"
 #include "subtitles/WebVttText.h"
 #include "testing/WebVttModel.h"
 

@@ -9,8 +9,10 @@
 # its module against the modules of the commit before the loader made one
 # value of a file (BASELINE_COMMIT, built once into build/bench-baseline
 # when the clone has that commit); then the cue actor following its file (a
-# message with nothing changed, a reload of 1 MB). The program generates its
-# files in a temporary folder and ends with a summary of the figures and of
+# message with nothing changed, a reload of 1 MB); and `cuewright report`
+# (bench/report/report_bench.js, where node, chromium and puppeteer-core
+# are there, else skipped with a message). The programs generate their
+# files in a temporary folder and end with a summary of the figures and of
 # the targets met or missed.
 #
 #   scripts/bench.sh [--skip-100mb] [--oracle-max-seconds=N] [--loads-only] [Google Benchmark flags]
@@ -50,4 +52,18 @@ build/bench/bench/cuewright_webvtt_bench $(printf '%s\n' "$@" | grep -x -- --ski
 # The cue actor following its file; CUEWRIGHT_CUE_BASELINE names a
 # CuewrightCue module built before it watched its file, to compare with.
 echo
-exec build/bench/bench/cuewright_cue_watch_bench ${CUEWRIGHT_CUE_BASELINE:+--baseline-module "$CUEWRIGHT_CUE_BASELINE"}
+build/bench/bench/cuewright_cue_watch_bench ${CUEWRIGHT_CUE_BASELINE:+--baseline-module "$CUEWRIGHT_CUE_BASELINE"}
+# `cuewright report`: a 150,000-caption page opened in headless Chromium and
+# a folder of 1,000 files, with the browser tests' driver.
+echo
+node=$(command -v node || command -v nodejs || true)
+chromium=${CUEWRIGHT_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
+if [ -z "$node" ]; then
+  echo "bench.sh: the report benchmark is skipped: no node on PATH"
+elif [ -z "$chromium" ] || [ ! -x "$chromium" ]; then
+  echo "bench.sh: the report benchmark is skipped: no chromium on PATH (or CUEWRIGHT_CHROMIUM)"
+elif [ ! -d tests/report/node_modules/puppeteer-core ]; then
+  echo "bench.sh: the report benchmark is skipped: no puppeteer-core (run npm ci in tests/report)"
+else
+  CUEWRIGHT_CHROMIUM="$chromium" "$node" bench/report/report_bench.js build/bench/cuewright
+fi

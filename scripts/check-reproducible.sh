@@ -29,7 +29,7 @@ for preset in "${presets[@]}"; do
         git -C "$source" -c advice.detachedHead=false checkout --quiet "$commit"
         log="$work/$preset.$copy.log"
         if ! (cd "$source" &&
-                cmake --preset "$preset" -DCUEWRIGHT_BUILD_TESTS=OFF &&
+                cmake --preset "$preset" -DCUEWRIGHT_BUILD_TESTS=OFF -DCUEWRIGHT_REPRODUCIBLE=ON &&
                 cmake --build --preset "$preset" --target package) >"$log" 2>&1; then
             tail -n 40 "$log" >&2
             echo "check-reproducible: $preset: the build in '$source' failed" >&2

@@ -1,6 +1,7 @@
 // The search of a run of text for the first of two bytes, sixteen bytes at a
-// time where the machine has SSE2: the one the WebVTT scanner and the cue
-// text reader both skip their plain runs with. Inline: both are hot loops.
+// time where the machine has SSE2: the one the WebVTT caption walk and the
+// cue text reader both skip their plain runs with. Inline: both are hot
+// loops.
 #pragma once
 
 #include <cstddef>

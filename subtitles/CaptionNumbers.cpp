@@ -73,4 +73,23 @@ std::string CaptionNumbers::indexLine(std::size_t i) const {
     return std::to_string(number + (i - kept->caption));
 }
 
+std::size_t CaptionNumbers::lineOf(std::string_view text, std::size_t at) {
+    countedLine += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(countedTo),
+                                                       text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    countedTo = at;
+    return countedLine;
+}
+
+void CaptionNumbers::addLineRange(std::string_view text, std::size_t firstByte, std::size_t lastByte) {
+    const std::size_t first = lineOf(text, firstByte);
+    const std::size_t last = lineOf(text, lastByte);
+    lineRanges.push_back(static_cast<std::uint32_t>(first));
+    lineRanges.push_back(static_cast<std::uint32_t>(last));
+}
+
+LineRange CaptionNumbers::lineRange(std::size_t i) const {
+    if (2 * i + 1 >= lineRanges.size()) return LineRange{0, 0};
+    return LineRange{lineRanges[2 * i], lineRanges[2 * i + 1]};
+}
+
 }  // namespace subtitles

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "subtitles/SubRipScanner.h"
+#include "subtitles/SubRipParser.h"
 
 SubtitleItem::SubtitleItem() = default;
 

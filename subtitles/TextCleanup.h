@@ -1,7 +1,7 @@
 // Turns the raw text of a SubRip caption into the text the stage shows:
 // PrepareLineEndings first, then RemoveTags on its result. SubRipShownText
 // is that rule, the presentation rule of the SubRip row of the format table
-// (subtitles/SubtitleFormats.h); whoever shows a caption calls it through
+// (subtitles/SubtitleFile.h); whoever shows a caption calls it through
 // the row, or LoadedSubtitles::shownText.
 #pragma once
 

@@ -9,7 +9,7 @@
 #include "platform/Platform.h"
 #include "subtitles/ByteSearch.h"
 #include "subtitles/Utf8.h"
-#include "subtitles/WebVttScanner.h"
+#include "subtitles/WebVttParser.h"
 
 namespace subtitles::webvtt {
 namespace {

@@ -19,8 +19,8 @@
 namespace subtitles::webvtt {
 
 // The display text, as UTF-8, its lines still joined by LF. The cue text is
-// decoded first (RepairUtf8 in WebVttScanner.h): a NUL or a malformed piece
-// shows as U+FFFD.
+// decoded first (AppendRepairedUtf8 in WebVttParser.h): a NUL or a
+// malformed piece shows as U+FFFD.
 std::string DisplayText(std::string_view cueText);
 
 // What the actors publish for a cue: the display text with its lines joined

@@ -12,7 +12,7 @@
 
 #include "actor/common/Codes.h"
 #include "host/TolvaneHost.h"
-#include "subtitles/LoadedSubtitles.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace cuewright {
 

@@ -4,7 +4,7 @@
 #include "actor/cue/CueActorData.h"
 #include "actor/cue/CueCallbacks.h"
 #include "actor/cue/CueWatch.h"
-#include "subtitles/LoadedSubtitles.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace cuewright::cue {
 

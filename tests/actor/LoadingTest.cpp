@@ -25,7 +25,7 @@
 #endif
 
 #include "SessionFixture.h"
-#include "subtitles/FileText.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace actortest {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "check/StageText.h"
 #include "check/SubRipDiagnostics.h"
-#include "subtitles/FileText.h"
-#include "subtitles/SubRipScanner.h"
+#include "subtitles/SubRipParser.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/SubtitleItem.h"
 #include "subtitles/TextCleanup.h"
 #include "testing/TempDir.h"

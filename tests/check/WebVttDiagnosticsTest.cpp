@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check/WebVttDiagnostics.h"
-#include "subtitles/FileText.h"
+#include "subtitles/SubtitleFile.h"
 
 using namespace std::string_literals;
 

@@ -435,7 +435,7 @@ class CommandLineTest(unittest.TestCase):
     def test_help_lists_check(self):
         code, out, _ = run("help", "check")
         self.assertEqual(code, 0)
-        self.assertIn(b"check FILE.srt [--json]", out)
+        self.assertIn(b"check FILE.srt|FILE.vtt [--json]", out)
 
 
 if __name__ == "__main__":

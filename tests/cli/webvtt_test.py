@@ -75,6 +75,20 @@ class WebVttTest(unittest.TestCase):
         self.assertIn(("subrip-markup", 13), kinds)
         self.assertIn(("reference-not-decoded", 13), kinds)
 
+    def test_check_shows_a_lines_bytes_as_the_srt_check_does(self):
+        # The same line in both formats, with a finding on it: control bytes,
+        # bytes that are not UTF-8 and a character that is.
+        line = b"\x01\x7f \"q\" \\ \xff\xe2\x82 \xe2\x82\xac <font>x</font>"
+        files = {"bytes.vtt": b"WEBVTT\n\n00:01.000 --> 00:02.000\n" + line + b"\n",
+                 "bytes.srt": b"1\n00:00:01,000 --> 00:00:02,000\nA\n\n" + line + b"\n"}
+        for name, content in files.items():
+            with self.subTest(name=name):
+                path = os.path.join(self.tmp.name, name)
+                with open(path, "wb") as f:
+                    f.write(content)
+                _, out, err = toolcheck.run("check", path)
+                self.assertIn(b"    line:   \\x01\\x7F \"q\" \\ \\xFF\\xE2\\x82 \xe2\x82\xac <font>x</font>\n", out, err)
+
     def test_check_of_a_file_without_signature_exits_2(self):
         code, out, err = run("check", os.path.join(self.tmp.name, "plain.vtt"))
         self.assertEqual(code, 2, err)
@@ -157,6 +171,41 @@ class WebVttFixTest(toolcheck.FolderTest):
                 applied = sorted((a["line"], a["firstLine"], a["lastLine"], a["lines"])
                                  for a in report["applied"] if a["pass"] == 1)
                 self.assertEqual(applied, listed)
+
+    def test_a_wide_file_is_named_and_fix_makes_it_utf8_as_for_srt(self):
+        # WebVTT is UTF-8 only: the module shows nothing of these. check names
+        # the encoding, then the findings of the text as UTF-8; fix converts
+        # it and makes the same repairs, giving the bytes of the UTF-8 file's.
+        text = read(os.path.join(FIX_DATA, "timing.vtt")).decode("utf-8")
+        found = [(f[0], f[1], f[2], f[3]) for f in self.CASES[0][1]]
+        variants = [
+            ("utf-16", "UTF-16 little-endian (it starts", b"\xff\xfe" + text.encode("utf-16-le")),
+            ("utf-16", "UTF-16 big-endian (it starts", b"\xfe\xff" + text.encode("utf-16-be")),
+            ("utf-16", "looks like UTF-16 little-endian", text.encode("utf-16-le")),
+            ("utf-32", "UTF-32 little-endian (it starts", b"\xff\xfe\x00\x00" + text.encode("utf-32-le")),
+        ]
+        for kind, said, data in variants:
+            with self.subTest(said):
+                path = self.write("wide.vtt", data)
+                code, document, _ = toolcheck.check_json(path)
+                self.assertEqual(code, 2)
+                self.assertEqual(document["actor"]["error"], 3)
+                self.assertEqual([(f["kind"], f["severity"], f["line"], "cuewright fix does this" in f["fix"])
+                                  for f in document["findings"]], [(kind, self.E, 1, True)] + found)
+                self.assertIn(said, document["findings"][0]["message"])
+                self.assertIn("WebVTT is UTF-8 only", document["findings"][0]["message"])
+                code, out, err = toolcheck.run("fix", path)
+                self.assertEqual(code, 0, err)
+                self.assertEqual(out, read(os.path.join(FIX_DATA, "timing.fixed.vtt")))
+                self.assertIn("re-encoded from UTF-", err)
+        # A unit that is no character: nothing is written.
+        broken = self.write("broken.vtt", b"\xff\xfe" + "WEBVTT\n\n00:01.000 --> 00:02.000\nA".encode("utf-16-le")
+                            + b"\x00\xd8\n\x00")
+        target = os.path.join(self.dir, "out.vtt")
+        code, out, err = toolcheck.run("fix", broken, "-o", target)
+        self.assertEqual((code, out), (2, b""), err)
+        self.assertIn("nothing written", err)
+        self.assertFalse(os.path.exists(target))
 
     def test_writing_is_the_write_step_of_srt(self):
         source = os.path.join(FIX_DATA, "timing.vtt")

@@ -113,6 +113,31 @@ class ReportCommandTest(unittest.TestCase):
             data = page_data(self.path("out", name[:-4] + ".html"))
             self.assertEqual(data["captions"]["text"], [name])
 
+    def test_accented_names_link_and_title_their_pages(self):
+        # Windows holds names in UTF-16 and gives programs the ANSI code page:
+        # the pages, their links and titles are UTF-8 all the same.
+        name = "\u00c9lodie \u2013 caf\u00e9.srt"
+        page = name[:-4] + ".html"
+        link = "%C3%89lodie%20%E2%80%93%20caf%C3%A9.html"
+        self.write("in/" + name, "1\n00:00:01,000 --> 00:00:02,000\nBonjour.\n")
+        self.write("in/plain.srt", "1\n00:00:01,000 --> 00:00:02,000\nPlain.\n")
+        code, _, err = run("report", self.path("in"), "--dir", self.path("out"))
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(sorted(os.listdir(self.path("out"))), sorted([page, "index.html", "plain.html"]))
+        rows = page_data(self.path("out", "index.html"))["files"]
+        self.assertEqual([(r["name"], r["page"]) for r in rows], [("plain.srt", "plain.html"), (name, link)])
+        data = page_data(self.path("out", page))
+        self.assertEqual(data["captions"]["text"], ["Bonjour."])
+        self.assertTrue(data["path"].endswith(name), data["path"])
+        with open(self.path("out", page), encoding="utf-8") as f:
+            self.assertIn("<title>" + data["file"] + " - cuewright report</title>", f.read())
+        # One file, named on the command line, its page beside it by default.
+        code, _, err = run("report", os.path.join("in", name), cwd=self.dir)
+        self.assertEqual((code, err), (0, ""))
+        data = page_data(self.path(page))
+        self.assertEqual(data["file"], os.path.join("in", name))
+        self.assertEqual(data["captions"]["text"], ["Bonjour."])
+
     def test_a_module_that_cannot_load_gives_no_page(self):
         shutil.copy(EXAMPLE, self.path("show.srt"))
         # check is told the module's path as one word, blanks and quotes kept.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -13,13 +15,14 @@
 #endif
 
 #include "subtitles/CaptionNumbers.h"
-#include "subtitles/LoadedSubtitles.h"
+#include "subtitles/SubtitleFile.h"
 #include "testing/LineSeparator.h"
 #include "testing/TempDir.h"
 
 namespace {
 
 using subtitles::IndexLines;
+using subtitles::LineRanges;
 using subtitles::LoadedSubtitles;
 using subtitles::LoadFailure;
 using subtitles::LoadOutcome;
@@ -54,7 +57,8 @@ const std::vector<ExpectedCaption> kExpected = {
 
 TEST(LoadedSubtitlesTest, HoldsEveryCaptionOfOneRead) {
     testsupport::TempDir dir;
-    const LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.srt", kFile), IndexLines::Keep);
+    const LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.srt", kFile), IndexLines::Keep,
+                                                      subtitles::Timeline::Build, LineRanges::Keep);
     ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
     const LoadedSubtitles& captions = std::get<LoadedSubtitles>(outcome);
     EXPECT_EQ(captions.format().code, FormatSrt);
@@ -73,20 +77,42 @@ TEST(LoadedSubtitlesTest, HoldsEveryCaptionOfOneRead) {
     }
 }
 
-TEST(LoadedSubtitlesTest, LinesOfAFileThatStartsWithItsFirstCaption) {
+// SubRip captions' lines, counted by hand: a caption's text runs to the
+// next index line, blank lines included; an empty text leaves the caption
+// its index and timing lines; the last caption ends on the file's last line.
+TEST(LoadedSubtitlesTest, SubRipCaptionsTakeTheLinesAReaderCounts) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::pair<std::size_t, std::size_t>> lines;
+    };
+    const Case cases[] = {
+        {"starting with its first caption",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n",
+         {{1, 4}, {5, 7}}},
+        // Line 2 ends with the next caption's index.
+        {"an empty text", "1\n00:00:01,000 --> 00:00:02,0002\n00:00:03,000 --> 00:00:04,000\nB\n", {{1, 2}, {2, 4}}},
+        {"ending with a timing line",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> 00:00:04,000",
+         {{1, 3}, {4, 5}}},
+        {"ending with blank lines", "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n", {{1, 5}}},
+    };
     testsupport::TempDir dir;
-    const std::string file = "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n";
-    const LoadOutcome outcome = LoadedSubtitles::load(dir.write("a.srt", file), IndexLines::Keep);
-    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
-    const LoadedSubtitles& captions = std::get<LoadedSubtitles>(outcome);
-    ASSERT_EQ(captions.size(), 2u);
-    EXPECT_EQ(captions.lineRange(0).first, 1u);
-    EXPECT_EQ(captions.lineRange(0).last, 4u);
-    EXPECT_EQ(captions.lineRange(1).first, 5u);
-    EXPECT_EQ(captions.lineRange(1).last, 7u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadOutcome outcome = LoadedSubtitles::load(dir.write("a.srt", c.file), IndexLines::Skip,
+                                                          subtitles::Timeline::Build, LineRanges::Keep);
+        ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
+        const LoadedSubtitles& captions = std::get<LoadedSubtitles>(outcome);
+        ASSERT_EQ(captions.size(), c.lines.size());
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(captions.lineRange(i).first, c.lines[i].first) << "caption " << i;
+            EXPECT_EQ(captions.lineRange(i).last, c.lines[i].second) << "caption " << i;
+        }
+    }
 }
 
-TEST(LoadedSubtitlesTest, WithoutIndexLinesTheRestIsTheSame) {
+TEST(LoadedSubtitlesTest, WithoutIndexLinesAndLinesTheRestIsTheSame) {
     testsupport::TempDir dir;
     const LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.srt", kFile), IndexLines::Skip);
     ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
@@ -95,28 +121,101 @@ TEST(LoadedSubtitlesTest, WithoutIndexLinesTheRestIsTheSame) {
     for (std::size_t i = 0; i < kExpected.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "caption " << i);
         EXPECT_EQ(captions.indexLine(i), "");
+        EXPECT_EQ(captions.lineRange(i).first, 0u);
+        EXPECT_EQ(captions.lineRange(i).last, 0u);
         EXPECT_EQ(captions.rawText(i), kExpected[i].raw);
-        EXPECT_EQ(captions.lineRange(i).first, kExpected[i].firstLine);
         EXPECT_EQ(captions.shownText(i), kExpected[i].shown);
     }
 }
 
+// A WebVTT file's lines as a reader counts them (CR LF line ends, each one
+// line end): the header, a note and a style block give no cue; a cue's
+// lines run from its identifier, or its timing line when it has none, to
+// its last line of text, or its timing line when it has no text; the blank
+// lines after it are not its own, and a line holding "-->" ends a cue and
+// starts the next.
+const char kWebVttFile[] =
+    "WEBVTT - a show\r\n"                            // 1
+    "Kind: captions\r\n"                             // 2
+    "\r\n"                                           // 3
+    "NOTE checked by hand\r\n"                       // 4
+    "on two lines\r\n"                               // 5
+    "\r\n"                                           // 6
+    "STYLE\r\n"                                      // 7
+    "::cue { color: yellow }\r\n"                    // 8
+    "\r\n"                                           // 9
+    "intro\r\n"                                      // 10
+    "00:00:01.000 --> 00:00:02.000\r\n"              // 11
+    "<i>Hello</i>\r\n"                               // 12
+    "there\r\n"                                      // 13
+    "\r\n"                                           // 14
+    "\r\n"                                           // 15
+    "00:00:03.000 --> 00:00:04.000 align:start\r\n"  // 16
+    "No identifier\r\n"                              // 17
+    "\r\n"                                           // 18
+    "3\r\n"                                          // 19
+    "00:00:05.000 --> 00:00:06.000\r\n"              // 20
+    "\r\n"                                           // 21
+    "NOTE between cues\r\n"                          // 22
+    "\r\n"                                           // 23
+    "00:00:07.000 --> 00:00:08.000\r\n"              // 24
+    "Cut short\r\n"                                  // 25
+    "00:00:09.000 --> 00:00:10.000\r\n"              // 26
+    "Last line, no line end";                        // 27
+
+struct ExpectedCue {
+    long start;
+    std::size_t firstLine;
+    std::size_t lastLine;
+    std::string raw;
+};
+
+TEST(LoadedSubtitlesTest, WebVttCuesTakeTheLinesAReaderCounts) {
+    const ExpectedCue expected[] = {
+        {1000, 10, 13, "<i>Hello</i>\nthere"}, {3000, 16, 17, "No identifier"},          {5000, 19, 20, ""},
+        {7000, 24, 25, "Cut short"},           {9000, 26, 27, "Last line, no line end"},
+    };
+    testsupport::TempDir dir;
+    const LoadOutcome outcome = LoadedSubtitles::load(dir.write("show.vtt", kWebVttFile), IndexLines::Keep,
+                                                      subtitles::Timeline::Build, LineRanges::Keep);
+    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(outcome));
+    const LoadedSubtitles& captions = std::get<LoadedSubtitles>(outcome);
+    EXPECT_EQ(captions.format().code, FormatVtt);
+    ASSERT_EQ(captions.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(testing::Message() << "cue " << i);
+        EXPECT_EQ(captions.startTime(i), expected[i].start);
+        EXPECT_EQ(captions.rawText(i), expected[i].raw);
+        EXPECT_EQ(captions.lineRange(i).first, expected[i].firstLine);
+        EXPECT_EQ(captions.lineRange(i).last, expected[i].lastLine);
+    }
+}
+
+// For either format: a load that builds its timeline when asked leaves the
+// parser without one (the load does no more than it must) and builds one
+// that finds what the timeline built at once finds.
 TEST(LoadedSubtitlesTest, ATimelineAskedForLaterIsTheSame) {
     testsupport::TempDir dir;
-    const std::string path = dir.write("show.srt", kFile);
-    const LoadOutcome atOnce = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::Build);
-    const LoadOutcome later = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::WhenAsked);
-    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(atOnce));
-    ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(later));
-    const CaptionTimeline& expected = std::get<LoadedSubtitles>(atOnce).timeline();
-    const CaptionTimeline& asked = std::get<LoadedSubtitles>(later).timeline();
-    ASSERT_EQ(asked.size(), kExpected.size());
-    for (std::size_t i = 0; i < kExpected.size(); ++i) {
-        EXPECT_EQ(asked.startTime(i), kExpected[i].start);
-        EXPECT_EQ(asked.endTime(i), kExpected[i].end);
-    }
-    for (long t : {0L, 1000L, 2600L, 3500L, 5500L, 9000L}) {
-        EXPECT_EQ(asked.seek(2, t), expected.seek(2, t)) << "at " << t;
+    const std::string files[] = {dir.write("show.srt", kFile), dir.write("show.vtt", kWebVttFile)};
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const LoadOutcome atOnce = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::Build);
+        LoadOutcome later = LoadedSubtitles::load(path, IndexLines::Skip, subtitles::Timeline::WhenAsked);
+        ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(atOnce));
+        ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(later));
+        const LoadedSubtitles& built = std::get<LoadedSubtitles>(atOnce);
+        const CaptionTimeline& expected = built.timeline();
+        const CaptionTimeline& asked = std::get<LoadedSubtitles>(later).timeline();
+        ASSERT_EQ(expected.size(), built.size());
+        ASSERT_EQ(asked.size(), built.size());
+        for (std::size_t i = 0; i < built.size(); ++i) {
+            EXPECT_EQ(asked.startTime(i), built.startTime(i));
+            EXPECT_EQ(asked.endTime(i), built.endTime(i));
+        }
+        for (long t : {0L, 1000L, 2600L, 3500L, 5500L, 7500L, 9500L, 12000L}) {
+            EXPECT_EQ(asked.seek(2, t), expected.seek(2, t)) << "at " << t;
+        }
+        EXPECT_EQ(std::get<LoadedSubtitles>(std::move(later)).takeParser()->getTimeline().size(), 0u);
     }
 }
 
@@ -152,11 +251,29 @@ TEST(CaptionNumbersTest, EveryIndexLineReadsBackAsWritten) {
         "18446744073709551614",  // the largest but one,
         "18446744073709551615",  // the largest,
         "18446744073709551616",
+        "",   // nothing follows from it, not even an empty line (a cue without identifier)
         "7",  // and one past it
         "8",
         "9",
         "10",
         "11",
+        "12",
+        "117",  // kept; then 118 expected:
+        "119",  // its last digit differs,
+        "130",  // its middle one,
+        "131",
+        "123456",
+        "124457",  // a middle digit of six,
+        "124458",
+        "123456789012",
+        "123456789112",  // of twelve,
+        "123456789113",
+        "12345678901234567",
+        "12345678901234569",  // the last of seventeen,
+        "12345678901234570",
+        "",  // an identifier left out,
+        "1",
+        "2",
     };
     subtitles::CaptionNumbers numbers;
     numbers.keepIndexLines = true;

@@ -13,7 +13,7 @@
 
 #include "subtitles/ItemMemory.h"
 #include "subtitles/SubRipParser.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFile.h"
 #include "testing/AllocationCounter.h"
 #include "testing/TempDir.h"
 

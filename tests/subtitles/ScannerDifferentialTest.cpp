@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "subtitles/SubRipScanner.h"
+#include "subtitles/SubRipParser.h"
 #include "subtitles/SubtitleItem.h"
 #include "testing/Random.h"
 #include "testing/RegexOracle.h"

@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "subtitles/SubRipParser.h"
-#include "subtitles/SubRipScanner.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/SubtitleItem.h"
-#include "subtitles/SubtitleParserFactory.h"
 #include "testing/TempDir.h"
 
 using namespace std::string_literals;

@@ -9,10 +9,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "subtitles/FileText.h"
 #include "subtitles/SubRipParser.h"
-#include "subtitles/SubtitleParser.h"
-#include "subtitles/SubtitleParserFactory.h"
+#include "subtitles/SubtitleFile.h"
 #include "testing/RegexOracle.h"
 #include "testing/TempDir.h"
 

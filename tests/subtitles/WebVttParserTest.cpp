@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "subtitles/FileText.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/WebVttParser.h"
-#include "subtitles/WebVttScanner.h"
 #include "subtitles/WebVttText.h"
 #include "testing/TempDir.h"
 #include "testing/WebVttModel.h"

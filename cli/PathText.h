@@ -1,0 +1,22 @@
+// A path's text at the tool's borders. The command line gives a path in the
+// system's narrow encoding: the bytes as they stand on Linux and macOS, the
+// ANSI code page on Windows, where the system holds names in UTF-16 (and
+// the standard library's own narrow reading of them is neither). Pages and
+// JSON documents name it in UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace cli {
+
+// A path given on the command line (or made from words given there).
+std::filesystem::path PathOfArgument(const std::string& argument);
+
+// The path in UTF-8, for a document or a page.
+inline std::string Utf8Of(const std::filesystem::path& path) { return path.u8string(); }
+
+// A path given on the command line, in UTF-8.
+inline std::string Utf8OfArgument(const std::string& argument) { return Utf8Of(PathOfArgument(argument)); }
+
+}  // namespace cli
