@@ -132,7 +132,6 @@ Diagnosed Diagnose(const std::string& bytes) {
     check::DiagnosisInput input;
     input.text = *text;
     input.bytes = bytes;
-    input.published = PublishedText;
     return Diagnosed{check::Diagnose(input), std::move(text)};
 }
 

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <random>
 #include <system_error>
+#include <variant>
 
 #include "actor/Properties.h"
 #include "cli/Session.h"
 #include "cli/TextEncoding.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleFile.h"
-#include "subtitles/WebVttParser.h"
-#include "subtitles/WebVttText.h"
 
 namespace cli {
 namespace {
@@ -41,8 +41,7 @@ std::string TemporaryName(const fs::path& folder, const std::string& stem) {
     // where the target's name is one the module reads, else .srt.
     std::snprintf(tag, sizeof tag, ".fix-%08x-", static_cast<unsigned>(random()));
     std::string name = tag + stem;
-    const int32_t format = SubtitleParserFactory(name).checkSubtitleFormat(name);
-    if (format != FormatSrt && format != FormatVtt) name += ".srt";
+    if (subtitles::FindFormat(name) == nullptr) name += ".srt";
     return (folder / name).string();
 }
 
@@ -152,8 +151,7 @@ std::string ContentProblem(std::string_view bytes) {
 }
 
 std::string NameProblem(const std::string& path) {
-    const int32_t format = SubtitleParserFactory(path).checkSubtitleFormat(path);
-    if (format == FormatSrt || format == FormatVtt) return "";
+    if (subtitles::FindFormat(path) != nullptr) return "";
     return "the actor loads only names that end in \".srt\" (lower case); " + Quoted(path) + " does not";
 }
 
@@ -277,15 +275,19 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
 }
 
 std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text) {
-    WebVttParser parser;
-    parser.parseText(text);
-    const std::vector<SubtitleItem*> items = parser.getSubtitles();
+    // The module's load of the text, through the WebVTT row.
+    const subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::fromText(
+        *subtitles::FormatWithCode(FormatVtt), text, subtitles::IndexLines::Skip, subtitles::Timeline::WhenAsked);
     std::vector<LoadedCaption> captions;
-    captions.reserve(items.size());
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        captions.push_back({k + 1, static_cast<long>(items[k]->getStartTime()),
-                            static_cast<long>(items[k]->getEndTime()),
-                            subtitles::webvtt::ShownText(items[k]->getText())});
+    if (const auto* failure = std::get_if<subtitles::LoadFailure>(&outcome)) {
+        if (*failure == subtitles::LoadFailure::OutOfMemory) throw std::bad_alloc();
+        return captions;
+    }
+    const subtitles::LoadedSubtitles& loaded = std::get<subtitles::LoadedSubtitles>(outcome);
+    captions.reserve(loaded.size());
+    for (std::size_t k = 0; k < loaded.size(); ++k) {
+        captions.push_back(
+            {k + 1, static_cast<long>(loaded.startTime(k)), static_cast<long>(loaded.endTime(k)), loaded.shownText(k)});
     }
     return captions;
 }

@@ -5,7 +5,6 @@
 #include "actor/Properties.h"
 #include "cli/CapturedOutput.h"
 #include "platform/Platform.h"
-#include "subtitles/TextCleanup.h"
 
 namespace cli {
 
@@ -107,8 +106,6 @@ std::string AsDocumentFolder(std::string folder) {
     if (!endsInSeparator) folder += '/';
     return folder;
 }
-
-std::string PublishedText(const std::string& raw) { return SubRipShownText(raw); }
 
 std::vector<std::string> CaptionLines(const std::string& text) {
     std::vector<std::string> lines;
