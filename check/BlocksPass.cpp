@@ -17,6 +17,7 @@ public:
 
     void run() {
         nearMisses();
+        numberNewIndexLines();
         textBeforeFirst();
         textAfterBlankLine();
         indexProblems();
@@ -39,19 +40,40 @@ private:
             if (!ParseLooseTiming(view, t)) continue;
 
             // The index line the block rule needs right before.
-            const std::string_view before = line > 1 ? mLines.lineText(line - 1) : std::string_view();
+            std::string_view before = line > 1 ? mLines.lineText(line - 1) : std::string_view();
+            const bool markBefore = line == 2 && before.substr(0, 3) == kUtf8Bom;
+            if (markBefore) before.remove_prefix(3);
             const bool afterTimingLine = line > 1 && isTimingLineOfCaption(mLines.lineStart(line - 1));
             const bool beforeEndsInDigit = !before.empty() && IsDigit(before.back());
-            const bool hasIndexLine = line > 1 && !afterTimingLine && (beforeEndsInDigit || indexLike(before));
+            // A line of text that ends in digits ("Call 911") is no index
+            // line: the block has none, and the line stays text.
+            const bool hasIndexLine = line > 1 && !afterTimingLine && indexLike(before);
             // The block: from its index line to the last line before a blank
             // line or the next block. Near misses come in line order, so the
             // blocks' first lines rise; each entry keeps the furthest last
             // line so far.
             const std::size_t blockLine = hasIndexLine ? line - 1 : line;
             const std::size_t lastLine = blockStop(line) - 1;
-            const std::size_t nearMissBlocksBefore = mNearMissBlocks.size();
             const std::size_t reach = mNearMissBlocks.empty() ? 0 : mNearMissBlocks.back().second;
             mNearMissBlocks.emplace_back(blockLine, std::max(reach, lastLine));
+            // A caption's timing line right before or after: which of the two
+            // lines holds the times meant is not known, so nothing is repaired.
+            const bool beforeTimingLine =
+                line < mLines.lineCount() && isTimingLineOfCaption(mLines.lineStart(line + 1));
+            const bool twoTimingLines = afterTimingLine || beforeTimingLine;
+            // The block's number, as its index line writes it, for the
+            // numbering of the blocks that have none.
+            if (!twoTimingLines) {
+                NumberedBlock numbered{blockLine, hasIndexLine, 0, kNoFinding};
+                if (hasIndexLine) {
+                    std::string_view digits = Trimmed(before);
+                    if (!digits.empty() && !IsDigit(digits.back())) digits.remove_suffix(1);
+                    std::size_t from = digits.size();
+                    while (from > 0 && IsDigit(digits[from - 1])) --from;
+                    numbered.number = DecimalValue(digits.substr(from));
+                }
+                mNumbered.push_back(numbered);
+            }
             if (!keeps(Kind::NearMissTiming)) {
                 // Only counted: nothing more is worked out for it.
                 countBeyond(Kind::NearMissTiming, Severity::Error);
@@ -85,11 +107,6 @@ private:
                 miss.deviations.push_back({Deviation::EndStampMissing, 2, ""});
             }
             const bool timingOk = miss.deviations.empty();
-            // A caption's timing line right before or after: which of the two
-            // lines holds the times meant is not known, so nothing is repaired.
-            const bool beforeTimingLine =
-                line < mLines.lineCount() && isTimingLineOfCaption(mLines.lineStart(line + 1));
-            const bool twoTimingLines = afterTimingLine || beforeTimingLine;
             if (twoTimingLines) miss.deviations.push_back({Deviation::TwoTimingLines, afterTimingLine ? 1 : 2, ""});
 
             if (twoTimingLines) {
@@ -120,33 +137,32 @@ private:
             if (twoTimingLines) {
                 // Named, not repaired.
             } else if (markFirst && !hasIndexLine && (!miss.suggestion.empty() || timingOk)) {
+                // Its number is written once all blocks are seen.
                 f.edits.push_back(
                     Edit{line,
                          line,
-                         {std::string(kUtf8Bom) + "1", miss.suggestion.empty() ? std::string(view) : miss.suggestion}});
+                         {std::string(kUtf8Bom), miss.suggestion.empty() ? std::string(view) : miss.suggestion}});
+                mNumbered.back().finding = mOut.findings.size();
             } else if (!miss.suggestion.empty() || timingOk) {
                 // The index line: its digits alone, or a new one.
                 if (hasIndexLine && !beforeEndsInDigit) {
                     std::string_view digits = Trimmed(before);
                     if (!digits.empty() && !IsDigit(digits.back())) digits.remove_suffix(1);
-                    f.edits.push_back(Edit{line - 1, line - 1, {std::string(digits)}});
+                    f.edits.push_back(
+                        Edit{line - 1, line - 1, {std::string(markBefore ? kUtf8Bom : "") + std::string(digits)}});
                 } else if (!hasIndexLine) {
-                    // The blocks before it, loaded or not, and this one.
-                    const auto loadedBefore =
-                        std::lower_bound(captions().begin(), captions().end(), line,
-                                         [](const Caption& c, std::size_t l) { return c.indexLine < l; });
-                    const std::size_t index =
-                        static_cast<std::size_t>(loadedBefore - captions().begin()) + nearMissBlocksBefore + 1;
+                    // Its number is written once all blocks are seen.
                     Edit insert{line, line - 1, {}};
                     if (line > 1 && !IsBlankText(before)) insert.lines.push_back("");
-                    insert.lines.push_back(std::to_string(index));
                     f.edits.push_back(std::move(insert));
+                    mNumbered.back().finding = mOut.findings.size();
                 }
             }
             // A start of one or two fraction digits may mean hundredths or
             // milliseconds: not known.
+            // Nor is the time of a stamp before zero.
             const bool fractionKnown = t.start.separator == 0 || t.start.fraction.size() >= 3;
-            miss.meantStart = t.hasStart && fractionKnown ? LooseMSec(t.start) : -1;
+            miss.meantStart = t.hasStart && fractionKnown && !t.start.negative ? LooseMSec(t.start) : -1;
             miss.blockLine = blockLine;
             f.lastLine = lastLine;
             if (captions().empty()) {
@@ -165,6 +181,69 @@ private:
                 miss.fate = Fate::DroppedBeforeFirst;
             }
             add(std::move(f));
+        }
+    }
+
+    // The index line a block without one gets, in the last edit of its
+    // finding: only a number that leaves the numbering unambiguous, since
+    // the cue actor shows it as the caption's number. The blocks without
+    // an index line between two numbered ones (or the file's ends) take the
+    // numbers that follow the one before, when those lead exactly to the one
+    // after (from the start: from 1) and no index line of the file writes
+    // any of them. Otherwise the finding keeps no edit, and says why.
+    void numberNewIndexLines() {
+        if (mNumbered.empty()) return;
+        // Every block in file order: the captions and the near misses.
+        std::vector<NumberedBlock> blocks = mNumbered;
+        for (const Caption& c : captions()) blocks.push_back({c.indexLine, true, DecimalValue(c.index), kNoFinding});
+        std::stable_sort(blocks.begin(), blocks.end(),
+                         [](const NumberedBlock& a, const NumberedBlock& b) { return a.line < b.line; });
+        std::vector<uint64_t> written;
+        for (const NumberedBlock& b : blocks) {
+            if (b.numbered) written.push_back(b.number);
+        }
+        std::sort(written.begin(), written.end());
+        for (std::size_t k = 0; k < blocks.size();) {
+            if (blocks[k].numbered) {
+                ++k;
+                continue;
+            }
+            std::size_t end = k;
+            while (end < blocks.size() && !blocks[end].numbered) ++end;
+            const bool hasPrevious = k > 0, hasNext = end < blocks.size();
+            const uint64_t previous = hasPrevious ? blocks[k - 1].number : 0;
+            const uint64_t count = end - k;
+            bool certain = previous <= UINT64_MAX - count - 1;
+            if (certain && hasNext) certain = blocks[end].number == previous + count + 1;
+            std::size_t takenAt = 0;
+            for (uint64_t n = previous + 1; certain && n <= previous + count; ++n) {
+                if (std::binary_search(written.begin(), written.end(), n)) {
+                    certain = false;
+                    for (const NumberedBlock& b : blocks) {
+                        if (b.numbered && b.number == n) takenAt = b.line;
+                    }
+                }
+            }
+            for (std::size_t j = k; j < end; ++j) {
+                if (blocks[j].finding == kNoFinding) continue;
+                Finding& f = mOut.findings[blocks[j].finding];
+                NearMiss& miss = f.as<NearMiss>();
+                if (!certain) {
+                    f.edits.clear();
+                    miss.numbering =
+                        NumberingUnknown{hasPrevious ? std::to_string(previous) : std::string(),
+                                         hasNext ? std::to_string(blocks[end].number) : std::string(), takenAt};
+                    continue;
+                }
+                const std::string number = std::to_string(previous + 1 + (j - k));
+                Edit& e = f.edits.back();
+                if (!e.lines.empty() && e.lines.front() == kUtf8Bom && e.firstLine == e.lastLine) {
+                    e.lines.front() += number;
+                } else {
+                    e.lines.push_back(number);
+                }
+            }
+            k = end;
         }
     }
 
@@ -366,6 +445,15 @@ private:
     }
 
     std::size_t mStopScan = 0;
+    // A block as its index line numbers it, for numberNewIndexLines().
+    static constexpr std::size_t kNoFinding = SIZE_MAX;
+    struct NumberedBlock {
+        std::size_t line;     // its first line
+        bool numbered;        // it has an index line
+        uint64_t number;      // the digits of that line
+        std::size_t finding;  // in mOut.findings: the near miss whose edits insert its index line
+    };
+    std::vector<NumberedBlock> mNumbered;  // the near misses' blocks, in file order
 };
 
 }  // namespace

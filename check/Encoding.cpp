@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "subtitles/SubRipParser.h"
+#include "subtitles/SubtitleFile.h"
+
 namespace check {
 
 std::size_t Utf8Length(std::string_view s, std::size_t i, std::size_t& bad) {
@@ -78,14 +81,91 @@ Encoding NulPattern(std::string_view bytes) {
     return Encoding::None;
 }
 
+MixedLines FindMixedLines(std::string_view bytes) {
+    MixedLines mixed;
+    ForEachByteLine(bytes, [&](std::size_t line, std::string_view text, std::string_view) {
+        bool beyondAscii = false;
+        for (std::size_t i = PastPlainAscii(text, 0); i < text.size(); i = PastPlainAscii(text, i)) {
+            if (text[i] == '\0') {
+                ++i;
+                continue;
+            }
+            std::size_t bad = 1;
+            const std::size_t n = Utf8Length(text, i, bad);
+            if (n == 0) {
+                mixed.other.push_back(line);
+                return;
+            }
+            beyondAscii = true;
+            i += n;
+        }
+        if (beyondAscii) mixed.utf8.push_back(line);
+    });
+    if (mixed.utf8.empty() || mixed.other.empty()) return MixedLines{};
+    return mixed;
+}
+
+bool ReadsAsSubRip(std::string_view bytes, Encoding encoding) {
+    std::string text, problem;
+    if (!WideToUtf8(bytes, encoding, true, text, problem)) return false;
+    subtitles::MakeUniformText(text);
+    subtitles::Block block;
+    return subtitles::FindBlock(text, 0, block);
+}
+
 Encoding WideEncoding(std::string_view bytes, bool& mark) {
     mark = true;
-    if (bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) return Encoding::Utf32LE;
+    if (bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) {
+        const bool utf32 = ReadsAsSubRip(bytes, Encoding::Utf32LE);
+        if (utf32 != ReadsAsSubRip(bytes, Encoding::Utf16LE)) return utf32 ? Encoding::Utf32LE : Encoding::Utf16LE;
+        return Encoding::Utf16OrUtf32LE;
+    }
     if (bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) return Encoding::Utf32BE;
     if (bytes.substr(0, 2) == "\xFF\xFE") return Encoding::Utf16LE;
     if (bytes.substr(0, 2) == "\xFE\xFF") return Encoding::Utf16BE;
     mark = false;
     return NulPattern(bytes);
+}
+
+bool WideToUtf8(std::string_view bytes, Encoding encoding, bool mark, std::string& out, std::string& problem) {
+    if (encoding == Encoding::None || encoding == Encoding::Utf16OrUtf32LE) {
+        problem = "which wide encoding the file is in is not known";
+        return false;
+    }
+    const bool wide32 = encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
+    const bool little = encoding == Encoding::Utf16LE || encoding == Encoding::Utf32LE;
+    const std::size_t unit = wide32 ? 4 : 2;
+    std::size_t i = mark ? unit : 0;
+    out.clear();
+    out.reserve(bytes.size() / unit + 16);
+    auto read = [&](std::size_t at) {
+        uint32_t value = 0;
+        for (std::size_t k = 0; k < unit; ++k) {
+            const uint32_t b = static_cast<unsigned char>(bytes[at + (little ? unit - 1 - k : k)]);
+            value = value << 8 | b;
+        }
+        return value;
+    };
+    for (; i + unit <= bytes.size(); i += unit) {
+        uint32_t c = read(i);
+        if (!wide32 && c >= 0xD800 && c <= 0xDBFF && i + 2 * unit <= bytes.size()) {
+            const uint32_t low = read(i + unit);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += unit;
+            }
+        }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            problem = "the file has a unit at byte " + std::to_string(i) + " that is no character";
+            return false;
+        }
+        subtitles::AppendUtf8(c, out);
+    }
+    if (i != bytes.size()) {
+        problem = "the file ends in the middle of a character";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace check

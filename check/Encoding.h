@@ -12,7 +12,10 @@
 
 namespace check {
 
-enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+// Utf16OrUtf32LE: the bytes FF FE 00 00 begin both a UTF-32LE file (its
+// byte-order mark) and a UTF-16LE file whose first character is U+0000 (its
+// mark, then that character), and the rest of the file does not tell which.
+enum class Encoding { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Utf16OrUtf32LE };
 
 // Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are
 // not one; `bad` is then how many bytes to step over (the lead byte and the
@@ -28,8 +31,45 @@ std::size_t PastPlainAscii(std::string_view s, std::size_t i);
 Encoding NulPattern(std::string_view bytes);
 
 // The wide encoding the bytes start with a byte-order mark of, or show the
-// NUL pattern of; `mark` tells which.
+// NUL pattern of; `mark` tells which. Bytes that start with FF FE 00 00 are
+// read both as UTF-32LE and as UTF-16LE: the one reading that decodes and
+// holds a caption block is the encoding; when both or neither do, it is
+// Utf16OrUtf32LE, which only the user can tell.
 Encoding WideEncoding(std::string_view bytes, bool& mark);
+
+// Whether the bytes, read in the wide encoding without its byte-order mark,
+// decode and hold a caption block as the loader takes them.
+bool ReadsAsSubRip(std::string_view bytes, Encoding encoding);
+
+// UTF-16 or UTF-32 (without its byte-order mark, when `mark`) as UTF-8.
+// False, with `problem` said, for a unit that is no character (a lone
+// surrogate, a value above U+10FFFF) or a cut-off last unit.
+bool WideToUtf8(std::string_view bytes, Encoding encoding, bool mark, std::string& out, std::string& problem);
+
+// A file two encodings wrote: lines (1-based, ended by LF, CR LF or CR)
+// that are UTF-8 with letters beyond ASCII, among lines that are not UTF-8.
+// Both empty unless the file has lines of each.
+struct MixedLines {
+    std::vector<std::size_t> utf8;
+    std::vector<std::size_t> other;
+};
+MixedLines FindMixedLines(std::string_view bytes);
+
+// Calls visit(line, text, end) for each line of the bytes: its number
+// (from 1), its text and its line end ("" for a last line without one).
+template <typename Visit>
+void ForEachByteLine(std::string_view bytes, Visit&& visit) {
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = at;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        std::size_t next = end;
+        if (next < bytes.size())
+            next += bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n' ? 2 : 1;
+        visit(++line, bytes.substr(at, end - at), bytes.substr(end, next - end));
+        at = next;
+    }
+}
 
 // The one UTF-8 encoder of a code point, the parsers' own.
 using subtitles::AppendUtf8;
@@ -75,6 +115,10 @@ struct EncodingGuess {
     bool sure = false;      // candidates.front() is clearly right
     int confidence = 0;     // percent: how far the best is ahead of the second
     std::vector<EncodingCandidate> candidates;  // best first
+    // A file with lines of UTF-8 among the others (FindMixedLines): the
+    // candidates read the other lines alone, and none is sure, since the
+    // file is no one encoding. Its lines of UTF-8; empty for any other file.
+    std::vector<std::size_t> utf8Lines;
 };
 
 EncodingGuess GuessEncoding(std::string_view bytes, bool detector = true);

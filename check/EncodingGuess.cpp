@@ -570,6 +570,27 @@ EncodingGuess GuessEncoding(std::string_view bytes, bool detector) {
         }
         return guess;
     }
+    // Lines of UTF-8 among the others: the others alone are read.
+    const MixedLines mixed = FindMixedLines(bytes);
+    if (!mixed.utf8.empty()) {
+        std::string others;
+        std::size_t next = 0;
+        ForEachByteLine(bytes, [&](std::size_t line, std::string_view text, std::string_view) {
+            if (next < mixed.other.size() && mixed.other[next] == line) {
+                others.append(text.data(), text.size());
+                others += '\n';
+                ++next;
+            }
+        });
+        EncodingGuess theirs = GuessEncoding(others, detector);
+        for (EncodingCandidate& c : theirs.candidates) {
+            if (c.sampleLine >= 1 && c.sampleLine <= mixed.other.size()) c.sampleLine = mixed.other[c.sampleLine - 1];
+        }
+        theirs.sure = false;
+        theirs.confidence = 0;
+        theirs.utf8Lines = mixed.utf8;
+        return theirs;
+    }
     // Scored on a sample, cut at a line end so that no character is cut.
     std::string_view sample = bytes.substr(0, std::size_t(1) << 18);
     if (sample.size() < bytes.size()) {

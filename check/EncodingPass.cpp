@@ -34,7 +34,9 @@ private:
         bool mark = false;
         const Encoding wide = WideEncoding(bytes, mark);
         if (wide != Encoding::None) {
-            const bool utf32 = wide == Encoding::Utf32LE || wide == Encoding::Utf32BE;
+            // FF FE 00 00 that reads as neither or both: the mark is UTF-32's.
+            const bool utf32 =
+                wide == Encoding::Utf32LE || wide == Encoding::Utf32BE || wide == Encoding::Utf16OrUtf32LE;
             Finding f = MakeFinding(utf32 ? Kind::Utf32 : Kind::Utf16,
                                     captions().empty() ? Severity::Error : Severity::Warning);
             f.line = 1;

@@ -143,7 +143,13 @@ bool ParseLooseTiming(std::string_view line, LooseTiming& timing) {
 // millisecond digits: the block rule reads three and leaves the rest to the
 // caption text.
 void StampDeviations(const LooseStamp& stamp, int which, std::vector<DeviationFound>& out) {
-    if (stamp.negative) out.push_back({Deviation::Negative, which, ""});
+    if (stamp.negative) {
+        // The stamp without its sign, when its fraction says which time it is.
+        LooseStamp magnitude = stamp;
+        magnitude.negative = false;
+        const long ms = stamp.separator == 0 || stamp.fraction.size() >= 3 ? LooseMSec(magnitude) : -1;
+        out.push_back({Deviation::Negative, which, "", ms < 0 ? "" : FormatStamp(ms)});
+    }
     if (stamp.spacedColons) out.push_back({Deviation::ColonSpacing, which, ""});
     if (!stamp.negative) {
         for (const std::string_view field : {stamp.minutes, stamp.seconds}) {
@@ -170,11 +176,10 @@ void StampDeviations(const LooseStamp& stamp, int which, std::vector<DeviationFo
 }
 
 bool ExactStamp(const LooseStamp& stamp, std::string& out) {
-    if (stamp.negative) {
-        // Before zero: the earliest time there is.
-        out = "00:00:00,000";
-        return true;
-    }
+    // Before zero: the actor shows no such block, and whether it was meant
+    // to start with the show, at the time without the sign, or never, is
+    // not known.
+    if (stamp.negative) return false;
     // One or two fraction digits: ",50" may be hundredths (500 ms) or
     // milliseconds without their leading zero (50 ms); which is not known.
     if (stamp.separator != 0 && stamp.fraction.size() < 3) return false;

@@ -42,9 +42,10 @@ bool ParseLooseTiming(std::string_view line, LooseTiming& timing);
 // Where a stamp (1 start, 2 end) differs from "dd:dd:dd,ddd".
 void StampDeviations(const LooseStamp& stamp, int which, std::vector<DeviationFound>& out);
 
-// The stamp in the strict form; false when a field is above 99. A negative
-// stamp becomes 00:00:00,000; minutes or seconds of 60 or more are carried
-// over as the actor adds them up, so that the time stays what it reads.
+// The stamp in the strict form; false when a field is above 99, when the
+// fraction has one or two digits, and for a negative stamp (which time was
+// meant is not known). Minutes or seconds of 60 or more are carried over as
+// the actor adds them up, so that the time stays what it reads.
 bool ExactStamp(const LooseStamp& stamp, std::string& out);
 
 // hh:mm:ss,mmm for a time in milliseconds (hours may have more digits; a

@@ -75,8 +75,11 @@ private:
             // Most captions hold no byte a code, a reference or a tag begins
             // with: their lines are looked at only for white space.
             const bool mayHoldCodes = MayHoldStageFault(mText.substr(c.block.end, c.textEnd - c.block.end));
-            // Made only for a kind found: most captions have none.
-            std::optional<Finding> found[5];
+            // Made only for a kind found: most captions have none. The lines
+            // of white space come in two: after the caption's last line of
+            // text, and above or between lines of text, where the gap it
+            // shows on stage may be meant (named, not repaired).
+            std::optional<Finding> found[6];
             const auto note = [&found](std::size_t k, std::size_t line, std::string_view view, Edit edit) {
                 if (!found[k]) {
                     found[k].emplace(k < 4 ? kFamilies[k].first : Kind::WhitespaceLine, Severity::Note);
@@ -93,7 +96,11 @@ private:
                 const std::string_view view = mLines.lineText(line);
                 if (view.empty()) continue;
                 if (IsBlankText(view)) {
-                    note(4, line, view, Edit{line, line, {""}});
+                    if (line > c.lastLine) {
+                        note(4, line, view, Edit{line, line, {""}});
+                    } else {
+                        note(5, line, view, Edit{line, line, {std::string(view)}});
+                    }
                     continue;
                 }
                 if (!mayHoldCodes) continue;
@@ -103,11 +110,13 @@ private:
                     note(k, line, view, Edit{line, line, std::move(repaired)});
                 }
             }
-            for (std::size_t k = 0; k < 5; ++k) {
+            for (std::size_t k = 0; k < 6; ++k) {
                 if (!found[k]) continue;
                 Finding f = std::move(*found[k]);
-                // Tags no player knows may be text meant to show: a note.
-                f.severity = f.edits.empty() ? Severity::Note : Severity::Warning;
+                // Tags no player knows may be text meant to show, and a gap
+                // between lines of text may be meant: a note.
+                const bool mayBeMeant = f.kind == Kind::TagShown || f.kind == Kind::WhitespaceLine;
+                f.severity = f.edits.empty() && mayBeMeant ? Severity::Note : Severity::Warning;
                 f.line = f.lines.front();
                 f.lastLine = f.lines.back();
                 f.caption = c.position;

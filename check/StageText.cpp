@@ -238,6 +238,22 @@ bool ScanLine(std::string_view line, StageFault fault, const std::function<std::
     return found;
 }
 
+// Whether the references of `line`, decoded into `decoded`, make a line
+// that shows what they mean: the actor shows the decoded line as it shows
+// the line with each reference read as its character, and the decoded line
+// holds no reference again. "&lt;i&gt;" decoded is a tag the actor
+// removes, and "&amp;lt;" is "&lt;" or "<", which is not known.
+bool ShowsAsMeant(std::string_view line, const std::vector<std::string>& decoded,
+                  const std::function<std::string(const std::string&)>& published) {
+    for (const std::string& l : decoded) {
+        if (ScanLine(l, StageFault::CharacterReference, published, nullptr)) return false;
+    }
+    if (!published) return true;
+    std::vector<std::string> meant(1);
+    ScanLine(published(AsCaption(line)), StageFault::CharacterReference, published, &meant);
+    return published(AsCaption(decoded.empty() ? std::string() : decoded.front())) == meant.front();
+}
+
 }  // namespace
 
 bool MayHoldStageFault(std::string_view text) {
@@ -274,6 +290,10 @@ bool RepairStageFault(std::string_view line, StageFault fault,
     // A break at the very start or end of the line makes no empty line.
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
     if (lines.size() > 1 && lines.front().empty()) lines.erase(lines.begin());
+    if (fault == StageFault::CharacterReference && !ShowsAsMeant(line, lines, published)) {
+        out.assign(1, std::string(line));
+        return true;
+    }
     // Nothing left of the line: the line goes.
     if (lines.size() == 1 && lines.front().empty()) lines.clear();
     out = std::move(lines);

@@ -28,7 +28,8 @@ bool MayHoldStageFault(std::string_view text);
 // `out` may hold several lines, or none when nothing is left of it). `published` gives the text the actor shows
 // for a caption's raw text, to tell the tags it removes. False, with `out`
 // untouched, when the line has no fault of the family. A fault with no
-// certain repair (a tag no player knows) is found, and left in `out` as it
+// certain repair (a tag no player knows; references that, decoded, the
+// actor would not show as they mean) is found, and left in `out` as it
 // stands: `out` is then the line itself.
 bool RepairStageFault(std::string_view line, StageFault fault,
                       const std::function<std::string(const std::string&)>& published, std::vector<std::string>& out);

@@ -169,6 +169,26 @@ std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t off
     return offset < c.textEnd ? c.position : 0;
 }
 
+bool SameText(const Caption& a, const Caption& b) {
+    // The lines that are not blank, in order.
+    auto nextLine = [](std::string_view text, std::size_t& at) {
+        for (;;) {
+            if (at >= text.size()) return std::string_view();
+            std::size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) end = text.size();
+            const std::string_view line = text.substr(at, end - at);
+            at = end + 1;
+            if (!IsBlankText(line)) return line;
+        }
+    };
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        const std::string_view x = nextLine(a.text, i), y = nextLine(b.text, j);
+        if (x != y) return false;
+        if (x.empty()) return true;
+    }
+}
+
 Diagnosis Diagnose(const DiagnosisInput& input) {
     Diagnosis diagnosis;
     diagnosis.fileBytes = input.bytes.size();

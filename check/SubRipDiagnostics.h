@@ -25,6 +25,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -129,7 +131,7 @@ struct DeviationFound {
     Deviation what;
     int stamp = 0;  // 1 start stamp, 2 end stamp, 0 the line
     std::string found;
-    std::string reads;  // FieldAbove59: the stamp as the actor reads it
+    std::string reads;  // FieldAbove59: the stamp as the actor reads it; Negative: the stamp without its sign
 };
 
 // Where the lines of a block that was not recognised end up.
@@ -159,8 +161,17 @@ struct Edit {
 
 // NearMissTiming: the block that was not recognised runs from blockLine
 // (its index line, when it has one) to the finding's lastLine.
+// Why a block without an index line gets no number from the repair: the
+// numbering around it does not say which (each 0 when there is none).
+struct NumberingUnknown {
+    std::string previous;       // the number of the numbered block before it ("" when none)
+    std::string next;           // that of the numbered block after it
+    std::size_t takenLine = 0;  // an index line that writes a number the blocks without one would take
+};
+
 struct NearMiss {
     std::size_t blockLine = 0;
+    std::optional<NumberingUnknown> numbering;  // set when the index line missing cannot be numbered
     std::vector<DeviationFound> deviations;
     std::string suggestion;  // the timing line as the block rule wants it, if known
     long meantStart = -1;    // milliseconds the line was meant to start at; -1 unknown
@@ -216,6 +227,7 @@ struct OverlapRun {
     long spanFrom = 0;
     long spanTo = 0;
     bool sameTimes = false;  // every caption of the run has the same start and end
+    bool sameText = false;   // and the same text (SameText): one caption written again
 };
 
 // NulInCaption, BraceCode, CharacterReference, TagShown, LineBreakCode,
@@ -308,5 +320,9 @@ Diagnosis Diagnose(const DiagnosisInput& input);
 // The caption (1-based position) whose text holds the loader-text offset,
 // 0 when the offset lies before the first caption or there is none.
 std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t offset);
+
+// Whether two captions hold the same text, line for line as written (blank
+// lines aside): one caption written twice.
+bool SameText(const Caption& a, const Caption& b);
 
 }  // namespace check

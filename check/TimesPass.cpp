@@ -116,7 +116,7 @@ private:
             long runEnd = head.end;
             long sharedFrom = 0, sharedTo = 0;
             long longest = 0;  // the longest time one caption shares with the run before it
-            bool same = true;
+            bool same = true, sameText = true;
             std::size_t next = first + 1;
             for (; next < order.size() && cs[order[next]].start < runEnd; ++next) {
                 const Caption& c = cs[order[next]];
@@ -125,6 +125,7 @@ private:
                 longest = std::max(longest, std::min(c.end, runEnd) - c.start);
                 runEnd = std::max(runEnd, c.end);
                 same = same && c.start == head.start && c.end == head.end;
+                sameText = sameText && same && SameText(c, head);
             }
             if (next - first > 1) {
                 // Shorter than a frame at 25 fps: no frame shows both.
@@ -137,7 +138,7 @@ private:
                 f.other = f.captions.back();
                 f.line = cs[f.caption - 1].timingLine;
                 f.lastLine = cs[f.other - 1].timingLine;
-                f.as<OverlapRun>() = OverlapRun{sharedFrom, sharedTo, head.start, runEnd, same};
+                f.as<OverlapRun>() = OverlapRun{sharedFrom, sharedTo, head.start, runEnd, same, sameText};
                 f.excerpt = std::string(mLines.lineText(f.line));
                 add(std::move(f));
             }

@@ -78,6 +78,23 @@ class BlocksWording : public Words {
 public:
     explicit BlocksWording(const Words& words) : Words(words) {}
 
+    // Why the repair writes no number for a block without an index line.
+    static std::string numbering(const check::NearMiss& miss) {
+        if (!miss.numbering) return "";
+        const check::NumberingUnknown& n = *miss.numbering;
+        std::string why;
+        if (n.takenLine != 0) {
+            why = "the number that follows the block before is the index on line " + std::to_string(n.takenLine);
+        } else if (!n.previous.empty() && !n.next.empty()) {
+            why = "the blocks around it are numbered " + n.previous + " and " + n.next;
+        } else {
+            why = "the block after it is numbered " + n.next;
+        }
+        return "; " + why +
+               ", so which number it takes is not known, and cuewright fix leaves it (the cue actor "
+               "shows the number)";
+    }
+
     bool word(const Finding& f, ReportItem& item) const {
         const bool loaded = mLoad.count > 0;
         (void)loaded;
@@ -106,7 +123,7 @@ public:
                 for (const check::DeviationFound& d : miss.deviations) {
                     if (d.what == Deviation::IndexMissing) {
                         fixes.push_back("put a line with the caption's index number right before line " +
-                                        std::to_string(f.line) + ", after a blank line");
+                                        std::to_string(f.line) + ", after a blank line" + numbering(miss));
                     } else if (d.what == Deviation::IndexNotDigitsOnly) {
                         fixes.push_back("leave only the digits on line " + std::to_string(f.line - 1));
                     } else if (d.what == Deviation::EndStampMissing) {
@@ -114,8 +131,10 @@ public:
                     } else if (d.what == Deviation::StartStampMissing) {
                         fixes.push_back("add the start stamp before \"-->\"");
                     } else if (d.what == Deviation::Negative) {
-                        fixes.push_back(
-                            "the time before zero becomes 00:00:00,000: the caption then starts with the show");
+                        fixes.push_back("write the " + std::string(StampName(d.stamp)) +
+                                        " as 00:00:00,000 (shown from the start) or as " +
+                                        (d.reads.empty() ? std::string("the time without the minus sign")
+                                                         : d.reads + " (the minus sign stray)"));
                     } else if (d.what == Deviation::MillisDigits && !d.found.empty() && d.found.size() < 3) {
                         fixes.push_back("write the milliseconds with three digits: \"" + d.found +
                                         "\" may be hundredths or milliseconds without their leading zeros");
@@ -126,6 +145,13 @@ public:
                     } else if (d.what == Deviation::HoursDigits && d.found.size() > 2) {
                         fixes.push_back("hours above 99 cannot be written; the block rule takes exactly two digits");
                     }
+                }
+                // A time before zero: the choices end with the third one.
+                if (std::any_of(miss.deviations.begin(), miss.deviations.end(),
+                                [](const auto& d) { return d.what == Deviation::Negative; })) {
+                    fixes.push_back(
+                        "or delete the block if it was never meant to show; which is meant is not known, so "
+                        "cuewright fix leaves it");
                 }
                 // Both stamps may give the same advice: say it once.
                 for (size_t i = 1; i < fixes.size(); ++i) {

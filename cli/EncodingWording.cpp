@@ -25,7 +25,8 @@ public:
         } else {
             item.fix = EncodingUncertain(guess) +
                        "; convert it with cuewright fix --encoding NAME, of the one "
-                       "whose line reads right";
+                       "whose line reads right" +
+                       (guess.utf8Lines.empty() ? "" : " (only the lines that are not UTF-8 are converted)");
         }
     }
 
@@ -40,7 +41,16 @@ public:
                     "index or timing line matches, so " +
                     (mLoad.count == 0 ? nothingLoads() : std::string("only the blocks written in plain bytes load"));
                 item.fix = "convert it to UTF-8 (cuewright fix does this)";
-                if (mDiagnosis->findings.size() > 1) {
+                if (wide.encoding == check::Encoding::Utf16OrUtf32LE) {
+                    item.message =
+                        "the file starts with FF FE 00 00, which is the byte-order mark of UTF-32 little-endian, "
+                        "or that of UTF-16 little-endian followed by the character U+0000, and the rest does not "
+                        "tell which";
+                    item.fix =
+                        "name its encoding: cuewright fix --encoding UTF-32LE, or --encoding UTF-16LE (which is "
+                        "meant is not known, so cuewright fix does not choose)";
+                }
+                if (mDiagnosis->findings.size() > 1 && wide.encoding != check::Encoding::Utf16OrUtf32LE) {
                     item.details.push_back(
                         "the findings below are of the text converted to UTF-8, in its line numbers");
                 }

@@ -287,8 +287,10 @@ std::size_t Renumber(const check::Diagnosis& d, Document& doc) {
 }
 
 // Captions with the same start and end become the first of them, the
-// texts one below the other. Returns how many captions were merged away.
-std::size_t MergeSameTimes(const check::Diagnosis& d, Document& doc) {
+// texts one below the other; a text that is there already (check::SameText)
+// is not written again, since the actor showed it once. Returns how many
+// captions were merged away.
+std::size_t MergeSameTimes(const check::Diagnosis& d, Document& doc, std::vector<bool>& rewritten) {
     const auto ranges = BlockRanges(d, doc);
     // Each caption goes into the first one with its times.
     std::vector<std::size_t> into(d.captions.size());
@@ -297,10 +299,24 @@ std::size_t MergeSameTimes(const check::Diagnosis& d, Document& doc) {
         into[k] = firstWithTimes.try_emplace({d.captions[k].start, d.captions[k].end}, k).first->second;
     }
     std::vector<std::vector<Line>> extra(d.captions.size());
+    std::vector<std::vector<std::size_t>> texts(d.captions.size());  // the captions whose text each holds
     std::size_t merged = 0;
     for (std::size_t k = 0; k < d.captions.size(); ++k) {
-        if (into[k] == k) continue;
+        if (into[k] == k) {
+            texts[k].push_back(k);
+            continue;
+        }
         ++merged;
+        std::vector<std::size_t>& held = texts[into[k]];
+        if (std::any_of(held.begin(), held.end(),
+                        [&](std::size_t t) { return check::SameText(d.captions[t], d.captions[k]); })) {
+            // Its lines go; the same lines stay in the caption it joins.
+            for (std::size_t line = d.captions[k].timingLine; line < ranges[k].second; ++line) {
+                if (doc.lines[line].origin != 0) rewritten[doc.lines[line].origin] = true;
+            }
+            continue;
+        }
+        held.push_back(k);
         for (std::size_t line = d.captions[k].timingLine; line < ranges[k].second; ++line) {
             if (!doc.lines[line].text.empty()) extra[into[k]].push_back(doc.lines[line]);
         }
@@ -429,7 +445,7 @@ Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
         r.current = DiagnoseShared(r.doc.bytes());
     }
     if (options.mergeSameTimes) {
-        const std::size_t merged = MergeSameTimes(*r.current, r.doc);
+        const std::size_t merged = MergeSameTimes(*r.current, r.doc, r.rewritten);
         r.promised -= std::min(r.promised, merged);
         if (merged > 0) r.applied.push_back(Applied{"merge-same-times", 0, {}});
         r.current = DiagnoseShared(r.doc.bytes());
@@ -465,17 +481,44 @@ std::string CaptionTextKept(const Repair& r) {
     auto keptBefore = CaptionLinesKept(*r.start, r.before.lines);
     const auto keptAfter = CaptionLinesKept(*r.current, r.doc.lines);
     // Lines an edit rewrote are no longer compared, nor those that are now
-    // the index or timing line of a block the repairs made whole.
+    // the index or timing line of a block the repairs made whole, where the
+    // input's diagnosis saw that line as one (a line of text that became an
+    // index line is text lost).
     std::vector<bool> survives(r.before.lines.size() + 1, true);
     for (std::size_t o = 1; o < r.rewritten.size(); ++o) survives[o] = !r.rewritten[o];
+    std::vector<bool> blockLine(r.before.lines.size() + 1, false);
+    for (const check::Caption& c : r.start->captions) {
+        for (std::size_t line : {c.indexLine, c.timingLine}) blockLine[line] = true;
+    }
+    for (const check::Finding& f : r.start->findings) {
+        if (f.kind != check::Kind::NearMissTiming || f.line >= blockLine.size()) continue;
+        blockLine[f.line] = true;
+        blockLine[f.as<check::NearMiss>().blockLine] = true;
+    }
     for (const check::Caption& c : r.current->captions) {
         for (std::size_t line : {c.indexLine, c.timingLine}) {
-            if (line >= 1 && line <= r.doc.lines.size()) survives[r.doc.lines[line - 1].origin] = false;
+            if (line < 1 || line > r.doc.lines.size()) continue;
+            const std::size_t o = r.doc.lines[line - 1].origin;
+            if (o < blockLine.size() && blockLine[o]) survives[o] = false;
         }
     }
     keptBefore.erase(
         std::remove_if(keptBefore.begin(), keptBefore.end(), [&](const auto& l) { return !survives[l.first]; }),
         keptBefore.end());
+    // An index line the repairs made is a line of digits alone: digits cut
+    // off the end of a line of text ("Call 911") would leave the stage.
+    std::vector<bool> indexBefore(r.before.lines.size() + 1, false);
+    for (const check::Caption& c : r.start->captions) indexBefore[c.indexLine] = true;
+    for (const check::Caption& c : r.current->captions) {
+        if (c.indexLine < 1 || c.indexLine > r.doc.lines.size()) continue;
+        const std::size_t o = r.doc.lines[c.indexLine - 1].origin;
+        std::string_view text = r.doc.lines[c.indexLine - 1].text;
+        if (c.indexLine == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        if (o != 0 && !indexBefore[o] && text != c.index) {
+            return "the repair would take the digits of line " + std::to_string(o) + " (\"" +
+                   std::string(r.doc.lines[c.indexLine - 1].text) + "\") out of the captions, as an index";
+        }
+    }
     // Lines that were absorbed into another caption may now stand in a
     // caption of their own: compare the text, wherever it stands.
     std::vector<std::pair<std::size_t, std::string_view>> missing;
@@ -554,10 +597,18 @@ struct Outcome {
 // and what remains, in words or JSON. Returns the exit status.
 int Report(const FixOptions& options, const WriteRequest& request, const std::string& written, const Outcome& o) {
     const std::string from = o.decoded != nullptr ? o.decoded->from : std::string();
+    // What was re-encoded: the whole file, or the lines that were not UTF-8.
+    std::string which = "whole file";
+    if (o.decoded != nullptr && !o.decoded->keptUtf8Lines.empty()) {
+        which = "file but for its UTF-8 " + std::string(o.decoded->keptUtf8Lines.size() == 1 ? "line" : "lines");
+        for (std::size_t k = 0; k < o.decoded->keptUtf8Lines.size(); ++k) {
+            which += (k == 0 ? " " : ", ") + std::to_string(o.decoded->keptUtf8Lines[k]);
+        }
+    }
     const int status = o.remaining.empty() ? kExitOk : kExitFixRemaining;
     std::string diff;
     if (options.dryRun) {
-        if (!from.empty()) diff += "# whole file re-encoded from " + from + " to UTF-8\n";
+        if (!from.empty()) diff += "# " + which + " re-encoded from " + from + " to UTF-8\n";
         if (o.repaired != o.before->bytes()) diff += Diff(options.file, *o.before, *o.after);
     }
     const bool toStandardOutput = !options.dryRun && request.target.empty();
@@ -580,7 +631,7 @@ int Report(const FixOptions& options, const WriteRequest& request, const std::st
     }
     std::cerr << "cuewright fix: " << o.applied.size() << (o.applied.size() == 1 ? " repair" : " repairs");
     if (!from.empty()) {
-        std::cerr << " (the whole file re-encoded from " << from << " to UTF-8";
+        std::cerr << " (the " << which << " re-encoded from " << from << " to UTF-8";
         if (o.decoded->confidence != 0) {
             std::cerr << "; it ";
             if (o.decoded->runnerUp.empty()) {

@@ -67,6 +67,9 @@ struct Decoded {
     // candidate ("" when there was none).
     int confidence = 0;
     std::string runnerUp;
+    // A file that mixes lines of UTF-8 with others: the UTF-8 lines, kept
+    // as they are while the others were converted from `from`.
+    std::vector<std::size_t> keptUtf8Lines;
 };
 
 // The candidates of a guess the user may choose from, one line each, as

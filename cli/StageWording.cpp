@@ -45,6 +45,12 @@ public:
                 item.message = std::string(kWhat[which]) + " in " + name(f.caption) + ", on " + LineList(f.lines);
                 item.effect = "shown literally on stage: " + Quote(f.as<check::ShownText>().shown);
                 item.fix = "edit the caption's text";
+                if (f.kind == Kind::CharacterReference && f.edits.empty()) {
+                    item.fix =
+                        "write the text meant: decoded, the reference would not show what it means (the actor "
+                        "removes what would read as a tag, or it reads as a reference again, and whether that is "
+                        "meant is not known), so cuewright fix leaves it";
+                }
                 if (f.kind == Kind::TagShown && f.edits.empty()) {
                     item.fix =
                         "nothing to do if it is meant as text; cuewright fix removes only the formatting "
@@ -57,7 +63,9 @@ public:
                 item.effect =
                     "the actor shows it as a line of the caption (it drops only empty lines), so the "
                     "caption has a blank line on stage";
-                item.fix = "empty the line";
+                item.fix = f.edits.empty() ? "empty the line if the gap it makes is not meant (cuewright fix leaves "
+                                             "it: a gap above or between lines of text may be meant)"
+                                           : "empty the line";
                 break;
             default: return false;
         }

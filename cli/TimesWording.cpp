@@ -73,7 +73,11 @@ public:
                     item.effect += ": " + overlapPass(mPlayback->forward, "playing forward", f) + "; " +
                                    overlapPass(mPlayback->backward, "playing backward", f);
                 }
-                if (run.sameTimes) {
+                if (run.sameText) {
+                    item.fix =
+                        "keep one of them and delete the others: they are the same caption written again "
+                        "(cuewright fix --merge-same-times keeps one)";
+                } else if (run.sameTimes) {
                     item.fix = "merge the captions into one, their texts one below the other";
                 } else {
                     item.fix =

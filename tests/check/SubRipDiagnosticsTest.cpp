@@ -181,11 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {Deviation::HoursDigits, Deviation::HoursDigits},
                      "",
                      360003000},
-        NearMissCase{"NegativeStart",
-                     "-00:00:03,000 --> 00:00:04,000",
-                     {Deviation::Negative},
-                     "00:00:00,000 --> 00:00:04,000",
-                     0},
+        // Before zero: from the start, without the sign, or never? Not known.
+        NearMissCase{"NegativeStart", "-00:00:03,000 --> 00:00:04,000", {Deviation::Negative}, "", -1},
+        NearMissCase{"NegativeEnd", "00:00:03,000 --> -00:00:04,000", {Deviation::Negative}, ""},
         NearMissCase{"NoStartStamp", "             --> 00:00:04,000", {Deviation::StartStampMissing}, "", -1}));
 
 // An end stamp with four millisecond digits loads with the first three; the
@@ -477,6 +475,10 @@ TEST(Encoding, WideEncodingsLoadNothing) {
         {"utf-16be", Utf16(ascii, false, false), Kind::Utf16, check::Encoding::Utf16BE, false},
         {"utf-32le bom", Utf32(ascii, true, true), Kind::Utf32, check::Encoding::Utf32LE, true},
         {"utf-32be", Utf32(ascii, false, false), Kind::Utf32, check::Encoding::Utf32BE, false},
+        // FF FE 00 00: the reading that holds a caption block.
+        {"utf-16le bom, then U+0000", Utf16("\0"s + ascii, true, true), Kind::Utf16, check::Encoding::Utf16LE, true},
+        {"ff fe 00 00, no caption either way", Utf32("Hello there\n", true, true), Kind::Utf32,
+         check::Encoding::Utf16OrUtf32LE, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -673,6 +675,9 @@ TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
     EXPECT_EQ(taken[1]->as<check::IndexDigits>().digits, "911");
     EXPECT_EQ(taken[1]->excerpt, "Call 911");
     EXPECT_EQ(taken[1]->caption, 3u);
+    // Which lines were meant as the index is not known: nothing is repaired.
+    EXPECT_TRUE(taken[0]->edits.empty());
+    EXPECT_TRUE(taken[1]->edits.empty());
     // The loader agrees: caption 1 shows only its first line, caption 3
     // nothing at all.
     EXPECT_EQ(Published(std::string(checked.diagnosis.captions[0].text)), "The code is");
@@ -682,6 +687,11 @@ TEST(Index, CaptionDigitsTakenAsTheNextIndex) {
     EXPECT_EQ(sequential[0]->severity, Severity::Note);
     EXPECT_EQ(sequential[0]->line, 17u);
     EXPECT_EQ(sequential[0]->other, 6u);
+    // The one repair: the blank line inserted before the index line "6".
+    ASSERT_EQ(sequential[0]->edits.size(), 1u);
+    EXPECT_EQ(sequential[0]->edits[0].firstLine, 17u);
+    EXPECT_EQ(sequential[0]->edits[0].lastLine, 16u);
+    EXPECT_EQ(sequential[0]->edits[0].lines, std::vector<std::string>{""});
 }
 
 // --- Times ------------------------------------------------------------------------

@@ -305,11 +305,18 @@ class WordingTest(FolderTest):
         ("four-ms-digits", GOOD + "2\n00:02:03,000 --> 00:02:03,4560\nB.\n", "near-miss-timing", 6,
          ['4 millisecond digits ("4560")', 'reads the first three, "456"', '"00:02:03,000 --> 00:02:03,456"']),
         ("negative", GOOD + "2\n-00:00:06,843 --> 00:00:08,000\nB.\n", "near-miss-timing", 6,
-         ["negative", '"00:00:00,000 --> 00:00:08,000"']),
+         ["negative", "00:00:00,000 (shown from the start) or as 00:00:06,843 (the minus sign stray)",
+          "never meant to show", "cuewright fix leaves it"]),
+        ("index-unknown", GOOD + "2\n00:00:02,500 --> 00:00:02,800\nA.\n\n00:00:03,000 --> 00:00:04,000\nB.\n\n"
+         "3\n00:00:05,000 --> 00:00:06,000\nC.\n", "near-miss-timing", 9,
+         ["the blocks around it are numbered 2 and 3", "which number it takes is not known",
+          "cuewright fix leaves it"]),
         ("no-start", GOOD + "2\n             --> 02:00:10,901\nB.\n", "near-miss-timing", 6,
          ["there is no start stamp before the arrow", "add the start stamp"]),
         ("same-times", GOOD + "2\n00:00:01,000 --> 00:00:02,000\nAgain.\n", "overlap", 2,
          ["all with the same times", "merge the captions into one"]),
+        ("same-text", GOOD + "2\n00:00:01,000 --> 00:00:02,000\nFirst.\n", "overlap", 2,
+         ["all with the same times", "keep one of them", "the same caption written again"]),
     ]
 
     def test_each_fault_is_named(self):

@@ -103,6 +103,8 @@ class PromiseTest(FolderTest):
     and left alone."""
 
     TWO = "00:00:03,000 --> 00:00:04,000\nWorld\n"
+    A = b"1\n00:00:01,000 --> 00:00:02,000\nA\n\n"
+    C = b"00:00:05,000 --> 00:00:06,000\nC\n"
     CASES = [
         # name, input, (kind, severity, line) check finds, fix's exit status, the bytes fix gives (None: the input)
         ("mark-no-index", b"\xef\xbb\xbf00:00:01,000 --> 00:00:02,000\nHello\n\n2\n" + TWO.encode(),
@@ -114,6 +116,48 @@ class PromiseTest(FolderTest):
         ("timing-before-timing", b"00:00:01,000 --> 00:00:02,000\n00:00:05,000 --> 00:00:06,000\nHello\n\n2\n" +
          TWO.replace("03", "07").replace("04", "08").encode(), ("near-miss-timing", "error", 1), 1, None),
         ("sixty-seconds", b"1\n00:00:99,000 --> 00:01:70,000\nHello\n", ("near-miss-timing", "warning", 2), 1, None),
+        # A time before zero: the actor shows no such block, and whether it
+        # was meant from the start, without its sign or never is not known.
+        ("negative-start", b"1\n-00:00:03,000 --> 00:00:05,000\nHello\n\n2\n" + TWO.encode(),
+         ("near-miss-timing", "error", 2), 1, None),
+        ("negative-both", b"1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n-00:00:04,000 --> -00:00:03,000\nGone\n",
+         ("near-miss-timing", "error", 6), 1, None),
+        # A block without an index line gets the number between its
+        # neighbours', and only one that no other index line writes: the cue
+        # actor shows it as the caption's number.
+        ("index-between", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C, ("near-miss-timing", "error", 5), 0,
+         A + b"2\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C),
+        ("index-from-101", A.replace(b"1\n", b"101\n", 1) + b"00:00:03,000 --> 00:00:04,000\nB\n\n103\n" + C,
+         ("near-miss-timing", "error", 5), 0,
+         A.replace(b"1\n", b"101\n", 1) + b"102\n00:00:03,000 --> 00:00:04,000\nB\n\n103\n" + C),
+        ("index-two-missing", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n00:00:04,500 --> 00:00:04,800\nB2\n\n4\n" + C,
+         ("near-miss-timing", "error", 5), 0,
+         A + b"2\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n00:00:04,500 --> 00:00:04,800\nB2\n\n4\n" + C),
+        # A line of text that ends in digits is no index line: it stays text.
+        ("text-ending-in-digits", b"1\n00:00:01,000 --> 00:00:02,000\nCall 911\n00:00:03.000 --> 00:00:04,000\nB\n\n3\n" + C,
+         ("near-miss-timing", "error", 4), 0,
+         b"1\n00:00:01,000 --> 00:00:02,000\nCall 911\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C),
+        ("index-clash", A + b"2\n00:00:02,500 --> 00:00:02,800\nA2\n\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C,
+         ("near-miss-timing", "error", 9), 1, None),
+        ("index-gap", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n5\n" + C, ("near-miss-timing", "error", 5), 1, None),
+        ("index-written-later", A + b"00:00:03,000 --> 00:00:04,000\nB\n\n3\n" + C + b"\n2\n00:00:07,000 --> 00:00:08,000\nD\n",
+         ("near-miss-timing", "error", 5), 1, None),
+        # A line of white space shows as a gap on stage: below the text it is
+        # emptied; above or between lines of text the gap may be meant.
+        ("whitespace-between", b"1\n00:00:01,000 --> 00:00:02,000\nTop\n \nBottom\n", ("whitespace-line", "note", 4),
+         0, None),
+        ("whitespace-above", b"1\n00:00:01,000 --> 00:00:02,000\n\t\nBottom\n", ("whitespace-line", "note", 3), 0, None),
+        ("whitespace-below", b"1\n00:00:01,000 --> 00:00:02,000\nTop\n \t\n\n2\n" + TWO.encode(),
+         ("whitespace-line", "warning", 4), 0, b"1\n00:00:01,000 --> 00:00:02,000\nTop\n\n\n2\n" + TWO.encode()),
+        # A reference is decoded only where the actor then shows what it
+        # means: "<i>" decoded would be a tag it removes, and "&amp;amp;"
+        # decoded is "&amp;" again ("&amp;" or "&"? not known).
+        ("reference-to-tag", b"1\n00:00:01,000 --> 00:00:02,000\nPress &lt;i&gt; now\n",
+         ("character-reference", "warning", 3), 1, None),
+        ("reference-twice", b"1\n00:00:01,000 --> 00:00:02,000\nTom &amp;amp; Jerry\n",
+         ("character-reference", "warning", 3), 1, None),
+        ("reference-to-text", b"1\n00:00:01,000 --> 00:00:02,000\nx &lt; y &gt; z\n", ("character-reference", "warning", 3),
+         0, b"1\n00:00:01,000 --> 00:00:02,000\nx < y > z\n"),
         # A stray NUL makes no binary file: the rest is repaired.
         ("stray-nul", b"1\n00:00:01.000 --> 00:00:02,000\nTw\0o.\n", ("nul-bytes", "warning", 3), 1,
          b"1\n00:00:01,000 --> 00:00:02,000\nTw\0o.\n"),
@@ -154,6 +198,25 @@ class OptInTest(FolderTest):
          "2\n00:00:03,000 --> 00:00:04,000\nSecond.\nSecond, again.\n\n"
          "3\n00:00:05,000 --> 00:00:06,000\nThird.\n\n", 0),
     ]
+
+    # --merge-same-times: a caption written twice shows once, and stays once;
+    # different texts are all kept, one below the other (the blank lines
+    # after the first caption stay, as above).
+    SAME = "1\n00:00:01,000 --> 00:00:02,000\nSame.\n\n2\n00:00:01,000 --> 00:00:02,000\nSame.\n"
+    MERGES = [
+        ("twice", SAME, "1\n00:00:01,000 --> 00:00:02,000\nSame.\n\n"),
+        ("twice, then another", SAME + "\n3\n00:00:01,000 --> 00:00:02,000\nOther.\n",
+         "1\n00:00:01,000 --> 00:00:02,000\nSame.\nOther.\n\n"),
+        ("blank lines aside", SAME.replace("Same.\n", "Same.\n\n\n", 1),
+         "1\n00:00:01,000 --> 00:00:02,000\nSame.\n\n\n\n"),
+        ("one line more", SAME + "Again.\n", "1\n00:00:01,000 --> 00:00:02,000\nSame.\nSame.\nAgain.\n\n"),
+    ]
+
+    def test_merging_writes_each_text_once(self):
+        for name, data, expected in self.MERGES:
+            with self.subTest(name):
+                code, out, err = run("fix", self.write("same.srt", data), "--merge-same-times")
+                self.assertEqual((code, out.decode()), (0, expected), err)
 
     def test_each_option(self):
         path = self.write("order.srt", self.INPUT)
@@ -266,8 +329,8 @@ class SafetyTest(FolderTest):
         self.assertEqual(code, 0, err)
         self.assertEqual(out.decode().splitlines()[2:6], [
             "@@ -2,1 +2,1 @@",
-            "--00:00:00,500 --> 00:00:00,800",
-            "+00:00:00,000 --> 00:00:00,800",
+            "-00:00:00,500 -> 00:00:00,800",
+            "+00:00:00,500 --> 00:00:00,800",
             "@@ -6,1 +6,1 @@",
         ])
         self.assertEqual(read(self.input), self.original)
@@ -467,6 +530,30 @@ class CodePageTest(FolderTest):
         self.assertIn("ISO-2022-JP", converted)
         print("\nconverted unasked:", ", ".join(converted), file=sys.stderr)
 
+    def test_a_file_of_utf_8_and_another_encoding_is_converted_only_where_it_is_not_utf_8(self):
+        text = srt([(1000, 2000, ["Voilà, déjà vu — l’été"]), (3000, 4000, ["Café crème"])])
+        data = text.replace("Café crème\n", "").encode() + iconv("Café crème\n", "WINDOWS-1252")
+        path = self.write("mixed.srt", data)
+        # Unnamed: refused, the lines of UTF-8 named, each choice read on the other lines.
+        code, out, err = run("fix", path)
+        self.assertEqual((code, out), (2, b""), err)
+        self.assertIn("the file mixes UTF-8 (line 3) with lines that are not UTF-8", err)
+        fix_choices = [l[len("  --encoding "):] for l in err.splitlines() if l.startswith("  --encoding ")]
+        self.assertIn('ISO-8859-1: line 7 reads "Café crème"', fix_choices)
+        _, document, _ = check_json(path)
+        found = [f for f in document["findings"] if f["kind"] == "invalid-utf-8"]
+        self.assertEqual(found[0]["details"], fix_choices)
+        # Named: the UTF-8 line stays as it is.
+        code, out, err = run("fix", path, "--encoding", "WINDOWS-1252")
+        self.assertEqual((code, out.decode()), (0, text), err)
+        self.assertIn("the file but for its UTF-8 line 3 re-encoded from WINDOWS-1252", err)
+
+    def test_the_lead_of_a_sole_candidate_is_a_sentence(self):
+        text = srt([(1000, 2000, ["مرحبا، كيف حالك؟ هذا اختبار للملف."])])
+        _, document, _ = check_json(self.write("arabic.srt", iconv(text, "WINDOWS-1256")))
+        self.assertIn("from WINDOWS-1256, which is the only candidate that reads the file",
+                      document["findings"][0]["fix"])
+
     def test_iso_2022_jp_is_seen(self):
         text = srt([(1000, 2000, ["こんにちは、これはテストです。"])])
         path = self.write("jis.srt", iconv(text, "ISO-2022-JP"))
@@ -475,6 +562,36 @@ class CodePageTest(FolderTest):
         self.assertEqual([(f["kind"], f["severity"], f["line"]) for f in document["findings"]],
                          [("iso-2022-jp", "error", 3)])
         self.assertIn("cuewright fix does this, from ISO-2022-JP", document["findings"][0]["fix"])
+
+
+class WideMarkTest(FolderTest):
+    """FF FE 00 00 begins a UTF-32LE file and a UTF-16LE file whose first
+    character is U+0000: the reading that holds captions is taken, and where
+    neither does, both are offered."""
+
+    TEXT = "1\n00:00:01,000 --> 00:00:02,000\nHello\n"
+    CASES = [
+        # name, bytes, options, fix's exit status, what it writes (None: nothing)
+        ("utf-32le", b"\xff\xfe\0\0" + TEXT.encode("utf-32-le"), [], 0, TEXT.encode()),
+        # The U+0000 stays, and is named (nul-bytes).
+        ("utf-16le, U+0000 first", b"\xff\xfe" + ("\0" + TEXT).encode("utf-16-le"), [], 1, b"\0" + TEXT.encode()),
+        ("named utf-16le", b"\xff\xfe" + ("\0" + TEXT).encode("utf-16-le"), ["--encoding", "utf-16le"], 1,
+         b"\0" + TEXT.encode()),
+        ("neither", b"\xff\xfe\0\0" + "Hello there\n".encode("utf-32-le"), [], 2, None),
+    ]
+
+    def test_each_reading(self):
+        for name, data, options, status, fixed in self.CASES:
+            with self.subTest(name):
+                path = self.write("wide.srt", data)
+                code, out, err = run("fix", path, *options)
+                self.assertEqual((code, out), (status, fixed or b""), err)
+                if fixed is None:
+                    self.assertIn("\n  --encoding UTF-32LE: line 1 reads \"Hello there\", with no caption block", err)
+                    self.assertIn("\n  --encoding UTF-16LE: line 1 reads", err)
+                    _, document, _ = check_json(path)
+                    self.assertIn("--encoding UTF-32LE, or --encoding UTF-16LE", document["findings"][0]["fix"])
+                    self.assertNotIn("cuewright fix does this", document["findings"][0]["fix"])
 
 
 class SharedListTest(unittest.TestCase):
