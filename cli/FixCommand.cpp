@@ -186,7 +186,7 @@ std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& do
     std::size_t next = 1;  // the next line of the document to keep
     for (auto it = accepted.rbegin(); it != accepted.rend(); ++it) {
         const check::Edit& e = **it;
-        for (; next < e.firstLine; ++next) lines.push_back(std::move(doc.lines[next - 1]));
+        for (; next < e.firstLine; ++next) lines.push_back(doc.lines[next - 1]);
         std::string_view lastEnd = doc.lineEnd;
         if (e.lastLine + 1 != e.firstLine) {
             lastEnd = doc.lines[e.lastLine - 1].end;
@@ -199,7 +199,7 @@ std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& do
             lines.push_back(Line{doc.keep(e.lines[i]), i + 1 == e.lines.size() ? lastEnd : doc.lineEnd, 0});
         }
     }
-    for (; next <= lineCount; ++next) lines.push_back(std::move(doc.lines[next - 1]));
+    for (; next <= lineCount; ++next) lines.push_back(doc.lines[next - 1]);
     doc.lines = std::move(lines);
     for (const auto& [finding, edits] : appliedOf) {
         if (finding->kind == check::Kind::NearMissTiming &&
