@@ -8,8 +8,10 @@ TOOL is the cuewright tool to measure (default: build/bench/cuewright, built
 with the bench preset when missing). The script writes a SubRip file and a
 SubStation Alpha file of the same captions, of about 10 MB and 100 MB, in a
 temporary folder, runs each command three times and keeps the fastest run,
-and reads each process's peak resident set from the system. It ends with a
-summary of the figures against the targets.
+and reads each process's peak resident set from the system (through GNU
+time, /usr/bin/time, where there is one: without it the figures hold this
+script's own memory, see measure). It ends with a summary of the figures
+against the targets.
 """
 import os
 import random
@@ -67,18 +69,33 @@ def write_files(folder, name, size):
     return srt, ass
 
 
+# The peak resident set of a process started from this one counts this
+# one's too: Linux keeps the peak of the memory a process replaces when it
+# starts another program, and a child started from Python replaces a copy
+# of Python's, tens of megabytes once the captions are made. GNU time
+# starts the command from a process of its own, a few hundred kilobytes,
+# and reports the command's peak alone.
+GNU_TIME = "/usr/bin/time"
+
+
 def measure(tool, *args):
     """(fastest seconds, largest peak resident bytes, exit status) of RUNS runs."""
     best, peak, status = float("inf"), 0, None
     for _ in range(RUNS):
-        start = time.perf_counter()
-        process = subprocess.Popen([tool, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _, code, usage = os.wait4(process.pid, 0)
-        elapsed = time.perf_counter() - start
-        process.returncode = os.waitstatus_to_exitcode(code)
+        with tempfile.NamedTemporaryFile("r") as report:
+            command = [tool, *args]
+            if os.path.exists(GNU_TIME):
+                command = [GNU_TIME, "-f", "%M", "-o", report.name, *command]
+            start = time.perf_counter()
+            process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            _, code, usage = os.wait4(process.pid, 0)
+            elapsed = time.perf_counter() - start
+            kilobytes = usage.ru_maxrss  # kilobytes on Linux
+            if os.path.exists(GNU_TIME):
+                kilobytes = int(report.read().split()[-1])
         best = min(best, elapsed)
-        peak = max(peak, usage.ru_maxrss * 1024)  # kilobytes on Linux
-        status = process.returncode
+        peak = max(peak, kilobytes * 1024)
+        status = os.waitstatus_to_exitcode(code)
     return best, peak, status
 
 

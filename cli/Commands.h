@@ -92,6 +92,12 @@ struct Invocation;
 // instead of aborting.
 int WithinMemory(const std::function<int()>& run);
 
+// Hands the memory freed so far back to the system, where the C library
+// would keep it for the process (the GNU C library keeps freed small
+// blocks): a command that holds a model of a large file calls it once the
+// model is freed, so that the next step's peak does not stand on it.
+void ReturnFreedMemory();
+
 // The commands as the command table runs them: each reads its own options
 // from the command line and calls the function below it.
 int PlayCommand(const Invocation& invocation);

@@ -7,6 +7,7 @@
 // it and show those texts.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,21 +43,40 @@ std::string Candidates(const std::vector<convert::Format>& formats) {
     return out;
 }
 
-// The captions the module loads from SubRip text, each with the text it
-// shows, for a file `fix` would leave as it is; otherwise why not.
-std::string SubRipAsLoaded(const std::string& utf8, std::vector<convert::Caption>& captions) {
-    const DiagnosedText read = DiagnoseSubRip(utf8);
-    for (const check::Finding& f : read.diagnosis.findings) {
+// The captions of SubRip text as `fix` leaves it, each with the text the
+// module shows for it: fix's repairs applied and proven as fix proves them,
+// and refused in fix's words where fix refuses; refused too where fix
+// leaves an error or a repair undone, as what the file means is then not
+// certain. Otherwise why not.
+std::string SubRipRepaired(const CommonOptions& common, std::string utf8, std::vector<convert::Caption>& captions) {
+    const Repair repair = DiagnoseAndApply(std::move(utf8), FixOptions{});
+    if (repair.current->captions.empty()) return std::string(kNoCaptionBlock);
+    std::string problem = CaptionTextKept(repair);
+    if (!problem.empty()) return problem;
+    WriteRequest request;
+    request.dryRun = true;
+    std::string written;
+    const auto verify = [&](const std::string& path, std::string& why) {
+        if (VerifyThroughModule(common, path, *repair.current, repair.promised, why)) return true;
+        why = "the repaired file fails verification: " + why;
+        return false;
+    };
+    if (!WriteVerified(request, repair.doc.bytes(), verify, written, problem)) return problem;
+    for (const check::Finding& f : repair.current->findings) {
         if (f.severity == check::Severity::Error || !f.edits.empty()) {
-            return "the SubRip file needs repairs first (" +
-                   (f.line != 0 ? "line " + std::to_string(f.line) + ", " : std::string()) + KindName(f.kind) +
-                   ": see cuewright check); write them with cuewright fix and convert the result";
+            return "the SubRip file holds what fix cannot repair (line " + std::to_string(f.line) +
+                   " of fix's result, " + KindName(f.kind) + ": see cuewright check)";
         }
     }
-    captions.reserve(read.diagnosis.captions.size());
-    for (const check::Caption& c : read.diagnosis.captions) {
-        convert::Caption caption{c.start, c.end, convert::NonEmptyLines(std::string(c.text)), c.position};
-        caption.shown = c.shown;
+    captions.reserve(repair.current->captions.size());
+    for (const check::Caption& c : repair.current->captions) {
+        // The item's text begins on its timing line, whose rest the actor
+        // never shows: the caption's lines are those below it.
+        const std::size_t lineFeed = c.text.find('\n');
+        const std::string_view below =
+            lineFeed == std::string_view::npos ? std::string_view() : c.text.substr(lineFeed + 1);
+        convert::Caption caption{c.start, c.end, convert::NonEmptyLines(std::string(below)), c.position};
+        caption.shown = std::make_shared<const std::string>(c.shown);
         captions.push_back(std::move(caption));
     }
     return "";
@@ -135,12 +155,11 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
             case convert::Format::MicroDvd: captions = convert::ReadMicroDvd(decoded.utf8, rate, rateUsed); break;
             case convert::Format::SubViewer: captions = convert::ReadSubViewer(decoded.utf8); break;
             case convert::Format::Sbv: captions = convert::ReadSbv(decoded.utf8); break;
-            case convert::Format::WebVtt: captions = convert::ReadWebVtt(decoded.utf8); break;
+            case convert::Format::WebVtt: captions = convert::ReadWebVtt(decoded.utf8, toWebVtt); break;
             case convert::Format::SubRip:
-                // As WebVTT, the captions the module loads from it today, once
-                // fix has nothing left to repair: what fix would change is no
-                // longer what the file shows.
-                problem = SubRipAsLoaded(decoded.utf8, captions);
+                // As WebVTT, the captions the module loads from it once fix
+                // has repaired it.
+                problem = SubRipRepaired(common, std::move(decoded.utf8), captions);
                 if (!problem.empty()) return Refuse(problem);
                 break;
         }
@@ -152,10 +171,10 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
     // Captions that show nothing, in either format, are left out. What
     // each of the others must show: its source's own display text where
     // the format has one, else the actor's clean-up of its lines.
+    // The others close up in place, in their order.
     std::size_t empty = 0;
-    std::vector<convert::Caption> kept;
+    std::size_t keptCount = 0;
     std::vector<ExpectedCaption> expected;
-    kept.reserve(captions.size());
     expected.reserve(captions.size());
     for (convert::Caption& c : captions) {
         const std::string shown = c.shown ? *c.shown : ShownText(c.lines);
@@ -163,10 +182,22 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
             ++empty;
             continue;
         }
+        if (format == convert::Format::WebVtt && !toWebVtt) {
+            // WebVTT writes a "<" of the text as "&lt;"; SubRip has no such
+            // escape, and reads tags in the same characters.
+            if (const std::string subrip = ShownText(c.lines); subrip != shown) {
+                return Refuse("cue " + std::to_string(c.line) + " of the input shows " + "\"" + shown + "\"" +
+                              ", but in SubRip, which has no escape for \"<\" or \"{\", its text would be read as "
+                              "tags and show " +
+                              "\"" + subrip + "\"" + "; convert it to .vtt, or change its text");
+            }
+        }
         expected.push_back({c.start, c.end, ShownHash(shown), c.line});
-        kept.push_back(std::move(c));
+        if (&captions[keptCount] != &c) captions[keptCount] = std::move(c);
+        ++keptCount;
     }
-    std::vector<convert::Caption>().swap(captions);
+    captions.erase(captions.begin() + static_cast<std::ptrdiff_t>(keptCount), captions.end());
+    const std::vector<convert::Caption>& kept = captions;
     if (kept.empty()) return Refuse("the file holds no caption with text");
 
     const std::string unit = format == convert::Format::WebVtt   ? "cue"
@@ -178,7 +209,8 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
     } catch (const convert::ReadError& e) {
         return Refuse(unit + " " + std::to_string(e.line) + ": " + e.what());
     }
-    std::vector<convert::Caption>().swap(kept);
+    std::vector<convert::Caption>().swap(captions);
+    ReturnFreedMemory();
 
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
     // The test build's seam: spoil the result before it is verified, as a
@@ -197,15 +229,15 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
             if (!MatchesExpected(result, expected, unit, why)) return false;
             return VerifyWebVttThroughModule(common, path, result, expected.size(), why);
         }
-        DiagnosedText result = DiagnoseSubRip(written);
-        if (!MatchesExpected(result.diagnosis, expected, unit, why)) return false;
-        return VerifyThroughModule(common, path, result.diagnosis, expected.size(), why);
+        return VerifyExpectedThroughModule(common, path, expected, unit, why);
     };
     WriteRequest request;
     request.target = options.output;
     request.dryRun = options.dryRun;
     std::string target;
-    if (!WriteVerified(request, written, verify, target, problem)) {
+    // The WebVTT proof reads the bytes written; the SubRip one reads the file.
+    if (!(toWebVtt ? WriteVerified(request, written, verify, target, problem)
+                   : WriteVerified(request, std::move(written), verify, target, problem))) {
         return Refuse("the converted file fails verification: " + problem);
     }
 

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/Session.h"
 #include "convert/SubRipWriter.h"
-#include "subtitles/SubtitleFile.h"
 
 namespace cli {
 
@@ -23,7 +23,7 @@ std::string ShownText(const std::vector<std::string>& lines) {
     // shown by the presentation rule of the SubRip row.
     std::string raw = "\n";
     for (const std::string& line : lines) raw += line + "\n";
-    return subtitles::FormatWithCode(FormatSrt)->shownText(std::move(raw));
+    return PublishedText(raw);
 }
 
 std::uint64_t ShownHash(std::string_view shown) {
@@ -31,6 +31,33 @@ std::uint64_t ShownHash(std::string_view shown) {
     std::uint64_t hash = 1469598103934665603ull;
     for (unsigned char c : shown) hash = (hash ^ c) * 1099511628211ull;
     return hash;
+}
+
+bool MatchesCaption(std::size_t k, long start, long end, const std::string& shown, const ExpectedCaption& e,
+                    const std::string& sourceName, std::string& problem) {
+    const std::string which =
+        "caption " + std::to_string(k + 1) + " (" + sourceName + " " + std::to_string(e.source) + " of the input)";
+    if (start != e.start || end != e.end) {
+        problem = which + " would play from " + convert::SubRipStamp(start) + " to " + convert::SubRipStamp(end) +
+                  ", not " + convert::SubRipStamp(e.start) + " to " + convert::SubRipStamp(e.end);
+        return false;
+    }
+    if (ShownHash(shown) != e.shown) {
+        problem = which + " would show \"" + shown + "\", not its text in the input";
+        return false;
+    }
+    return true;
+}
+
+std::string CountProblem(std::size_t loaded, const std::vector<ExpectedCaption>& expected,
+                         const std::string& sourceName) {
+    std::string problem =
+        "the module would load " + std::to_string(loaded) + " captions, not " + std::to_string(expected.size());
+    if (loaded < expected.size()) {
+        problem += "; the first one missing is " + sourceName + " " + std::to_string(expected[loaded].source) +
+                   " of the input";
+    }
+    return problem;
 }
 
 namespace {
@@ -42,28 +69,11 @@ bool Matches(const std::vector<Read>& written, const std::vector<ExpectedCaption
              const std::string& sourceName, std::string& problem) {
     const std::size_t n = std::min(written.size(), expected.size());
     for (std::size_t k = 0; k < n; ++k) {
-        const Read& c = written[k];
-        const ExpectedCaption& e = expected[k];
-        const std::string which =
-            "caption " + std::to_string(k + 1) + " (" + sourceName + " " + std::to_string(e.source) + " of the input)";
-        if (c.start != e.start || c.end != e.end) {
-            problem = which + " would play from " + convert::SubRipStamp(c.start) + " to " +
-                      convert::SubRipStamp(c.end) + ", not " + convert::SubRipStamp(e.start) + " to " +
-                      convert::SubRipStamp(e.end);
+        if (!MatchesCaption(k, written[k].start, written[k].end, written[k].shown, expected[k], sourceName, problem))
             return false;
-        }
-        if (ShownHash(c.shown) != e.shown) {
-            problem = which + " would show \"" + c.shown + "\", not its text in the input";
-            return false;
-        }
     }
     if (written.size() != expected.size()) {
-        problem = "the module would load " + std::to_string(written.size()) + " captions, not " +
-                  std::to_string(expected.size());
-        if (n < expected.size()) {
-            problem +=
-                "; the first one missing is " + sourceName + " " + std::to_string(expected[n].source) + " of the input";
-        }
+        problem = CountProblem(written.size(), expected, sourceName);
         return false;
     }
     return true;

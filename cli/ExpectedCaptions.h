@@ -54,6 +54,17 @@ bool MatchesExpected(const check::Diagnosis& written, const std::vector<Expected
 bool MatchesExpected(const std::vector<LoadedCaption>& written, const std::vector<ExpectedCaption>& expected,
                      const std::string& sourceName, std::string& problem);
 
+// One caption of the module's reading of the written file, the k-th
+// (0-based): true when it plays from `start` to `end` and shows `shown` as
+// `e` says; otherwise `problem` names it and how (as MatchesExpected).
+bool MatchesCaption(std::size_t k, long start, long end, const std::string& shown, const ExpectedCaption& e,
+                    const std::string& sourceName, std::string& problem);
+
+// Why `loaded` captions in the module's reading are not the `expected`
+// ones (as MatchesExpected words it).
+std::string CountProblem(std::size_t loaded, const std::vector<ExpectedCaption>& expected,
+                         const std::string& sourceName);
+
 // Whether two paths name one file (an existing one, or the same path).
 bool SameFile(const std::string& a, const std::string& b);
 

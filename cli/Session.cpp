@@ -5,6 +5,7 @@
 #include "actor/Properties.h"
 #include "cli/CapturedOutput.h"
 #include "platform/Platform.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace cli {
 
@@ -106,6 +107,8 @@ std::string AsDocumentFolder(std::string folder) {
     if (!endsInSeparator) folder += '/';
     return folder;
 }
+
+std::string PublishedText(const std::string& raw) { return subtitles::FormatWithCode(FormatSrt)->shownText(raw); }
 
 std::vector<std::string> CaptionLines(const std::string& text) {
     std::vector<std::string> lines;

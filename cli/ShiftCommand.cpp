@@ -7,6 +7,7 @@
 // at its new times with its text unchanged, and the module itself must
 // load it and show those texts.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "cli/Session.h"
 #include "convert/Retiming.h"
 #include "convert/SubRipWriter.h"
+#include "subtitles/SubRipParser.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -122,15 +124,37 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     Decoded decoded;
     if (!DecodeInput(bytes, options.encoding, decoded, problem)) return Refuse(problem);
     if (!options.inPlace) std::string().swap(bytes);
-    const std::string& text = decoded.utf8;
+    // Room for the line ends the loader's text adds, so that adding them
+    // does not double the text's memory.
+    decoded.utf8.reserve(decoded.utf8.size() + 2);
 
-    std::vector<ExpectedCaption> expected;
-    std::vector<Change> changes;
-    std::string shifted;
-    convert::RetimeResult result;
+    // The loader's text, sharing the decoded text where the two are the
+    // same bytes (no CR): the offsets of the diagnosis are then those of the
+    // decoded text, and no map of its lines is needed but for a diff.
+    std::string loaderCopy;
+    const check::FileTexts texts = check::ShareLoaderText(decoded.utf8, loaderCopy, check::ReadingRules::native());
+    const std::string_view text = texts.bytes;
+    const bool shared = texts.text.data() == decoded.utf8.data();
+    std::optional<check::LineMap> lines;
+    if (!shared || options.dryRun) lines = check::LineMap::ofBytes(text, check::ReadingRules::native());
+
+    // What the new file needs of each caption, kept once the diagnosis is
+    // gone: where its block's first line and its timing line start in the
+    // decoded text, their numbers, and the hash of its text.
+    struct Place {
+        std::size_t from = 0;  // the start of its index line
+        std::size_t at = 0;    // the start of its timing line
+        std::size_t indexLine = 0;
+        std::size_t timingLine = 0;
+        std::uint64_t shown = 0;
+    };
+    std::vector<Place> places;
+    std::vector<convert::Span> spans;
     {
-        const DiagnosedText input = DiagnoseSubRip(text);
-        const check::Diagnosis& d = input.diagnosis;
+        check::DiagnosisInput input;
+        input.text = texts.text;
+        input.bytes = text;
+        const check::Diagnosis d = check::Diagnose(input);
         // A timing line the module does not read belongs to no caption: it
         // would keep its old time. Repair first.
         for (const check::Finding& f : d.findings) {
@@ -141,9 +165,54 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
             }
         }
         if (d.captions.empty()) return Refuse("the file holds no caption the actor loads");
-        std::vector<convert::Span> spans;
         spans.reserve(d.captions.size());
-        for (const check::Caption& c : d.captions) spans.push_back({c.start, c.end});
+        places.reserve(d.captions.size());
+        // Where the loader's text is the decoded text, the parser's own walk
+        // gives the same captions once the diagnosis is gone.
+        if (!shared) {
+            for (const check::Caption& c : d.captions) {
+                spans.push_back({c.start, c.end});
+                Place place;
+                place.indexLine = c.indexLine;
+                place.timingLine = c.timingLine;
+                place.shown = ShownHash(PublishedText(std::string(c.text)));
+                place.at = lines->lineStart(c.timingLine);
+                place.from = lines->lineStart(c.indexLine);
+                if (text.compare(place.at, c.startStamp.size(), c.startStamp) != 0 ||
+                    text.compare(place.at + 17, c.endStamp.size(), c.endStamp) != 0) {
+                    return Refuse("the timing line of caption " + std::to_string(c.position) + " (line " +
+                                  std::to_string(c.timingLine) + ") is not where the module reads it");
+                }
+                places.push_back(place);
+            }
+        }
+    }
+    ReturnFreedMemory();  // the diagnosis
+    if (shared) {
+        subtitles::ForEachCaption(texts.text, [&](const subtitles::CaptionSpan& span) {
+            spans.push_back({span.start, span.end});
+            Place place;
+            // The timing line follows the index line's LF; the index line
+            // starts after the LF before it.
+            place.at = span.block.startStamp;
+            const std::size_t lineFeed =
+                span.block.begin == 0 ? std::string_view::npos : text.rfind('\n', span.block.begin - 1);
+            place.from = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+            place.shown =
+                ShownHash(PublishedText(std::string(texts.text.substr(span.block.end, span.textEnd - span.block.end))));
+            if (lines) {
+                place.indexLine = lines->line(place.from);
+                place.timingLine = lines->line(place.at);
+            }
+            places.push_back(place);
+        });
+    }
+
+    std::vector<ExpectedCaption> expected;
+    std::vector<Change> changes;
+    std::string shifted;
+    convert::RetimeResult result;
+    {
         std::optional<std::pair<std::size_t, std::size_t>> range;
         try {
             if (!points.empty()) map = convert::Sync(spans, points);
@@ -152,49 +221,51 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         } catch (const convert::RetimeError& e) {
             return Refuse(e.what());
         }
+        std::vector<convert::Span>().swap(spans);
 
         // The new file: the input's bytes, with new stamps on the timing
         // lines and the removed blocks left out.
-        const check::LineMap lines = check::LineMap::ofBytes(text, check::ReadingRules::native());
         shifted.reserve(text.size());
         std::size_t copied = 0;  // bytes of the input copied so far
-        expected.reserve(d.captions.size());
-        for (std::size_t k = 0; k < d.captions.size(); ++k) {
-            const check::Caption& c = d.captions[k];
+        expected.reserve(places.size());
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            const Place& c = places[k];
+            const std::size_t position = k + 1;
             if (result.removed[k]) {
-                const std::size_t from = lines.lineStart(c.indexLine);
-                const std::size_t nextLine =
-                    k + 1 < d.captions.size() ? d.captions[k + 1].indexLine : lines.lineCount() + 1;
-                const std::size_t to = lines.lineStart(nextLine);
-                shifted.append(text, copied, from - copied);
+                const std::size_t to = k + 1 < places.size() ? places[k + 1].from : text.size();
+                shifted.append(text, copied, c.from - copied);
                 copied = to;
-                changes.push_back({c.indexLine, nextLine - 1, "", true});
+                if (options.dryRun) {
+                    const std::size_t nextLine =
+                        k + 1 < places.size() ? places[k + 1].indexLine : lines->lineCount() + 1;
+                    changes.push_back({c.indexLine, nextLine - 1, "", true});
+                }
                 continue;
             }
             const convert::Span& s = result.spans[k];
-            expected.push_back({s.start, s.end, ShownHash(c.shown), c.position});
-            if (s.start == c.start && s.end == c.end) continue;
-            const std::size_t at = lines.lineStart(c.timingLine);
-            if (text.compare(at, c.startStamp.size(), c.startStamp) != 0 ||
-                text.compare(at + 17, c.endStamp.size(), c.endStamp) != 0) {
-                return Refuse("the timing line of caption " + std::to_string(c.position) + " (line " +
-                              std::to_string(c.timingLine) + ") is not where the module reads it");
-            }
+            expected.push_back({s.start, s.end, c.shown, position});
+            const platform::MSec oldStart = subtitles::TimingStampMSec(text.data() + c.at);
+            const platform::MSec oldEnd = subtitles::TimingStampMSec(text.data() + c.at + subtitles::kEndStampOffset);
+            if (s.start == oldStart && s.end == oldEnd) continue;
             const std::string stamps = convert::SubRipStamp(s.start) + " --> " + convert::SubRipStamp(s.end);
-            shifted.append(text, copied, at - copied);
+            shifted.append(text, copied, c.at - copied);
             shifted += stamps;
-            copied = at + kStampsLength;
+            copied = c.at + kStampsLength;
             if (options.dryRun) {
-                const std::string_view rest = lines.lineText(c.timingLine).substr(kStampsLength);
+                const std::string_view rest = lines->lineText(c.timingLine).substr(kStampsLength);
                 changes.push_back({c.timingLine, c.timingLine, stamps + std::string(rest), false});
             }
         }
         shifted.append(text, copied, std::string::npos);
         if (options.dryRun) {
-            if (!options.json) std::cout << Diff(options.file, lines, changes);
+            if (!options.json) std::cout << Diff(options.file, *lines, changes);
         }
     }
+    std::vector<Place>().swap(places);
+    lines.reset();
+    std::string().swap(loaderCopy);
     std::string().swap(decoded.utf8);
+    ReturnFreedMemory();
 
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
     // The test build's seam: spoil the result before it is verified, as a
@@ -207,9 +278,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
 #endif
 
     const auto verify = [&](const std::string& path, std::string& why) {
-        DiagnosedText written = DiagnoseSubRip(shifted);
-        if (!MatchesExpected(written.diagnosis, expected, "caption", why)) return false;
-        return VerifyThroughModule(common, path, written.diagnosis, expected.size(), why);
+        return VerifyExpectedThroughModule(common, path, expected, "caption", why);
     };
     WriteRequest request;
     request.target = options.inPlace ? options.file : options.output.value_or("");
@@ -217,7 +286,13 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     request.originalBytes = bytes;
     request.dryRun = options.dryRun;
     std::string target;
-    if (!WriteVerified(request, shifted, verify, target, problem)) {
+    // Written to a file, the result is needed no more once it is in the
+    // temporary file; to standard output it is, and is kept apart.
+    const bool toFile = !request.target.empty() || options.dryRun;
+    std::string toStandardOutput;
+    if (!toFile) toStandardOutput.swap(shifted);
+    if (!(toFile ? WriteVerified(request, std::move(shifted), verify, target, problem)
+                 : WriteVerified(request, toStandardOutput, verify, target, problem))) {
         return Refuse("the shifted file fails verification: " + problem);
     }
 
@@ -254,7 +329,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         std::cout.flush();
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        std::cout << shifted;
+        std::cout << toStandardOutput;
     }
     std::cout.flush();
     if (!options.json) {

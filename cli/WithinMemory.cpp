@@ -2,6 +2,10 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "cli/Commands.h"
 
 namespace cli {
@@ -15,6 +19,12 @@ int WithinMemory(const std::function<int()>& run) {
     std::cout.flush();
     std::cerr << "cuewright: out of memory; the file is too large for this machine\n";
     return kExitNoMemory;
+}
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace cli

@@ -91,14 +91,13 @@ const std::vector<Command>& CommandTable() {
          "Reads SubStation Alpha (.ssa, .ass), MicroDVD (.sub, frame numbers), SubViewer 2 (.sub), the "
          ".sbv caption export or WebVTT (.vtt), chosen by the content (the extension decides where it is "
          "ambiguous), and writes SubRip, or WebVTT when OUT ends in .vtt. A SubRip input is repaired as fix repairs "
-         "it; "
-         "to WebVTT it is taken as the module loads it, once fix finds nothing to repair. Before anything is written, "
-         "the "
-         "result is loaded through the module and every caption must show its source's text at its times; "
+         "it; to WebVTT it is refused where fix refuses or leaves an error. Before anything is written, the result is "
+         "loaded through the module and every caption must show its source's text at its times; "
          "otherwise nothing is written.",
          {{"-o", "OUT", "the file to write, named .srt or .vtt (never the input itself)"},
           {"--from", "NAME", "the input's format: ass, microdvd, subviewer, sbv, vtt, srt"},
-          {"--fps", "RATE", "the frame rate of a MicroDVD file without a rate line: 25, 23.976, 24000/1001"},
+          {"--fps", "RATE",
+           "the frame rate of a MicroDVD file without a rate line (or the same as it): 25, 23.976, 24000/1001"},
           {"--encoding", "NAME", "the encoding of an 8-bit file, such as WINDOWS-1252"},
           {"--dry-run", nullptr, "convert and verify, but write nothing"},
           {"--json", nullptr, "print what was converted as one JSON document"}},

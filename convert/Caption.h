@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -23,9 +23,14 @@ struct Caption {
     std::vector<std::string> lines;
     std::size_t line = 0;  // 1-based line of the source file it was read from (WebVTT: the cue's number)
     // What the source format's own rules show for it, where they differ
-    // from SubRip's clean-up of `lines` (WebVTT's display text); empty: that
-    // clean-up.
-    std::optional<std::string> shown;
+    // from SubRip's clean-up of `lines` (WebVTT's display text); null: that
+    // clean-up. Shared, not an optional text: most formats have none, and
+    // a file of a million captions would hold 24 bytes more for each.
+    std::shared_ptr<const std::string> shown;
+    // The lines are WebVTT cue text already, "<", ">" and "&" of the text
+    // escaped (a WebVTT source kept for a WebVTT file): the WebVTT writer
+    // writes them as they stand.
+    bool cueText = false;
 };
 
 // Input the reader cannot read for certain: the line concerned and why.

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "convert/Readers.h"
 #include "convert/TextLines.h"
 
@@ -70,6 +72,7 @@ std::vector<Caption> ReadMicroDvd(std::string_view text, const std::optional<Rat
     const std::vector<std::string_view> lines = SplitLines(text);
     std::vector<Caption> captions;
     std::optional<Rational> fileRate;
+    std::string_view rateLine;
     std::size_t first = 0;
     // The rate line: {1}{1}23.976 (or {0}{0}) as the first caption.
     while (first < lines.size() && Trim(lines[first]).empty()) ++first;
@@ -81,8 +84,17 @@ std::vector<Caption> ReadMicroDvd(std::string_view text, const std::optional<Rat
         if (a && b && *a == *b && *a <= 1) {
             std::string problem;
             fileRate = ParseFrameRate(Trim(line.substr(at)), problem);
+            if (fileRate) rateLine = line;
             if (fileRate) ++first;
         }
+    }
+    // Two rates that disagree: either could be the one the frames were
+    // counted at, and a wrong one drifts every caption.
+    if (rate && fileRate && !(*rate == *fileRate)) {
+        throw ReadError(first, "the file's rate line " + std::string(rateLine) + " says " + RateText(*fileRate) +
+                                   " frames a second and --fps says " + RateText(*rate) + "; to use " +
+                                   RateText(*fileRate) + ", leave out --fps; to use " + RateText(*rate) +
+                                   ", change that line to {1}{1}" + RateText(*rate) + " or delete it");
     }
     if (!rate && !fileRate) {
         throw ReadError(0,

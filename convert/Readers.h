@@ -42,9 +42,15 @@ std::vector<Caption> ReadSbv(std::string_view text);
 // and underline kept as tags, its other tags (voices, classes, languages,
 // times) dropped, ruby annotations left out, character references decoded.
 // Each caption's `shown` is the cue's display text as the actor shows it.
-std::vector<Caption> ReadWebVtt(std::string_view text);
+// `escaped`: the lines are WebVTT cue text (Caption::cueText), for a
+// WebVTT file to write.
+std::vector<Caption> ReadWebVtt(std::string_view text, bool escaped = false);
 
-// A cue's text as SubRip caption text, lines joined by '\n'.
-std::string WebVttCueText(std::string_view cueText);
+// A cue's text as SubRip caption text, lines joined by '\n'; with
+// `escaped`, as WebVTT cue text instead: the same tags, and every other
+// "<", ">" and "&" of the text (a character reference decoded or not)
+// written "&lt;", "&gt;" and "&amp;", so that text spelling a tag stays
+// text.
+std::string WebVttCueText(std::string_view cueText, bool escaped = false);
 
 }  // namespace convert

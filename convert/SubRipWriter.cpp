@@ -25,14 +25,54 @@ void CheckWritableTimes(const Caption& c) {
     }
 }
 
+namespace {
+
+// "hh:mm:ss,mmm" of a writable time onto `out`, as SubRipStamp writes it.
+void AppendStamp(std::int64_t ms, std::string& out) {
+    const auto two = [&out](std::int64_t v) {
+        out += static_cast<char>('0' + v / 10);
+        out += static_cast<char>('0' + v % 10);
+    };
+    two(ms / 3600000);
+    out += ':';
+    two(ms / 60000 % 60);
+    out += ':';
+    two(ms / 1000 % 60);
+    out += ',';
+    out += static_cast<char>('0' + ms % 1000 / 100);
+    two(ms % 100);
+}
+
+std::size_t Digits(std::size_t n) {
+    std::size_t digits = 1;
+    while (n >= 10) n /= 10, ++digits;
+    return digits;
+}
+
+}  // namespace
+
 std::string WriteSubRip(const std::vector<Caption>& captions) {
+    // The size first, so that the text is made in one piece of memory.
+    std::size_t size = 0;
+    for (std::size_t k = 0; k < captions.size(); ++k) {
+        CheckWritableTimes(captions[k]);
+        size += (k == 0 ? 0 : 1) + Digits(k + 1) + 1 + 29 + 1;
+        for (const std::string& line : captions[k].lines) size += line.size() + 1;
+    }
     std::string out;
-    std::size_t number = 0;
-    for (const Caption& c : captions) {
-        CheckWritableTimes(c);
-        if (!out.empty()) out += '\n';
-        out += std::to_string(++number) + '\n' + SubRipStamp(c.start) + " --> " + SubRipStamp(c.end) + '\n';
-        for (const std::string& line : c.lines) out += line + '\n';
+    out.reserve(size);
+    for (std::size_t k = 0; k < captions.size(); ++k) {
+        if (k != 0) out += '\n';
+        out += std::to_string(k + 1);
+        out += '\n';
+        AppendStamp(captions[k].start, out);
+        out += " --> ";
+        AppendStamp(captions[k].end, out);
+        out += '\n';
+        for (const std::string& line : captions[k].lines) {
+            out += line;
+            out += '\n';
+        }
     }
     return out;
 }

@@ -112,6 +112,9 @@ std::string SubStationText(std::string_view field) {
 std::vector<Caption> ReadSubStation(std::string_view text) {
     const std::vector<std::string_view> lines = SplitLines(text);
     std::vector<Caption> captions;
+    // At most one caption a Dialogue: line: made in place, the vector never grows.
+    captions.reserve(static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [](std::string_view line) { return StartsWithNoCase(Trim(line), "Dialogue"); })));
     bool inEvents = false;
     bool sawEvents = false;
     std::vector<std::string> format;  // the field names, lower case
@@ -168,8 +171,11 @@ std::vector<Caption> ReadSubStation(std::string_view text) {
         captions.push_back(Caption{*start, *end, NonEmptyLines(SubStationText(fields.back())), lineNumber});
     }
     if (!sawEvents) throw ReadError(0, "the file has no [Events] section");
-    std::stable_sort(captions.begin(), captions.end(),
-                     [](const Caption& a, const Caption& b) { return a.start < b.start; });
+    const auto earlier = [](const Caption& a, const Caption& b) { return a.start < b.start; };
+    // Most files are in order already, and then sorting would only take memory.
+    if (!std::is_sorted(captions.begin(), captions.end(), earlier)) {
+        std::stable_sort(captions.begin(), captions.end(), earlier);
+    }
     return captions;
 }
 

@@ -6,8 +6,25 @@
 #include "subtitles/WebVttText.h"
 
 namespace convert {
+namespace {
 
-std::string WebVttCueText(std::string_view cue) {
+// A character of the cue's text into `out`: as it stands, or as WebVTT
+// writes it when `escaped`, so that it stays text and never becomes a tag.
+void TextChar(char c, bool escaped, std::string& out) {
+    if (escaped && c == '<') {
+        out += "&lt;";
+    } else if (escaped && c == '>') {
+        out += "&gt;";
+    } else if (escaped && c == '&') {
+        out += "&amp;";
+    } else {
+        out += c;
+    }
+}
+
+}  // namespace
+
+std::string WebVttCueText(std::string_view cue, bool escaped) {
     std::string out;
     StyleTags tags;
     int annotation = 0;  // inside <rt>: left out, as the actor leaves it out
@@ -33,20 +50,22 @@ std::string WebVttCueText(std::string_view cue) {
             continue;
         }
         if (c == '&') {
-            const std::size_t taken = subtitles::webvtt::DecodeReference(cue, i + 1, false, out);
+            std::string decoded;
+            const std::size_t taken = subtitles::webvtt::DecodeReference(cue, i + 1, false, decoded);
             if (taken > 0) {
+                for (char d : decoded) TextChar(d, escaped, out);
                 i += 1 + taken;
                 continue;
             }
         }
-        out += c;
+        TextChar(c, escaped, out);
         ++i;
     }
     tags.closeAll(out);
     return out;
 }
 
-std::vector<Caption> ReadWebVtt(std::string_view text) {
+std::vector<Caption> ReadWebVtt(std::string_view text, bool escaped) {
     // Every CR, LF and CR LF ends a line.
     std::string uniform;
     uniform.reserve(text.size());
@@ -66,8 +85,9 @@ std::vector<Caption> ReadWebVtt(std::string_view text) {
     captions.reserve(items.size());
     for (std::size_t k = 0; k < items.size(); ++k) {
         const std::string cue = items[k]->getText();
-        Caption c{items[k]->getStartTime(), items[k]->getEndTime(), NonEmptyLines(WebVttCueText(cue)), k + 1};
-        c.shown = subtitles::webvtt::ShownText(cue);
+        Caption c{items[k]->getStartTime(), items[k]->getEndTime(), NonEmptyLines(WebVttCueText(cue, escaped)), k + 1};
+        c.cueText = escaped;
+        c.shown = std::make_shared<const std::string>(subtitles::webvtt::ShownText(cue));
         captions.push_back(std::move(c));
     }
     return captions;

@@ -43,7 +43,7 @@ std::string WriteWebVtt(const std::vector<Caption>& captions) {
             if (line.empty() || line.find_first_of("\r\n") != std::string::npos) {
                 throw ReadError(c.line, "a line of its text is empty or holds a line break, which ends a WebVTT cue");
             }
-            out += CueTextLine(line) + '\n';
+            out += (c.cueText ? line : CueTextLine(line)) + '\n';
         }
     }
     return out;

@@ -23,7 +23,8 @@ std::string CueTextLine(std::string_view line);
 
 // The file. Throws ReadError for a time the timing line cannot hold, and
 // for an empty line or a line holding a line end, which would end the cue
-// there.
+// there. The lines of a caption that are cue text already (Caption::cueText)
+// are written as they stand.
 std::string WriteWebVtt(const std::vector<Caption>& captions);
 
 }  // namespace convert

@@ -97,6 +97,8 @@ class ConvertTest(FolderTest):
             ((micro, "-o", out, "--fps", "-25"), 64, "cannot read the frame rate"),
             ((micro, "-o", out, "--fps", "25/0"), 64, "not above zero"),
             ((ass, "-o", out, "--fps", "25"), 64, "(MicroDVD) files only"),
+            ((os.path.join(DATA, "rated.sub"), "-o", out, "--fps", "25"), 2,
+             "line 1: the file's rate line {1}{1}23.976 says 24000/1001 frames a second and --fps says 25"),
             ((ass, "-o", os.path.join(self.dir, "out.txt")), 2, "must be named .srt or .vtt"),
             ((ass, "-o", out, "--from", "doc"), 64, "--from names no format"),
             ((ass,), 64, "needs -o"),
@@ -128,8 +130,14 @@ class ConvertTest(FolderTest):
         out = os.path.join(self.dir, "lt.srt")
         code, _, err = run("convert", path, "-o", out)
         self.assertEqual(code, 2, err)
-        self.assertIn("caption 2 (cue 2 of the input) would show", err)
+        self.assertIn('cue 2 of the input shows "<b> is shown", but in SubRip, which has no escape for "<" or "{", '
+                      'its text would be read as tags and show " is shown"', err)
         self.assertFalse(os.path.exists(out))
+        # Escapes that SubRip shows as they are read convert.
+        path = self.write("amp.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nTom &amp; Mara &lt;3 --&gt;\n")
+        code, _, err = run("convert", path, "-o", out)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out), b"1\n00:00:01,000 --> 00:00:02,000\nTom & Mara <3 -->\n")
 
     def test_json(self):
         out = os.path.join(self.dir, "rated.srt")
@@ -189,12 +197,6 @@ class WebVttOutputTest(FolderTest):
             # SubRip drops a <font> tag; WebVTT has none, and would show it.
             (self.write("font.srt", srt([(1000, 2000, ["Fine"]), (3000, 4000, ['<font color="red">Red</font>'])])),
              'caption 2 (caption 2 of the input) would show "<font color=\"red\">Red</font>"'),
-            # What fix would change is not what the file shows: fix it first.
-            (self.write("spoilt.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03.000 --> 00:00:04,000\nTwo\n"),
-             "needs repairs first (line 6, near-miss-timing: see cuewright check)"),
-            # "&lt;i&gt;" is text in WebVTT; the reader's lines cannot tell it from a tag.
-            (self.write("lt.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n&lt;i&gt;Fine\n"),
-             'caption 1 (cue 1 of the input) would show "Fine"'),
         ]
         out = os.path.join(self.dir, "out.vtt")
         for source, message in cases:
@@ -204,6 +206,59 @@ class WebVttOutputTest(FolderTest):
                 self.assertIn(message, err)
                 self.assertFalse(os.path.exists(out))
                 self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
+
+    def test_subrip_is_repaired_as_fix_repairs_it(self):
+        # A near miss of the timing line: converted, it is what fix's result converts to.
+        spoilt = self.write("spoilt.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03.000 --> 00:00:04,000\nTwo\n"
+                                          "3\n00:00:05,000 --> 00:00:06,000\nThree\n")
+        fixed = os.path.join(self.dir, "fixed.srt")
+        code, _, err = run("fix", spoilt, "-o", fixed)
+        self.assertEqual(code, 0, err)
+        out, expected = os.path.join(self.dir, "out.vtt"), os.path.join(self.dir, "expected.vtt")
+        code, _, err = self.convert(spoilt, out)
+        self.assertEqual(code, 0, err)
+        code, _, err = self.convert(fixed, expected)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out), read(expected))
+        self.assertEqual(read(out).count(b" --> "), 3)
+        # Text after the end stamp, which the actor never shows, is not a line of the cue.
+        source = self.write("rest.srt", "1\n00:00:01,000 --> 00:00:02,000 never shown\nShown\n")
+        code, _, err = self.convert(source, out)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out), b"WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nShown\n")
+
+    def test_what_fix_refuses_or_leaves_is_refused(self):
+        cases = [
+            # source, options, what fix says (None: fix writes, but leaves an error), what convert says
+            (self.write("none.srt", "hello\nworld\n"), ["--from", "srt"], "no caption block found",
+             "no caption block found: no line of digits"),
+            (self.write("back.srt", srt([(5000, 2000, ["One"]), (6000, 7000, ["Two"])])), [], None,
+             "holds what fix cannot repair (line 2 of fix's result, end-not-after-start: see cuewright check)"),
+        ]
+        out = os.path.join(self.dir, "out.vtt")
+        for source, options, fix_says, message in cases:
+            with self.subTest(source):
+                code, _, err = run("fix", source, "-o", os.path.join(self.dir, "fixed.srt"))
+                if fix_says:
+                    self.assertEqual(code, 2, err)
+                    self.assertIn(fix_says, err)
+                else:
+                    self.assertEqual(code, 1, err)
+                code, _, err = self.convert(source, out, *options)
+                self.assertEqual(code, 2, err)
+                self.assertIn(message, err)
+                self.assertFalse(os.path.exists(out))
+
+    def test_escaped_markup_stays_text(self):
+        # "&lt;i&gt;" is text in WebVTT: it stays escaped, and the cue shows "<i>".
+        source = self.write("lt.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n&lt;i&gt;Fine&lt;/i&gt; &amp; <i>well</i>\n")
+        out = os.path.join(self.dir, "out.vtt")
+        code, _, err = self.convert(source, out)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out), b"WEBVTT\n\n00:00:01.000 --> 00:00:02.000\n&lt;i&gt;Fine&lt;/i&gt; &amp; <i>well</i>\n")
+        code, shown, err = run("at", out, "1.5")
+        self.assertEqual(code, 0, err)
+        self.assertIn("<i>Fine</i> & well", shown.decode())
 
     def test_a_blank_line_inside_a_cue_fails_verification(self):
         # The test build writes a blank line after the first timing line:

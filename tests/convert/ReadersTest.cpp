@@ -146,12 +146,25 @@ TEST(MicroDvdReader, RateLineOrFpsGiven) {
     ExpectCaption(without[0], 1000, 2000, {"One"});
     ExpectCaption(without[1], 3000, 4000, {"Two"});
 
-    // A rate given on the command line is the one used.
-    const std::vector<Caption> overridden =
-        convert::ReadMicroDvd("{1}{1}23.976\n{25}{50}One\n", convert::Rational{25, 1}, used);
-    EXPECT_EQ(used, (convert::Rational{25, 1}));
-    ASSERT_EQ(overridden.size(), 1u);
-    ExpectCaption(overridden[0], 1000, 2000, {"One"});
+    // A rate given on the command line that is the file's own is no conflict.
+    const std::vector<Caption> same =
+        convert::ReadMicroDvd("{1}{1}23.976\n{24}{48}One\n", convert::Rational{24000, 1001}, used);
+    EXPECT_EQ(used, (convert::Rational{24000, 1001}));
+    ASSERT_EQ(same.size(), 1u);
+    ExpectCaption(same[0], 1001, 2002, {"One"});
+}
+
+TEST(MicroDvdReader, RefusesARateLineAndFpsThatDisagree) {
+    convert::Rational used;
+    try {
+        convert::ReadMicroDvd("\n{1}{1}23.976\n{25}{50}One\n", convert::Rational{25, 1}, used);
+        FAIL() << "two rates read as one";
+    } catch (const convert::ReadError& e) {
+        EXPECT_EQ(e.line, 2u);
+        EXPECT_STREQ(e.what(),
+                     "the file's rate line {1}{1}23.976 says 24000/1001 frames a second and --fps says 25; to use "
+                     "24000/1001, leave out --fps; to use 25, change that line to {1}{1}25 or delete it");
+    }
 }
 
 TEST(MicroDvdReader, StyleAndOtherCodes) {
@@ -214,20 +227,26 @@ TEST(SbvReader, TimingLineStartsACaptionWithOrWithoutBlankLine) {
 TEST(WebVttReader, StyleTagsKeptOtherTagsDroppedReferencesDecoded) {
     struct Case {
         const char* cue;
-        const char* text;
+        const char* text;     // as SubRip text
+        const char* escaped;  // as WebVTT cue text
     } cases[] = {
-        {"<i>It</i>, <b>bold</b>, <u>under</u>", "<i>It</i>, <b>bold</b>, <u>under</u>"},
-        {"<i.loud>classed</i> still italic", "<i>classed</i> still italic"},
-        {"<v Mara>Who<c.yellow> left</c>?", "Who left?"},
-        {"<i>open to the end", "<i>open to the end</i>"},
-        {"Tom &amp; Mara &lt;3", "Tom & Mara <3"},
-        {"<ruby>kan<rt>ka<i>n</i></rt></ruby>ji", "kanji"},
-        {"<00:00:01.500>timed <lang en>words</lang>", "timed words"},
-        {"two\nlines", "two\nlines"},
+        {"<i>It</i>, <b>bold</b>, <u>under</u>", "<i>It</i>, <b>bold</b>, <u>under</u>",
+         "<i>It</i>, <b>bold</b>, <u>under</u>"},
+        {"<i.loud>classed</i> still italic", "<i>classed</i> still italic", "<i>classed</i> still italic"},
+        {"<v Mara>Who<c.yellow> left</c>?", "Who left?", "Who left?"},
+        {"<i>open to the end", "<i>open to the end</i>", "<i>open to the end</i>"},
+        {"Tom &amp; Mara &lt;3", "Tom & Mara <3", "Tom &amp; Mara &lt;3"},
+        // Escaped markup is text: kept escaped, never a tag.
+        {"&lt;i&gt;not a tag&lt;/i&gt; &#60;b>", "<i>not a tag</i> <b>", "&lt;i&gt;not a tag&lt;/i&gt; &lt;b&gt;"},
+        {"a & b --> c", "a & b --> c", "a &amp; b --&gt; c"},
+        {"<ruby>kan<rt>ka<i>n</i></rt></ruby>ji", "kanji", "kanji"},
+        {"<00:00:01.500>timed <lang en>words</lang>", "timed words", "timed words"},
+        {"two\nlines", "two\nlines", "two\nlines"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cue);
         EXPECT_EQ(convert::WebVttCueText(c.cue), c.text);
+        EXPECT_EQ(convert::WebVttCueText(c.cue, true), c.escaped);
     }
     const std::vector<Caption> captions = convert::ReadWebVtt(
         "WEBVTT\r\n\r\nintro\r\n00:01.000 --> 00:02.500 align:start\r\n<v Ann>One\r\n<i>two</i>\r\n");
