@@ -68,24 +68,6 @@ void PrintText(const LoadFacts& load, const check::Diagnosis* diagnosis, const C
     std::cout << '\n' << CheckTally(report.errors, report.warnings, report.notes, report.exitStatus) << '\n';
 }
 
-// The members every caption object starts with, in the captions list and
-// in the findings alike.
-void CaptionIdentityJson(JsonWriter& json, size_t position, std::string_view index, std::string_view start,
-                         long startMs, std::string_view end, long endMs) {
-    json.key("position");
-    json.value(position);
-    json.key("index");
-    json.value(index);
-    json.key("start");
-    json.value(start);
-    json.key("startMs");
-    json.value(startMs);
-    json.key("end");
-    json.value(end);
-    json.key("endMs");
-    json.value(endMs);
-}
-
 void CaptionRefJson(JsonWriter& json, const CaptionRef& ref) {
     json.beginObject();
     CaptionIdentityJson(json, ref.position, ref.index, ref.start, ref.startMs, ref.end, ref.endMs);

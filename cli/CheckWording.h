@@ -43,6 +43,10 @@ std::string EditText(const check::Edit& e);
 // file is UTF-16 little-endian (it starts with that byte-order mark)".
 std::string WideEncodingText(check::Encoding encoding, bool byteOrderMark);
 
+// What an invalid-utf-8 finding says it found: "3 byte sequences that are
+// not valid UTF-8, on lines 4 and 7", SubRip or WebVTT.
+std::string InvalidUtf8Text(size_t occurrences, const std::vector<size_t>& lines);
+
 // What the wording of a finding draws on: the load, the diagnosis and the
 // playback, and the names of captions and places in them.
 class Words {

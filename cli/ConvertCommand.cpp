@@ -17,6 +17,7 @@
 #include "cli/Commands.h"
 #include "cli/ExpectedCaptions.h"
 #include "cli/JsonWriter.h"
+#include "cli/PathText.h"
 #include "cli/RepairSteps.h"
 #include "cli/Session.h"
 #include "convert/Formats.h"
@@ -247,7 +248,7 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         JsonWriter json(out);
         json.beginObject();
         json.key("file");
-        json.value(options.input);
+        json.value(Utf8OfArgument(options.input));
         json.key("format");
         json.value(convert::FormatName(format));
         json.key("frameRate");

@@ -15,6 +15,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
+#include "cli/PathText.h"
 #include "cli/Session.h"
 
 namespace cli {
@@ -117,7 +118,7 @@ int Cues(const CommonOptions& common, const std::string& file, bool json) {
     if (json) {
         writer.beginObject();
         writer.key("file");
-        writer.value(file);
+        writer.value(Utf8OfArgument(file));
         writer.key("count");
         writer.value(count);
         writer.key("error");

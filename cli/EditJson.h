@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/SubRipDiagnostics.h"
@@ -36,6 +37,24 @@ inline void FindingLinesJson(JsonWriter& json, std::size_t line, std::size_t las
         json.value(lastLine);
     else
         json.null();
+}
+
+// The members every caption object of `check --json` starts with, SubRip
+// or WebVTT, in the captions list and in the findings alike.
+inline void CaptionIdentityJson(JsonWriter& json, std::size_t position, std::string_view index, std::string_view start,
+                                long startMs, std::string_view end, long endMs) {
+    json.key("position");
+    json.value(position);
+    json.key("index");
+    json.value(index);
+    json.key("start");
+    json.value(start);
+    json.key("startMs");
+    json.value(startMs);
+    json.key("end");
+    json.value(end);
+    json.key("endMs");
+    json.value(endMs);
 }
 
 // A finding's "edits": the repair, one object per edit.

@@ -57,9 +57,7 @@ public:
                 break;
             }
             case Kind::InvalidUtf8:
-                item.message =
-                    Plural(f.as<check::Undecoded>().occurrences, "byte sequence that is", "byte sequences that are") +
-                    " not valid UTF-8, on " + LineList(f.lines);
+                item.message = InvalidUtf8Text(f.as<check::Undecoded>().occurrences, f.lines);
                 item.effect =
                     "the actor publishes these bytes as they are, so the show's text display gets text "
                     "that is not UTF-8 (wrong or missing letters)";
@@ -121,6 +119,11 @@ public:
 };
 
 }  // namespace
+
+std::string InvalidUtf8Text(size_t occurrences, const std::vector<size_t>& lines) {
+    return Plural(occurrences, "byte sequence that is", "byte sequences that are") + " not valid UTF-8, on " +
+           LineList(lines);
+}
 
 std::string WideEncodingText(check::Encoding encoding, bool byteOrderMark) {
     const bool utf16 = encoding == check::Encoding::Utf16LE || encoding == check::Encoding::Utf16BE;

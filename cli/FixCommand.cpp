@@ -28,6 +28,7 @@
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
+#include "cli/PathText.h"
 #include "cli/RepairSteps.h"
 #include "cli/Session.h"
 #include "cli/TextEncoding.h"
@@ -92,7 +93,7 @@ int Refuse(const FixOptions& options, const std::string& reason) {
         JsonWriter json(out);
         json.beginObject();
         json.key("file");
-        json.value(options.file);
+        json.value(Utf8OfArgument(options.file));
         json.key("refused");
         json.value(reason);
         json.key("written");
@@ -112,8 +113,9 @@ int Refuse(const FixOptions& options, const std::string& reason) {
 
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
-    if (fs::equivalent(fs::path(a), fs::path(b), error)) return true;
-    return fs::absolute(fs::path(a), error).lexically_normal() == fs::absolute(fs::path(b), error).lexically_normal();
+    if (fs::equivalent(PathOfArgument(a), PathOfArgument(b), error)) return true;
+    return fs::absolute(PathOfArgument(a), error).lexically_normal() ==
+           fs::absolute(PathOfArgument(b), error).lexically_normal();
 }
 
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
@@ -144,7 +146,7 @@ void PrintJson(std::ostream& to, const FixOptions& options, const std::string& w
     JsonWriter json(out);
     json.beginObject();
     json.key("file");
-    json.value(options.file);
+    json.value(Utf8OfArgument(options.file));
     WrittenJson(json, written);
     json.key("applied");
     json.beginArray();
@@ -412,7 +414,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     }
     const std::string original = options.file + ".orig";
     std::error_code error;
-    if (options.inPlace && fs::exists(fs::symlink_status(fs::path(original), error))) {
+    if (options.inPlace && fs::exists(fs::symlink_status(PathOfArgument(original), error))) {
         return Refuse(options, original + " exists already; move it away first");
     }
     std::string problem;

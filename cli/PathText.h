@@ -16,6 +16,10 @@ std::filesystem::path PathOfArgument(const std::string& argument);
 // The path in UTF-8, for a document or a page.
 inline std::string Utf8Of(const std::filesystem::path& path) { return path.u8string(); }
 
+// The path as the command line and the module name it: the system's narrow
+// encoding (the ANSI code page on Windows).
+std::string ArgumentOf(const std::filesystem::path& path);
+
 // A path given on the command line, in UTF-8.
 inline std::string Utf8OfArgument(const std::string& argument) { return Utf8Of(PathOfArgument(argument)); }
 

@@ -16,6 +16,7 @@
 #include "actor/Properties.h"
 #include "cli/CheckReport.h"
 #include "cli/ExpectedCaptions.h"
+#include "cli/PathText.h"
 #include "cli/Session.h"
 #include "cli/TextEncoding.h"
 #include "platform/Platform.h"
@@ -47,7 +48,7 @@ std::string TemporaryName(const fs::path& folder, const std::string& stem) {
     std::snprintf(tag, sizeof tag, ".fix-%08x-", static_cast<unsigned>(random()));
     std::string name = tag + stem;
     if (subtitles::FindFormat(name) == nullptr) name += ".srt";
-    return (folder / name).string();
+    return ArgumentOf(folder / PathOfArgument(name));
 }
 
 // Writes a new file; false with the system's reason in `problem`.
@@ -501,7 +502,7 @@ bool WriteThenVerify(const WriteRequest& request, std::string_view bytes, std::s
     written.clear();
     std::error_code error;
     // The file replaced: what a symbolic link names, so that the link stays.
-    fs::path replaced = request.target;
+    fs::path replaced = PathOfArgument(request.target);
     if (!request.target.empty() && fs::is_symlink(fs::symlink_status(replaced, error))) {
         const fs::path real = fs::canonical(replaced, error);
         if (!error) replaced = real;
@@ -516,16 +517,16 @@ bool WriteThenVerify(const WriteRequest& request, std::string_view bytes, std::s
         if (folder.empty()) folder = ".";
     }
     const std::string temporary = TemporaryName(
-        folder, request.target.empty() ? "cuewright" + std::string(request.suffix) : replaced.filename().string());
+        folder, request.target.empty() ? "cuewright" + std::string(request.suffix) : ArgumentOf(replaced.filename()));
     std::string reason;
     if (!WriteNewFile(temporary, bytes, reason)) {
-        fs::remove(temporary, error);
-        problem = "cannot write in the folder " + Quoted(folder.string()) + ": " + reason;
+        fs::remove(PathOfArgument(temporary), error);
+        problem = "cannot write in the folder " + Quoted(ArgumentOf(folder)) + ": " + reason;
         return false;
     }
     auto discard = [&] {
         std::error_code ignored;
-        fs::remove(temporary, ignored);
+        fs::remove(PathOfArgument(temporary), ignored);
     };
     if (owned != nullptr && !request.inPlace) {
         std::string().swap(*owned);
@@ -551,10 +552,10 @@ bool WriteThenVerify(const WriteRequest& request, std::string_view bytes, std::s
         // second name for the very file (its bytes, times and permissions),
         // or a copy where the folder takes no second name.
         original = request.target + ".orig";
-        fs::create_hard_link(replaced, original, error);
+        fs::create_hard_link(replaced, PathOfArgument(original), error);
         if (error) {
             error.clear();
-            fs::copy_file(replaced, original, fs::copy_options::none, error);
+            fs::copy_file(replaced, PathOfArgument(original), fs::copy_options::none, error);
         }
         if (error) {
             discard();
@@ -566,12 +567,12 @@ bool WriteThenVerify(const WriteRequest& request, std::string_view bytes, std::s
     std::error_code ignored;
     if (fs::exists(replaced, ignored)) {
         const fs::perms perms = fs::status(replaced, ignored).permissions();
-        if (!ignored) fs::permissions(temporary, perms, ignored);
+        if (!ignored) fs::permissions(PathOfArgument(temporary), perms, ignored);
     }
-    fs::rename(temporary, replaced, error);
+    fs::rename(PathOfArgument(temporary), replaced, error);
     if (error) {
         discard();
-        if (!original.empty()) fs::remove(original, ignored);
+        if (!original.empty()) fs::remove(PathOfArgument(original), ignored);
         problem = "cannot write " + Quoted(request.target) + ": " + error.message();
         return false;
     }
@@ -598,7 +599,7 @@ void WrittenJson(JsonWriter& json, const std::string& written) {
     if (written.empty())
         json.null();
     else
-        json.value(written);
+        json.value(Utf8OfArgument(written));
 }
 
 // --- Repair (SubRip) -------------------------------------------------------

@@ -218,14 +218,15 @@ std::string LinkTo(const std::string& name) {
     return out;
 }
 
-// The files of a folder that the actor takes for SubRip files, by name.
+// The files of a folder that the actor takes for SubRip or WebVTT files, by
+// name.
 std::vector<fs::path> FolderFiles(const fs::path& folder, std::vector<std::string>& names) {
     std::vector<fs::path> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = Utf8Of(entry.path().filename());
-        const subtitles::FormatRow* format = subtitles::FindFormat(name);
-        if (format != nullptr && format->code == FormatSrt) found.push_back(entry.path());
+        // A name of a format row: SubRip and WebVTT.
+        if (subtitles::FindFormat(name) != nullptr) found.push_back(entry.path());
     }
     std::sort(found.begin(), found.end());
     for (const fs::path& p : found) names.push_back(Utf8Of(p.filename()));
@@ -353,7 +354,7 @@ int ReportCommand(const Invocation& invocation) {
             return kExitUsage;
         }
         if (options.files.empty()) {
-            std::cerr << "cuewright: no .srt file in " << inputs[0] << '\n';
+            std::cerr << "cuewright: no .srt or .vtt file in " << inputs[0] << '\n';
             return kExitUsage;
         }
     } else {

@@ -19,6 +19,7 @@
 #include "cli/Commands.h"
 #include "cli/ExpectedCaptions.h"
 #include "cli/JsonWriter.h"
+#include "cli/PathText.h"
 #include "cli/RepairSteps.h"
 #include "cli/Session.h"
 #include "convert/Retiming.h"
@@ -301,7 +302,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         JsonWriter json(out);
         json.beginObject();
         json.key("file");
-        json.value(options.file);
+        json.value(Utf8OfArgument(options.file));
         WrittenJson(json, target);
         json.key("captions");
         json.value(expected.size());

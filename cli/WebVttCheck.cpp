@@ -1,8 +1,12 @@
 #include "cli/WebVttCheck.h"
 
+#include <algorithm>
 #include <iostream>
+#include <string_view>
+#include <variant>
 
 #include "actor/common/Codes.h"
+#include "check/Encoding.h"
 #include "check/LineMap.h"
 #include "check/WebVttDiagnostics.h"
 #include "cli/CheckReport.h"
@@ -11,7 +15,9 @@
 #include "cli/EditJson.h"
 #include "cli/JsonWriter.h"
 #include "cli/PathText.h"
+#include "cli/RepairSteps.h"
 #include "cli/TextEncoding.h"
+#include "platform/Platform.h"
 #include "subtitles/SubtitleFile.h"
 
 namespace cli {
@@ -21,6 +27,70 @@ std::string VttStamp(long ms) {
     char out[32];
     std::snprintf(out, sizeof out, "%02ld:%02ld:%02ld.%03ld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
     return out;
+}
+
+// The bytes of a UTF-8 file that are not UTF-8, which the loader shows as
+// U+FFFD: false when there are none. `captions`: the file as loaded, with
+// its line ranges (null when the load differs from the diagnosis).
+bool InvalidUtf8(const WebVttLoad& load, std::string_view bytes, const subtitles::LoadedSubtitles* captions,
+                 check::webvtt::CheckFinding& f) {
+    std::size_t occurrences = 0;
+    std::vector<std::size_t> lines;
+    check::ForEachByteLine(bytes, [&](std::size_t line, std::string_view text, std::string_view) {
+        const std::size_t before = occurrences;
+        for (std::size_t i = check::PastPlainAscii(text, 0); i < text.size(); i = check::PastPlainAscii(text, i)) {
+            std::size_t skip = 1;
+            const std::size_t n = text[i] == '\0' ? 1 : check::Utf8Length(text, i, skip);
+            if (n != 0) {
+                i += n;
+                continue;
+            }
+            ++occurrences;
+            i += skip;
+        }
+        if (occurrences == before) return;
+        if (lines.empty()) f.excerpt = std::string(text);
+        lines.push_back(line);
+    });
+    if (occurrences == 0) return false;
+    f.kind = "invalid-utf-8";
+    f.severity = check::webvtt::Severity::Warning;
+    f.line = lines.front();
+    f.lastLine = lines.back();
+    f.message = wording::InvalidUtf8Text(occurrences, lines);
+    // The cues whose lines hold them, and what the first of them shows.
+    std::vector<std::size_t> cues;
+    for (std::size_t i = 0; captions != nullptr && i < captions->size(); ++i) {
+        const subtitles::LineRange range = captions->lineRange(i);
+        const auto first = std::lower_bound(lines.begin(), lines.end(), range.first);
+        if (first != lines.end() && *first <= range.last) cues.push_back(i + 1);
+    }
+    f.effect =
+        "WebVTT is UTF-8 only: the actor shows the replacement character U+FFFD (\"\xEF\xBF\xBD\") in their place";
+    if (!cues.empty()) {
+        f.cue = cues.front();
+        std::string shown = captions->shownText(cues.front() - 1);
+        for (std::size_t at = shown.find(platform::kLineSeparator); at != std::string::npos;
+             at = shown.find(platform::kLineSeparator, at + 3)) {
+            shown.replace(at, std::string_view(platform::kLineSeparator).size(), " / ");
+        }
+        f.effect += std::string(cues.size() == 1 ? " in cue " : " in cues ") + wording::NumberList(cues) + ": cue " +
+                    std::to_string(cues.front()) + " shows " + wording::Quote(wording::Clip(shown));
+    } else if (captions != nullptr) {
+        f.effect += ", in no cue's lines: nothing shown changes";
+    }
+    // The encoding is the user's to name: fix does not convert a WebVTT
+    // file from one, and the candidates are choices, not a verdict.
+    const check::EncodingGuess guess = check::GuessEncoding(bytes);
+    std::string choices;
+    for (const std::string& choice : EncodingChoices(guess)) choices += (choices.empty() ? "" : "; ") + choice;
+    f.fix = (guess.sure ? "the file reads best as " + guess.candidates.front().name + ", which " + EncodingLead(guess)
+                        : EncodingUncertain(guess)) +
+            "; cuewright fix does not convert a WebVTT file from another encoding: convert it with cuewright "
+            "convert " +
+            load.file + " -o OUT.vtt --encoding NAME, of the one whose line reads right" +
+            (choices.empty() ? "" : " (" + choices + ")");
+    return true;
 }
 
 }  // namespace
@@ -35,6 +105,9 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
     const check::ReadOutcome read = check::ReadFileBytes(load.resolved, bytes);
     check::webvtt::CheckResult result;
     bool diagnosed = false;
+    // The file as the actor's loader reads it: the text each cue shows.
+    subtitles::LoadOutcome loaded = subtitles::LoadFailure::Unopenable;
+    const subtitles::LoadedSubtitles* captions = nullptr;
     if (read == check::ReadOutcome::Read) {
         // A file in UTF-16 or UTF-32 is diagnosed as the UTF-8 that fix
         // makes of it, as a SubRip file is.
@@ -46,6 +119,10 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         const std::string text = subtitles::UniformText(bytes);
         result = check::webvtt::Diagnose(text, bytes);
         diagnosed = true;
+        loaded = subtitles::LoadedSubtitles::load(load.resolved, subtitles::IndexLines::Skip,
+                                                  subtitles::Timeline::WhenAsked, subtitles::LineRanges::Keep);
+        captions = std::get_if<subtitles::LoadedSubtitles>(&loaded);
+        if (captions != nullptr && captions->size() != result.cues.size()) captions = nullptr;
         // A certain repair is worded as the edits `cuewright fix` applies.
         for (check::webvtt::CheckFinding& f : result.findings) {
             if (f.edits.empty()) continue;
@@ -66,6 +143,10 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
                 std::to_string(load.error);
             f.fix = "convert it to UTF-8 (cuewright fix does this)";
             result.findings.insert(result.findings.begin(), std::move(f));
+        } else if (check::webvtt::CheckFinding f; InvalidUtf8(load, bytes, captions, f)) {
+            auto after = std::find_if(result.findings.begin(), result.findings.end(),
+                                      [&](const check::webvtt::CheckFinding& g) { return g.line > f.line; });
+            result.findings.insert(after, std::move(f));
         }
     } else {
         check::webvtt::CheckFinding f;
@@ -119,29 +200,24 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         w.endObject();
         w.key("signature");
         w.value(result.signature);
-        w.key("cues");
-        w.beginArray();
-        for (const check::webvtt::CheckedCue& c : result.cues) {
-            w.beginObject();
-            w.key("position");
-            w.value(c.position);
-            w.key("identifier");
-            w.value(c.identifier);
-            w.key("start");
-            w.value(VttStamp(c.start));
-            w.key("startMs");
-            w.value(static_cast<int64_t>(c.start));
-            w.key("end");
-            w.value(VttStamp(c.end));
-            w.key("endMs");
-            w.value(static_cast<int64_t>(c.end));
-            w.key("timingLine");
-            w.value(c.timingLine);
-            w.key("text");
-            w.value(c.shown);
-            w.endObject();
+        // The captions as SubRip's check lists them, with the text the
+        // actor publishes for each: the loader's, by the format's rule.
+        w.key("captions");
+        if (diagnosed) {
+            w.beginArray();
+            for (const check::webvtt::CheckedCue& c : result.cues) {
+                w.beginObject();
+                CaptionIdentityJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end);
+                w.key("timingLine");
+                w.value(c.timingLine);
+                w.key("text");
+                w.value(captions != nullptr ? captions->shownText(c.position - 1) : c.shown);
+                w.endObject();
+            }
+            w.endArray();
+        } else {
+            w.null();
         }
-        w.endArray();
         w.key("findings");
         w.beginArray();
         for (const check::webvtt::CheckFinding& f : result.findings) {
@@ -165,6 +241,17 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             w.key("excerpt");
             w.value(f.excerpt);
             FindingEditsJson(w, f.edits);
+            w.key("captions");
+            w.beginArray();
+            if (f.cue != 0 && f.cue <= result.cues.size()) {
+                const check::webvtt::CheckedCue& c = result.cues[f.cue - 1];
+                w.beginObject();
+                CaptionIdentityJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end);
+                w.key("line");
+                w.value(c.timingLine);
+                w.endObject();
+            }
+            w.endArray();
             w.endObject();
         }
         w.endArray();

@@ -174,7 +174,8 @@ const std::vector<Command>& CommandTable() {
          "Writes one self-contained HTML page for a file (no network, no install): the captions the module "
          "loaded on a timeline, coloured by the severity of check's findings, with a cursor that tells what "
          "the actor shows at each time, the findings with their lines and fixes, and a cue sheet that prints "
-         "alone. For several files or a folder, a page each and an index.html, checked in parallel.",
+         "alone. For several files or a folder (its .srt and .vtt files), a page each and an index.html, checked "
+         "in parallel.",
          {{"-o", "OUT.html", "the page of one file (default: the file's name with .html, here)"},
           {"--dir", "OUTDIR", "the folder for the pages and index.html of several files"},
           {"--jobs", "N", "files checked at a time (default: the number of processors)"}},

@@ -69,7 +69,7 @@ class WebVttTest(unittest.TestCase):
         code, doc, err = toolcheck.check_json(os.path.join(self.tmp.name, "broken.vtt"))
         self.assertEqual(code, 1, err)
         self.assertEqual(doc["actor"]["count"], 2)
-        self.assertEqual(len(doc["cues"]), 2)
+        self.assertEqual(len(doc["captions"]), 2)
         kinds = [(f["kind"], f["line"]) for f in doc["findings"]]
         self.assertIn(("timing-rejected", 8), kinds)
         self.assertIn(("subrip-markup", 13), kinds)
@@ -88,6 +88,41 @@ class WebVttTest(unittest.TestCase):
                     f.write(content)
                 _, out, err = toolcheck.run("check", path)
                 self.assertIn(b"    line:   \\x01\\x7F \"q\" \\ \\xFF\\xE2\\x82 \xe2\x82\xac <font>x</font>\n", out, err)
+
+    def test_check_names_bytes_that_are_not_utf8_and_what_the_cue_shows(self):
+        # Windows-1252 in cue 2 and in a note, with CR LF line ends: the
+        # loader shows U+FFFD for each, and fix converts nothing.
+        content = (b"WEBVTT\r\n\r\nNOTE d\xe9j\xe0 vu\r\n\r\n00:01.000 --> 00:02.000\r\nPlain\r\n\r\n"
+                   b"00:03.000 --> 00:04.000\r\nCaf\xe9 cr\xe8me,\r\nna\xefve fa\xe7ade\r\n")
+        path = os.path.join(self.tmp.name, "latin.vtt")
+        with open(path, "wb") as f:
+            f.write(content)
+        code, doc, err = toolcheck.check_json(path)
+        self.assertEqual(code, 1, err)
+        found = [f for f in doc["findings"] if f["kind"] == "invalid-utf-8"]
+        self.assertEqual(len(found), 1, doc["findings"])
+        f = found[0]
+        self.assertEqual((f["severity"], f["line"], f["lastLine"], f["cue"]), ("warning", 3, 10, 2))
+        self.assertEqual([c["position"] for c in f["captions"]], [2])
+        self.assertIn("6 byte sequences that are not valid UTF-8, on lines 3, 9 and 10", f["message"])
+        # What the cue module shows for cue 2, its lines joined by " / ".
+        _, cues, err = run("cues", path, "--json")
+        shown = json.loads(cues)["cues"][1]["text"]
+        self.assertIn("\ufffd", shown)
+        self.assertIn('cue 2 shows "' + shown + '"', f["effect"])
+        # No encoding is taken for the user's: the choices, and how to name one.
+        self.assertIn("cuewright fix does not convert", f["fix"])
+        self.assertIn("--encoding NAME", f["fix"])
+        self.assertRegex(f["fix"], r'(WINDOWS-1252|ISO-8859-1): line 3 reads "NOTE d\u00e9j\u00e0 vu"')
+        self.assertEqual(f["edits"], [])
+        # The text report shows the bytes as the SubRip check does.
+        _, out, _ = toolcheck.run("check", path)
+        self.assertIn(b"    line:   NOTE d\\xE9j\\xE0 vu\n", out)
+        # fix leaves the bytes alone.
+        fixed = os.path.join(self.tmp.name, "latin.fixed.vtt")
+        code, _, err = toolcheck.run("fix", path, "-o", fixed)
+        with open(fixed, "rb") as f:
+            self.assertEqual(f.read(), content)
 
     def test_check_of_a_file_without_signature_exits_2(self):
         code, out, err = run("check", os.path.join(self.tmp.name, "plain.vtt"))

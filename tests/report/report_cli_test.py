@@ -57,7 +57,7 @@ class ReportCommandTest(unittest.TestCase):
             ((clean, "-o", self.path("a.html"), "--dir", self.path("out")), "not both"),
             ((clean, "--jobs", "0"), "--jobs"),
             ((clean, "-o"), "-o needs a value"),
-            ((self.path("empty"), "--dir", self.path("out")), "no .srt file"),
+            ((self.path("empty"), "--dir", self.path("out")), "no .srt or .vtt file"),
             ((clean, "-o", clean), "would overwrite"),
         ]
         for args, said in cases:

@@ -17,6 +17,8 @@ const path = require("node:path");
 const { findBrowser, loadPuppeteer, launch, open } = require("../../testing/browser.js");
 
 const [tool, example, dataDir] = process.argv.slice(2).map((p) => path.resolve(p));
+// The same captions written as WebVTT, beside the SubRip example.
+const exampleVtt = example.replace(/\.srt$/, ".vtt");
 const chromium = findBrowser();
 if (!chromium || !loadPuppeteer()) {
   console.log("SKIP: " + (chromium ? "puppeteer-core is not installed (npm ci in tests/report)" :
@@ -95,7 +97,7 @@ async function hover(page, ms) {
 }
 
 test("a file's page loads offline, draws every caption and says what the actor shows", async () => {
-  for (const file of [example, path.join(dataDir, "troubled.srt")]) {
+  for (const file of [example, path.join(dataDir, "troubled.srt"), exampleVtt, path.join(dataDir, "troubled.vtt")]) {
     const { page, seen } = await open(browser, reportOne(file));
     const state = await page.evaluate(() => ({ ...window.cuewright }));
     // The page's data has what its documented schema requires.
@@ -108,7 +110,8 @@ test("a file's page loads offline, draws every caption and says what the actor s
     // Times from the file: inside a caption, inside an overlap, in a gap,
     // on a start and an end, before the first and after the last. The
     // cursor takes the time nearest the mouse; `at` is asked for that one.
-    const times = file === example ? [2000, 8200, 8499, 11000, 6000, 10000, 500, 15000] :
+    const times = file === example || file === exampleVtt ? [2000, 8200, 8499, 11000, 6000, 10000, 500, 15000] :
+      file.endsWith(".vtt") ? [1500, 2700, 3500, 4500, 7500, 9500, 13000] :
       [1500, 2200, 2700, 5500, 6500, 12500, 13500];
     // Zoomed in, every pixel is a few milliseconds at most.
     await page.click("#zoom-in"); await page.click("#zoom-in");
@@ -137,7 +140,8 @@ test("a file's page loads offline, draws every caption and says what the actor s
 test("the arrow keys step the cursor from start to start, where it says what `at` says", async () => {
   // In stamps.srt the starts are times a 32-bit float holds just below
   // themselves: the actor sees 699 ms at 00:00:00,700.
-  for (const file of [example, path.join(dataDir, "troubled.srt"), path.join(dataDir, "stamps.srt")]) {
+  for (const file of [example, path.join(dataDir, "troubled.srt"), path.join(dataDir, "stamps.srt"),
+    path.join(dataDir, "troubled.vtt")]) {
     const check = checkJson(file);
     const { page } = await open(browser, reportOne(file));
     await page.focus("#timeline");
@@ -162,25 +166,41 @@ test("the overlap shows the caption the forward search finds, not the later one"
   await page.close();
 });
 
-test("a finding selects its caption, and a caption lists its findings", async () => {
-  const file = path.join(dataDir, "troubled.srt");
+// Clicking each finding of a file's page selects the caption it names.
+async function findingsSelect(file) {
   const check = checkJson(file);
   const { page } = await open(browser, reportOne(file));
   await page.waitForFunction(() => window.cuewright.listed);
   const items = await page.$$("#finding-list li");
-  assert.equal(items.length, check.findings.length);
+  assert.equal(items.length, check.findings.length, file);
+  let named = 0;
   for (const [k, finding] of check.findings.entries()) {
     // A finding that names no caption selects the one whose block holds its line.
     const holder = check.captions.filter((c) => c.timingLine <= finding.line).pop();
     const expected = finding.captions.length ? finding.captions[0].position : holder && holder.position;
     if (expected === undefined) continue;
+    if (finding.captions.length) named++;
     await page.evaluate(() => window.cuewright.select(0));
     await items[k].click();
     const selected = await page.evaluate(() => window.cuewright.selected);
-    assert.equal(selected, expected - 1, finding.kind);
+    assert.equal(selected, expected - 1, file + ": " + finding.kind);
     const line = await page.$eval(`#finding-list li[data-finding="${k}"]`, (li) => li.textContent);
     assert.ok(line.includes("line " + finding.line) && line.includes(finding.fix), line);
   }
+  assert.ok(named > 0, file + ": some finding names its caption");
+  return { check, page };
+}
+
+test("a WebVTT file's findings select the cues they name", async () => {
+  const { check, page } = await findingsSelect(path.join(dataDir, "troubled.vtt"));
+  // The cue that ends before it starts is cue 4; its finding names it.
+  assert.ok(check.findings.some((f) => f.kind === "end-not-after-start" && f.captions[0].position === 4));
+  await page.close();
+});
+
+test("a finding selects its caption, and a caption lists its findings", async () => {
+  const file = path.join(dataDir, "troubled.srt");
+  const { check, page } = await findingsSelect(file);
   // Clicking caption 5 (index 6, the one that ends before it starts) on
   // the timeline lists the findings that name it.
   await page.click("#zoom-fit");
@@ -237,26 +257,31 @@ test("zooming in draws fewer captions, and dragging pans", async () => {
 });
 
 test("printed, the page is the cue sheet alone, never broken inside a row", async () => {
-  const file = path.join(dataDir, "troubled.srt");
-  const check = checkJson(file);
-  const { page } = await open(browser, reportOne(file));
-  await page.waitForFunction(() => window.cuewright.listed);
-  await page.emulateMediaType("print");
-  const printed = await page.evaluate(() => {
-    const shown = (el) => el.getBoundingClientRect().height > 0 && getComputedStyle(el).display !== "none";
-    const row = document.querySelector("#cues tbody tr");
-    return { sheet: shown(document.getElementById("sheet")), view: shown(document.getElementById("view")),
-      findings: shown(document.getElementById("findings")), header: shown(document.querySelector("header")),
-      rows: [...document.querySelectorAll("#cues tbody tr")].map((tr) => [...tr.cells].map((td) => td.textContent)),
-      breakInside: getComputedStyle(row).breakInside };
-  });
-  assert.deepEqual([printed.sheet, printed.view, printed.findings, printed.header], [true, false, false, false]);
-  assert.equal(printed.breakInside, "avoid");
-  assert.deepEqual(printed.rows, check.captions.map((c) =>
-    [String(c.position), c.index, stamp(c.startMs), stamp(c.endMs), c.text.split("\r").join("\n")]));
-  await page.emulateMediaType("screen");
-  assert.ok(await page.evaluate(() => document.getElementById("view").getBoundingClientRect().height > 0));
-  await page.close();
+  for (const file of [path.join(dataDir, "troubled.srt"), path.join(dataDir, "troubled.vtt")]) {
+    const check = checkJson(file);
+    const { page } = await open(browser, reportOne(file));
+    await page.waitForFunction(() => window.cuewright.listed);
+    await page.emulateMediaType("print");
+    const printed = await page.evaluate(() => {
+      const shown = (el) => el.getBoundingClientRect().height > 0 && getComputedStyle(el).display !== "none";
+      const row = document.querySelector("#cues tbody tr");
+      return { sheet: shown(document.getElementById("sheet")), view: shown(document.getElementById("view")),
+        findings: shown(document.getElementById("findings")), header: shown(document.querySelector("header")),
+        rows: [...document.querySelectorAll("#cues tbody tr")].map((tr) => [...tr.cells].map((td) => td.textContent)),
+        breakInside: getComputedStyle(row).breakInside };
+    });
+    assert.deepEqual([printed.sheet, printed.view, printed.findings, printed.header], [true, false, false, false]);
+    assert.equal(printed.breakInside, "avoid");
+    // Each cue's text line by line, as the cue actor shows it for its number
+    // ("(empty)" for none).
+    const cues = JSON.parse(run(["cues", "--json", file]).stdout).cues;
+    const lines = (text) => text === "(empty)" ? "" : text.split(" / ").join("\n");
+    assert.deepEqual(printed.rows, check.captions.map((c, k) =>
+      [String(cues[k].cue), c.index, stamp(c.startMs), stamp(c.endMs), lines(cues[k].text)]));
+    await page.emulateMediaType("screen");
+    assert.ok(await page.evaluate(() => document.getElementById("view").getBoundingClientRect().height > 0));
+    await page.close();
+  }
 });
 
 test("a long cue sheet grows as it scrolls into view, and whole before printing", async () => {
@@ -291,7 +316,9 @@ test("a folder gives an index of every file, sortable by findings", async () => 
   fs.writeFileSync(path.join(folder, "notes.txt"), "not a subtitle file\n");
   const out = path.join(work, "folder-report");
   const r = spawnSync(tool, ["report", folder, "--dir", out, "--jobs", "2"], { encoding: "utf8" });
-  const files = fs.readdirSync(folder).filter((f) => f.endsWith(".srt")).sort();
+  // A .srt and a .vtt of the same name each get a page of their own.
+  const files = fs.readdirSync(folder).filter((f) => /\.(srt|vtt)$/.test(f)).sort();
+  assert.ok(files.includes("troubled.srt") && files.includes("troubled.vtt"));
   const checks = files.map((f) => checkJson(path.join(folder, f)));
   assert.equal(r.status, Math.max(...checks.map((c) => c.exitStatus)), "worst file's status");
   assert.equal(r.stderr, "", "no progress line when standard error is not a terminal");
