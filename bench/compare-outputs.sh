@@ -2,8 +2,9 @@
 # Compares what two builds of the tool print, byte for byte: `check`,
 # `check --json`, `fix` (the repaired file on standard output), `fix
 # --dry-run`, `at` at a few times and `play` (up to ten minutes of a file),
-# with their exit status and standard error, on the benchmark's files, the
-# test data (tests/cli/data) and the committed fuzz corpora.
+# `cues`, with their exit status and standard error, on the benchmark's
+# files, the test data (tests/cli/data), the examples and the committed fuzz
+# corpora.
 #
 #   bench/compare-outputs.sh BASE NEW
 #
@@ -39,7 +40,8 @@ build_of() {
 base="$(build_of "$1" base)"
 new="$(build_of "$2" new)"
 
-# The inputs, every one named .srt (the tool picks the parser by the name).
+# The inputs, named .srt (the tool picks the parser by the name), but the
+# WebVTT files of the test data and the examples, which keep their .vtt.
 files="$work/files"
 mkdir -p "$files/bench" "$files/data" "$files/corpus"
 writer=""
@@ -53,7 +55,7 @@ else
 fi
 while IFS= read -r -d '' f; do
   cp "$f" "$files/data/$(basename "$(dirname "$f")")-$(basename "$f")"
-done < <(find "$root/tests/cli/data" -type f -name '*.srt' -print0)
+done < <(find "$root/tests/cli/data" "$root/examples" -type f \( -name '*.srt' -o -name '*.vtt' \) -print0)
 for corpus in "$root"/fuzz/corpus/* "$root"/fuzz/regressions/*; do
   set="$(basename "$(dirname "$corpus")")-$(basename "$corpus")"
   for f in "$corpus"/*; do cp "$f" "$files/corpus/$set-$(basename "$f").srt"; done
@@ -72,7 +74,8 @@ while IFS= read -r -d '' f; do
   # Playing a large file frame by frame prints a line a caption: the
   # benchmark's larger files are played for their first ten minutes.
   printf '%s.play\tplay\t%s\t--to\t600\n' "$id" "$f" >>"$cases"
-done < <(find "$files" -type f -name '*.srt' -print0 | sort -z)
+  printf '%s.cues\tcues\t%s\n' "$id" "$f" >>"$cases"
+done < <(find "$files" -type f \( -name '*.srt' -o -name '*.vtt' \) -print0 | sort -z)
 # COMPARE_ONLY=REGEX keeps the cases whose name matches (data-, corpus-,
 # bench-, .fix, ...).
 if [[ -n "${COMPARE_ONLY:-}" ]]; then

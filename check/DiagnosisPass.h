@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "check/LineMap.h"
 #include "check/SubRipDiagnostics.h"
 #include "check/TextBits.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace check::pass {
 
@@ -23,12 +26,21 @@ inline void SortUnique(std::vector<std::size_t>& v) {
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
-// What the passes of one diagnosis share: the input, the findings so far
-// and the blocks the timing lines that just miss stand in.
+// What the passes of one diagnosis share: the input, the format its text is
+// read by (SubRip's row) and that row's presentation rule, the findings so
+// far and the blocks the timing lines that just miss stand in.
 struct Shared {
     Shared(const DiagnosisInput& input, Diagnosis& diagnosis)
-        : in(input), text(input.text), out(diagnosis), lines(LineMap::ofText(input.text)) {}
+        : in(input),
+          format(*subtitles::FormatWithCode(FormatSrt)),
+          published([this](const std::string& raw) { return format.shownText(raw); }),
+          text(input.text),
+          out(diagnosis),
+          lines(LineMap::ofText(input.text)) {}
     const DiagnosisInput& in;
+    const subtitles::FormatRow& format;
+    // What the stage shows for a caption's raw text, or for a part of one.
+    std::function<std::string(const std::string&)> published;
     std::string_view text;
     Diagnosis& out;
     LineMap lines;
@@ -42,6 +54,7 @@ public:
     explicit Pass(Shared& shared)
         : mShared(shared),
           mIn(shared.in),
+          mPublished(shared.published),
           mText(shared.text),
           mOut(shared.out),
           mLines(shared.lines),
@@ -141,6 +154,7 @@ protected:
 
     Shared& mShared;
     const DiagnosisInput& mIn;
+    const std::function<std::string(const std::string&)>& mPublished;
     std::string_view mText;
     Diagnosis& mOut;
     const LineMap& mLines;

@@ -33,16 +33,16 @@ ReadingRules ReadingRules::native() {
 LineMap LineMap::ofText(std::string_view text) {
     LineMap map;
     map.mData = text;
+    // Counted first, so that the starts take no more room than they need.
     // One search for each LF gives the starts; each line ends where the next
-    // begins, but for its LF, and the last at its LF or the text's end.
+    // begins, but for its LF (lineEnd), so no ends are kept.
+    const std::size_t lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    map.mStarts.reserve(lineFeeds + (text.empty() || text.back() == '\n' ? 0 : 1));
     for (std::size_t start = 0; start < text.size();) {
         map.mStarts.push_back(start);
         const std::size_t lf = text.find('\n', start);
         start = lf == std::string_view::npos ? text.size() : lf + 1;
     }
-    map.mEnds.reserve(map.mStarts.size());
-    for (std::size_t i = 1; i < map.mStarts.size(); ++i) map.mEnds.push_back(map.mStarts[i] - 1);
-    if (!map.mStarts.empty()) map.mEnds.push_back(text.back() == '\n' ? text.size() - 1 : text.size());
     return map;
 }
 

@@ -51,15 +51,24 @@ public:
     // The line's bytes without its line end.
     std::string_view lineText(std::size_t line) const {
         if (line == 0 || line > mStarts.size()) return std::string_view();
-        return mData.substr(mStarts[line - 1], mEnds[line - 1] - mStarts[line - 1]);
+        return mData.substr(mStarts[line - 1], lineEnd(line) - mStarts[line - 1]);
     }
     // Number of lines that start in the mapped text.
     std::size_t lineCount() const { return mStarts.size(); }
 
 private:
+    // Offset of a line's line end (or of the end of the mapped text).
+    std::size_t lineEnd(std::size_t line) const {
+        if (!mEnds.empty()) return mEnds[line - 1];
+        // A map of the loader's text: a line ends one byte before the next
+        // begins, the last at its LF or at the text's end.
+        if (line < mStarts.size()) return mStarts[line] - 1;
+        return mData.back() == '\n' ? mData.size() - 1 : mData.size();
+    }
+
     std::string_view mData;
     std::vector<std::size_t> mStarts;  // offset of each line's first byte
-    std::vector<std::size_t> mEnds;    // offset of each line's line end
+    std::vector<std::size_t> mEnds;    // offset of each line's line end; empty for the loader's text (lineEnd)
 };
 
 // The module's limit on the size of a file it loads: above it the module

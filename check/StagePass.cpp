@@ -24,7 +24,6 @@ public:
 
 private:
     void publishedTexts() {
-        if (!mIn.published) return;
         for (const Caption& c : captions()) {
             const std::size_t nul = c.text.find('\0');
             const std::string& shown = c.shown;
@@ -60,12 +59,12 @@ private:
         // each is asked once (short texts only, a bounded number of them).
         std::unordered_map<std::string, std::string> seen;
         const std::function<std::string(const std::string&)> tagPublished =
-            !mIn.published ? mIn.published : [this, &seen](const std::string& tag) -> std::string {
+            [this, &seen](const std::string& tag) -> std::string {
             constexpr std::size_t kLongestKept = 64, kMostKept = 4096;
-            if (tag.size() > kLongestKept) return mIn.published(tag);
+            if (tag.size() > kLongestKept) return mPublished(tag);
             const auto known = seen.find(tag);
             if (known != seen.end()) return known->second;
-            std::string shown = mIn.published(tag);
+            std::string shown = mPublished(tag);
             if (seen.size() < kMostKept) seen.emplace(tag, shown);
             return shown;
         };
@@ -121,7 +120,7 @@ private:
                 f.line = f.lines.front();
                 f.lastLine = f.lines.back();
                 f.caption = c.position;
-                if (mIn.published) f.as<ShownText>().shown = mIn.published("\n" + f.excerpt + "\n");
+                f.as<ShownText>().shown = mPublished("\n" + f.excerpt + "\n");
                 add(std::move(f));
             }
         }

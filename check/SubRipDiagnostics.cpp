@@ -4,44 +4,105 @@
 // one for each family of findings, in file order of their findings.
 #include <algorithm>
 #include <array>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
 #include "check/DiagnosisPass.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace check {
 namespace {
 
 // --- Captions -----------------------------------------------------------------
 
-std::vector<Caption> CollectCaptions(std::string_view text, const LineMap& lines) {
-    // The loader's captions, with their times and texts exactly as its
-    // items hold them; counted first, so that the captions are made in place.
-    std::vector<CaptionSpan> spans;
-    subtitles::ForEachCaption(text, [&spans](const CaptionSpan& span) { spans.push_back(span); });
-    std::vector<Caption> captions(spans.size());
+[[noreturn]] void NotTheTextLoaded() {
+    throw std::logic_error("the captions loaded are not those of the text diagnosed");
+}
+
+// Line numbers (from 1, each LF ending one) of offsets of a text asked in
+// rising order: the line feeds passed are counted once.
+class LineCounter {
+public:
+    explicit LineCounter(std::string_view text) : mText(text) {}
+    // Goes on from `offset`, known to lie in line `line`, at or after the
+    // last offset asked for.
+    void resume(std::size_t offset, std::size_t line) {
+        mAt = offset;
+        mLine = line;
+    }
+    std::size_t lineOf(std::size_t offset) {
+        mLine += static_cast<std::size_t>(std::count(mText.begin() + static_cast<std::ptrdiff_t>(mAt),
+                                                     mText.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        mAt = offset;
+        return mLine;
+    }
+    // The offset where line `line` starts, for a line at or after the one
+    // last asked for.
+    std::size_t startOf(std::size_t line) {
+        while (mLine < line) {
+            const std::size_t lf = mText.find('\n', mAt);
+            if (lf == std::string_view::npos) NotTheTextLoaded();
+            mAt = lf + 1;
+            ++mLine;
+        }
+        return mAt;
+    }
+
+private:
+    std::string_view mText;
+    std::size_t mAt = 0;
+    std::size_t mLine = 1;
+};
+
+// The captions of the loader's value made of `text` (with their line
+// ranges), each placed in it. A caption's text runs from the end of its
+// timing line to the next block's first index digit (the last one's to the
+// end of the text), so the texts' lengths place every block after the
+// first; the first block's index is the run of digits that ends the first
+// caption's first line. Its index line and timing line are the first two
+// lines of its range.
+std::vector<Caption> CollectCaptions(std::string_view text, const subtitles::LoadedSubtitles& loaded) {
+    std::vector<Caption> captions(loaded.size());
+    if (captions.empty()) return captions;
     // The blocks come in file order, and so do the lines asked for.
-    std::size_t lineSoFar = 0;
-    const auto lineOf = [&](std::size_t offset) { return lineSoFar = lines.lineOnward(offset, lineSoFar); };
-    for (std::size_t k = 0; k < spans.size(); ++k) {
-        const Block& b = spans[k].block;
+    LineCounter lines(text);
+    const std::size_t firstLineStart = lines.startOf(loaded.lineRange(0).first);
+    std::size_t begin = text.find('\n', firstLineStart);
+    if (begin == std::string_view::npos) NotTheTextLoaded();
+    while (begin > firstLineStart && IsDigit(text[begin - 1])) --begin;
+    for (std::size_t k = 0; k < captions.size(); ++k) {
+        Block b{};
+        b.begin = begin;
+        b.lineFeed = text.find('\n', begin);
+        if (b.lineFeed == std::string_view::npos || b.lineFeed == begin) NotTheTextLoaded();
+        b.startStamp = b.lineFeed + 1;
+        b.endStamp = b.startStamp + subtitles::kEndStampOffset;
+        b.end = b.startStamp + subtitles::kTimingLength;
+        const std::string_view raw = loaded.rawText(k);
+        if (b.end > text.size() || text.size() - b.end < raw.size() || text.substr(b.end, raw.size()) != raw) {
+            NotTheTextLoaded();
+        }
         Caption& c = captions[k];
         c.position = k + 1;
         c.block = b;
-        c.textEnd = spans[k].textEnd;
+        c.textEnd = b.end + raw.size();
         c.index = text.substr(b.begin, b.lineFeed - b.begin);
         c.startStamp = text.substr(b.startStamp, kStampLength);
         c.endStamp = text.substr(b.endStamp, kStampLength);
-        c.start = spans[k].start;
-        c.end = spans[k].end;
+        c.start = loaded.startTime(k);
+        c.end = loaded.endTime(k);
         c.text = text.substr(b.end, c.textEnd - b.end);
-        c.indexLine = lineOf(b.begin);
-        c.timingLine = lineOf(b.startStamp);
+        begin = c.textEnd;
+        c.indexLine = loaded.lineRange(k).first;
+        c.timingLine = c.indexLine + 1;
         c.lastLine = c.timingLine;
         for (std::size_t i = c.textEnd; i > b.end; --i) {
             const char ch = text[i - 1];
             if (ch != '\n' && !IsBlankText(std::string_view(&ch, 1))) {
-                c.lastLine = lineOf(i - 1);
+                lines.resume(b.startStamp, c.timingLine);
+                c.lastLine = lines.lineOf(i - 1);
                 break;
             }
         }
@@ -131,11 +192,26 @@ bool SameText(const Caption& a, const Caption& b) {
 Diagnosis Diagnose(const DiagnosisInput& input) {
     Diagnosis diagnosis;
     diagnosis.fileBytes = input.bytes.size();
-    pass::Shared shared(input, diagnosis);
-    diagnosis.captions = CollectCaptions(shared.text, shared.lines);
-    if (input.published) {
-        for (Caption& c : diagnosis.captions) c.shown = input.published(std::string(c.text));
+    const subtitles::FormatRow& format = *subtitles::FormatWithCode(FormatSrt);
+    {
+        // The captions as the module's load makes them of this text, through
+        // the SubRip row: held only until the diagnosis has taken them, and
+        // gone before the passes' line map is made.
+        const subtitles::LoadOutcome loaded =
+            subtitles::LoadedSubtitles::fromText(format, input.text, subtitles::IndexLines::Skip,
+                                                 subtitles::Timeline::WhenAsked, subtitles::LineRanges::Keep);
+        if (const auto* captions = std::get_if<subtitles::LoadedSubtitles>(&loaded)) {
+            diagnosis.captions = CollectCaptions(input.text, *captions);
+        } else if (std::get<subtitles::LoadFailure>(loaded) == subtitles::LoadFailure::OutOfMemory) {
+            throw std::bad_alloc();
+        }
+        if (!diagnosis.captions.empty() && diagnosis.captions.back().textEnd != input.text.size()) NotTheTextLoaded();
     }
+    // What each shows, by the row's rule (LoadedSubtitles::shownText) on the
+    // raw text its item held, which the caption's text is: made once the
+    // items are gone, so that the two are never held together.
+    for (Caption& c : diagnosis.captions) c.shown = format.shownText(std::string(c.text));
+    pass::Shared shared(input, diagnosis);
     diagnosis.accountedFor.assign(diagnosis.captions.size(), false);
     pass::RunEncodingPass(shared);
     pass::RunBlocksPass(shared);

@@ -4,10 +4,12 @@
 // It works on the two views of one file:
 //
 //   - the loader's text (LoaderText): the file read exactly as the parser
-//     reads it, every line end made one LF. Blocks and captions are found in
-//     it with the parser's own block finder (subtitles::ForEachBlock and
-//     subtitles::ParseText), so the diagnosis never disagrees with the loader
-//     about where a block is or what a caption holds;
+//     reads it, every line end made one LF. Its captions are the module's
+//     load of that text (subtitles::LoadedSubtitles::fromText, through the
+//     SubRip row), placed in it, so the diagnosis never disagrees with the
+//     loader about where a block is, what a caption holds or what it shows.
+//     What the loader skips (timing lines that just miss, text outside a
+//     caption) the passes look for over the lines themselves;
 //   - the file's bytes (ReadFileBytes), for the encoding: byte-order marks,
 //     NUL bytes, invalid UTF-8 and the byte 0x1A.
 //
@@ -39,7 +41,6 @@ namespace check {
 
 // The block finder's records, which the diagnosis reads as the loader does.
 using subtitles::Block;
-using subtitles::CaptionSpan;
 using subtitles::kStampLength;
 
 enum class Severity { Note, Warning, Error };
@@ -61,7 +62,7 @@ struct Caption {
     long end = 0;
     std::string_view text;      // the raw caption text, as the item holds it: [block.end, textEnd)
                                 // of the loader's text, which the diagnosis views
-    std::string shown;          // that text as the actor publishes it (with a clean-up given)
+    std::string shown;          // that text as the actor publishes it (the row's presentation rule)
     std::size_t indexLine = 0;  // 1-based lines
     std::size_t timingLine = 0;
     std::size_t lastLine = 0;  // last line of its text that is not blank
@@ -288,9 +289,6 @@ struct DiagnosisInput {
     std::string_view text;   // the loader's text: the captions view it, so it outlives the diagnosis
     std::string_view bytes;  // the file's bytes
     ReadingRules rules = ReadingRules::native();
-    // Caption text as it is published (clean-up of tags and line breaks);
-    // without it, empty captions are not looked for.
-    std::function<std::string(const std::string&)> published;
     // At most this many findings of one kind are kept (0: all); the others
     // are only counted, in Diagnosis::beyond.
     std::size_t keepPerKind = 0;

@@ -25,7 +25,6 @@
 #include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleFile.h"
-#include "subtitles/TextCleanup.h"
 
 namespace cli {
 namespace {
@@ -187,7 +186,8 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     if (IsWebVttName(load.resolved)) {
         return CheckWebVtt({load.file, load.resolved, load.count, load.error, load.errorName}, options.json);
     }
-    load.nameAccepted = SubtitleParserFactory(load.resolved).checkSubtitleFormat(load.resolved) == FormatSrt;
+    const subtitles::FormatRow* format = subtitles::FindFormat(load.resolved);
+    load.nameAccepted = format != nullptr && format->code == FormatSrt;
 
     // The file is read once; the loader's view of it is made from its bytes.
     const size_t keep = options.json ? 0 : kShownPerKind;
@@ -213,7 +213,6 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
         input.text = file.text;
         input.bytes = file.bytes;
         input.rules = rules;
-        input.published = PublishedText;
         input.keepPerKind = keep;
         diagnosis = std::make_unique<check::Diagnosis>(check::Diagnose(input));
         // A wide file is diagnosed as the text it holds, as fix would

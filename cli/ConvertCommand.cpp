@@ -51,26 +51,26 @@ std::string Candidates(const std::vector<convert::Format>& formats) {
 // certain. Otherwise why not.
 std::string SubRipRepaired(const CommonOptions& common, std::string utf8, std::vector<convert::Caption>& captions) {
     const Repair repair = DiagnoseAndApply(std::move(utf8), FixOptions{});
-    if (repair.current.captions.empty()) return std::string(kNoCaptionBlock);
+    if (repair.current->captions.empty()) return std::string(kNoCaptionBlock);
     std::string problem = CaptionTextKept(repair);
     if (!problem.empty()) return problem;
     WriteRequest request;
     request.dryRun = true;
     std::string written;
     const auto verify = [&](const std::string& path, std::string& why) {
-        if (VerifyThroughModule(common, path, repair.current, repair.promised, why)) return true;
+        if (VerifyThroughModule(common, path, *repair.current, repair.promised, why)) return true;
         why = "the repaired file fails verification: " + why;
         return false;
     };
     if (!WriteVerified(request, repair.doc.bytes(), verify, written, problem)) return problem;
-    for (const check::Finding& f : repair.current.findings) {
+    for (const check::Finding& f : repair.current->findings) {
         if (f.severity == check::Severity::Error || !f.edits.empty()) {
             return "the SubRip file holds what fix cannot repair (line " + std::to_string(f.line) +
                    " of fix's result, " + KindName(f.kind) + ": see cuewright check)";
         }
     }
-    captions.reserve(repair.current.captions.size());
-    for (const check::Caption& c : repair.current.captions) {
+    captions.reserve(repair.current->captions.size());
+    for (const check::Caption& c : repair.current->captions) {
         // The item's text begins on its timing line, whose rest the actor
         // never shows: the caption's lines are those below it.
         const std::size_t lineFeed = c.text.find('\n');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "cli/Session.h"
 #include "convert/SubRipWriter.h"
@@ -14,12 +15,12 @@ DiagnosedText DiagnoseSubRip(const std::string& bytes) {
     check::DiagnosisInput input;
     input.text = *text;
     input.bytes = bytes;
-    input.published = PublishedText;
     return DiagnosedText{text, check::Diagnose(input)};
 }
 
 std::string ShownText(const std::vector<std::string>& lines) {
-    // As the module holds a caption: the lines after its timing line.
+    // As the module holds a SubRip caption: the lines after its timing line,
+    // shown by the presentation rule of the SubRip row.
     std::string raw = "\n";
     for (const std::string& line : lines) raw += line + "\n";
     return PublishedText(raw);

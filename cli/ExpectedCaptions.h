@@ -36,8 +36,9 @@ struct DiagnosedText {
 // actor's clean-up for the captions' shown text.
 DiagnosedText DiagnoseSubRip(const std::string& bytes);
 
-// The text the actor publishes for caption lines (tags removed, lines
-// joined by the platform's separator).
+// The text the actor publishes for the lines of a SubRip caption, by the
+// SubRip row's presentation rule (tags removed, lines joined by the
+// platform's separator).
 std::string ShownText(const std::vector<std::string>& lines);
 
 // What ExpectedCaption::shown holds for a published text.

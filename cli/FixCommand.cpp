@@ -49,7 +49,7 @@ std::string Diff(const std::string& name, const Document& input, const Document&
     auto line = [&](char sign, const Line& l) {
         out += sign;
         out += l.text;
-        out += l.end.empty() ? "\n\\ No newline at end of file\n" : l.end;
+        out += l.end.empty() ? std::string_view("\n\\ No newline at end of file\n") : l.end;
     };
     std::size_t in = 1;  // next input line
     std::size_t at = 0;  // index into output lines
@@ -126,7 +126,7 @@ void SpoilForTest(Repair& r) {
         const std::size_t line = static_cast<std::size_t>(std::strtoul(spoil, nullptr, 10));
         if (line >= 1 && line <= r.doc.lines.size()) {
             r.doc.lines.erase(r.doc.lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
-            r.current = Diagnose(r.doc.bytes());
+            r.current = std::make_shared<const Diagnosed>(Diagnose(r.doc.bytes()));
         }
     }
 }
@@ -325,8 +325,8 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
             if (e.firstLine == 0 || e.lastLine < e.firstLine || e.lastLine >= limit) continue;
             std::vector<Line> lines;
             for (std::size_t i = 0; i < e.lines.size(); ++i) {
-                lines.push_back(
-                    Line{e.lines[i], i + 1 == e.lines.size() ? doc.lines[e.lastLine - 1].end : doc.lineEnd, 0});
+                lines.push_back(Line{doc.keep(e.lines[i]),
+                                     i + 1 == e.lines.size() ? doc.lines[e.lastLine - 1].end : doc.lineEnd, 0});
             }
             doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1),
                             doc.lines.begin() + static_cast<std::ptrdiff_t>(e.lastLine));
@@ -442,7 +442,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     const std::string repaired = repair.doc.bytes();
     // No caption before or after: nothing the module could verify, and no
     // repair that fails.
-    if (repair.current.captions.empty()) return Refuse(options, std::string(kNoCaptionBlock));
+    if (repair.current->captions.empty()) return Refuse(options, std::string(kNoCaptionBlock));
 
     // Verify (the caption text kept, then the load through the module) and write.
     problem = CaptionTextKept(repair);
@@ -456,7 +456,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     const bool ok = WriteVerified(
         request, repaired,
         [&](const std::string& path, std::string& why) {
-            if (VerifyThroughModule(common, path, repair.current, repair.promised, why)) return true;
+            if (VerifyThroughModule(common, path, *repair.current, repair.promised, why)) return true;
             why = "the repaired file fails verification: " + why;
             return false;
         },
@@ -470,7 +470,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     outcome.repaired = repaired;
     outcome.applied = std::move(repair.applied);
     outcome.decoded = &decoded;
-    for (const check::Finding& f : repair.current.findings) {
+    for (const check::Finding& f : repair.current->findings) {
         if (f.severity != check::Severity::Note) {
             outcome.remaining.push_back(Remaining{KindName(f.kind), f.line, SeverityName(f.severity)});
         }

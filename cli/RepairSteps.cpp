@@ -8,8 +8,10 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <new>
 #include <random>
 #include <system_error>
+#include <variant>
 
 #include "actor/Properties.h"
 #include "cli/CheckReport.h"
@@ -20,8 +22,6 @@
 #include "platform/Platform.h"
 #include "subtitles/SubRipParser.h"
 #include "subtitles/SubtitleFile.h"
-#include "subtitles/WebVttParser.h"
-#include "subtitles/WebVttText.h"
 
 namespace cli {
 namespace {
@@ -47,8 +47,7 @@ std::string TemporaryName(const fs::path& folder, const std::string& stem) {
     // where the target's name is one the module reads, else .srt.
     std::snprintf(tag, sizeof tag, ".fix-%08x-", static_cast<unsigned>(random()));
     std::string name = tag + stem;
-    const int32_t format = SubtitleParserFactory(name).checkSubtitleFormat(name);
-    if (format != FormatSrt && format != FormatVtt) name += ".srt";
+    if (subtitles::FindFormat(name) == nullptr) name += ".srt";
     return ArgumentOf(folder / PathOfArgument(name));
 }
 
@@ -158,8 +157,7 @@ std::string ContentProblem(std::string_view bytes) {
 }
 
 std::string NameProblem(const std::string& path) {
-    const int32_t format = SubtitleParserFactory(path).checkSubtitleFormat(path);
-    if (format == FormatSrt || format == FormatVtt) return "";
+    if (subtitles::FindFormat(path) != nullptr) return "";
     return "the actor loads only names that end in \".srt\" (lower case); " + Quoted(path) + " does not";
 }
 
@@ -451,15 +449,19 @@ bool VerifyExpectedThroughModule(const CommonOptions& common, const std::string&
 }
 
 std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text) {
-    WebVttParser parser;
-    parser.parseText(text);
-    const std::vector<SubtitleItem*> items = parser.getSubtitles();
+    // The module's load of the text, through the WebVTT row.
+    const subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::fromText(
+        *subtitles::FormatWithCode(FormatVtt), text, subtitles::IndexLines::Skip, subtitles::Timeline::WhenAsked);
     std::vector<LoadedCaption> captions;
-    captions.reserve(items.size());
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        captions.push_back({k + 1, static_cast<long>(items[k]->getStartTime()),
-                            static_cast<long>(items[k]->getEndTime()),
-                            subtitles::webvtt::ShownText(items[k]->getText())});
+    if (const auto* failure = std::get_if<subtitles::LoadFailure>(&outcome)) {
+        if (*failure == subtitles::LoadFailure::OutOfMemory) throw std::bad_alloc();
+        return captions;
+    }
+    const subtitles::LoadedSubtitles& loaded = std::get<subtitles::LoadedSubtitles>(outcome);
+    captions.reserve(loaded.size());
+    for (std::size_t k = 0; k < loaded.size(); ++k) {
+        captions.push_back(
+            {k + 1, static_cast<long>(loaded.startTime(k)), static_cast<long>(loaded.endTime(k)), loaded.shownText(k)});
     }
     return captions;
 }
@@ -650,8 +652,8 @@ std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& do
     std::size_t next = 1;  // the next line of the document to keep
     for (auto it = accepted.rbegin(); it != accepted.rend(); ++it) {
         const check::Edit& e = **it;
-        for (; next < e.firstLine; ++next) lines.push_back(std::move(doc.lines[next - 1]));
-        std::string lastEnd = doc.lineEnd;
+        for (; next < e.firstLine; ++next) lines.push_back(doc.lines[next - 1]);
+        std::string_view lastEnd = doc.lineEnd;
         if (e.lastLine + 1 != e.firstLine) {
             lastEnd = doc.lines[e.lastLine - 1].end;
             for (std::size_t k = e.firstLine; k <= e.lastLine; ++k) {
@@ -660,10 +662,10 @@ std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& do
             next = e.lastLine + 1;
         }
         for (std::size_t i = 0; i < e.lines.size(); ++i) {
-            lines.push_back(Line{e.lines[i], i + 1 == e.lines.size() ? lastEnd : doc.lineEnd, 0});
+            lines.push_back(Line{doc.keep(e.lines[i]), i + 1 == e.lines.size() ? lastEnd : doc.lineEnd, 0});
         }
     }
-    for (; next <= lineCount; ++next) lines.push_back(std::move(doc.lines[next - 1]));
+    for (; next <= lineCount; ++next) lines.push_back(doc.lines[next - 1]);
     doc.lines = std::move(lines);
     for (const auto& [finding, edits] : appliedOf) {
         if (finding->kind == check::Kind::NearMissTiming &&
@@ -674,15 +676,16 @@ std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& do
     return count;
 }
 
-// The lines of caption text in the file that come from input lines (by
+// The lines of caption text in the document that come from input lines (by
 // origin), in file order: the repairs must keep them all as caption text.
-std::vector<std::pair<std::size_t, std::string>> CaptionLinesKept(const check::Diagnosis& d,
-                                                                  const std::vector<std::size_t>& origin,
-                                                                  const std::vector<std::string>& text) {
-    std::vector<std::pair<std::size_t, std::string>> kept;
+// The texts are views of the document's lines.
+std::vector<std::pair<std::size_t, std::string_view>> CaptionLinesKept(const check::Diagnosis& d,
+                                                                       const std::vector<Line>& lines) {
+    std::vector<std::pair<std::size_t, std::string_view>> kept;
     auto keep = [&](std::size_t from, std::size_t to) {
-        for (std::size_t line = from; line <= to && line <= origin.size(); ++line) {
-            if (origin[line - 1] != 0 && !text[line - 1].empty()) kept.emplace_back(origin[line - 1], text[line - 1]);
+        for (std::size_t line = from; line <= to && line <= lines.size(); ++line) {
+            const Line& l = lines[line - 1];
+            if (l.origin != 0 && !l.text.empty()) kept.emplace_back(l.origin, l.text);
         }
     };
     for (const check::Caption& c : d.captions) keep(c.timingLine + 1, c.lastLine);
@@ -710,7 +713,7 @@ std::vector<std::pair<std::size_t, std::size_t>> BlockRanges(const check::Diagno
 }
 
 // A block ends with a blank line before another follows.
-void EndWithBlankLine(std::vector<Line>& block, const std::string& lineEnd) {
+void EndWithBlankLine(std::vector<Line>& block, std::string_view lineEnd) {
     if (block.empty()) return;
     if (block.back().end.empty()) block.back().end = lineEnd;
     if (!block.back().text.empty()) block.push_back(Line{"", lineEnd, 0});
@@ -744,7 +747,7 @@ std::size_t Renumber(const check::Diagnosis& d, Document& doc) {
     for (const check::Caption& c : d.captions) {
         Line& line = doc.lines[c.indexLine - 1];
         const std::string number = std::to_string(c.position);
-        if (line.text != number) line = Line{number, line.end, 0}, ++changed;
+        if (line.text != number) line = Line{doc.keep(number), line.end, 0}, ++changed;
     }
     return changed;
 }
@@ -811,43 +814,48 @@ Diagnosed Diagnose(const std::string& bytes) {
     return Diagnosed{std::move(d.diagnosis), std::move(d.text)};
 }
 
+namespace {
+
+// The same, held where the repair's steps share it.
+std::shared_ptr<const Diagnosed> DiagnoseShared(const std::string& bytes) {
+    return std::make_shared<const Diagnosed>(Diagnose(bytes));
+}
+
+}  // namespace
+
 Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
     Repair r;
-    r.before = Document::of(utf8);
-    r.start = Diagnose(utf8);
-    std::string().swap(utf8);
+    // The lines view the text, which the documents keep.
+    r.before = Document::of(std::move(utf8));
+    r.start = DiagnoseShared(r.before.input());
     r.doc = r.before;
     r.current = r.start;
     r.rewritten.assign(r.before.lines.size() + 1, false);
-    r.promised = r.start.captions.size();
+    r.promised = r.start->captions.size();
     for (int pass = 0; pass < kMaxRepairPasses; ++pass) {
-        if (ApplyEdits(r.current, pass + 1, r.doc, r.applied, r.rewritten, r.promised) == 0) break;
-        r.current = Diagnose(r.doc.bytes());
+        if (ApplyEdits(*r.current, pass + 1, r.doc, r.applied, r.rewritten, r.promised) == 0) break;
+        r.current = DiagnoseShared(r.doc.bytes());
     }
     if (options.mergeSameTimes) {
-        const std::size_t merged = MergeSameTimes(r.current, r.doc, r.rewritten);
+        const std::size_t merged = MergeSameTimes(*r.current, r.doc, r.rewritten);
         r.promised -= std::min(r.promised, merged);
         if (merged > 0) r.applied.push_back(Applied{"merge-same-times", 0, {}});
-        r.current = Diagnose(r.doc.bytes());
+        r.current = DiagnoseShared(r.doc.bytes());
     }
-    if (options.sort && SortByStart(r.current, r.doc)) {
+    if (options.sort && SortByStart(*r.current, r.doc)) {
         r.applied.push_back(Applied{"sort", 0, {}});
-        r.current = Diagnose(r.doc.bytes());
+        r.current = DiagnoseShared(r.doc.bytes());
     }
-    if (options.renumber && Renumber(r.current, r.doc) > 0) {
+    if (options.renumber && Renumber(*r.current, r.doc) > 0) {
         r.applied.push_back(Applied{"renumber", 0, {}});
-        r.current = Diagnose(r.doc.bytes());
+        r.current = DiagnoseShared(r.doc.bytes());
     }
     return r;
 }
 
 std::string CaptionTextKept(const Repair& r) {
-    std::vector<std::size_t> inOrigin, outOrigin;
-    std::vector<std::string> inText, outText;
-    for (const Line& l : r.before.lines) inOrigin.push_back(l.origin), inText.push_back(l.text);
-    for (const Line& l : r.doc.lines) outOrigin.push_back(l.origin), outText.push_back(l.text);
-    auto keptBefore = CaptionLinesKept(r.start, inOrigin, inText);
-    const auto keptAfter = CaptionLinesKept(r.current, outOrigin, outText);
+    auto keptBefore = CaptionLinesKept(*r.start, r.before.lines);
+    const auto keptAfter = CaptionLinesKept(*r.current, r.doc.lines);
     // Lines an edit rewrote are no longer compared, nor those that are now
     // the index or timing line of a block the repairs made whole, where the
     // input's diagnosis saw that line as one (a line of text that became an
@@ -855,18 +863,18 @@ std::string CaptionTextKept(const Repair& r) {
     std::vector<bool> survives(r.before.lines.size() + 1, true);
     for (std::size_t o = 1; o < r.rewritten.size(); ++o) survives[o] = !r.rewritten[o];
     std::vector<bool> blockLine(r.before.lines.size() + 1, false);
-    for (const check::Caption& c : r.start.captions) {
+    for (const check::Caption& c : r.start->captions) {
         for (std::size_t line : {c.indexLine, c.timingLine}) blockLine[line] = true;
     }
-    for (const check::Finding& f : r.start.findings) {
+    for (const check::Finding& f : r.start->findings) {
         if (f.kind != check::Kind::NearMissTiming || f.line >= blockLine.size()) continue;
         blockLine[f.line] = true;
         blockLine[f.as<check::NearMiss>().blockLine] = true;
     }
-    for (const check::Caption& c : r.current.captions) {
+    for (const check::Caption& c : r.current->captions) {
         for (std::size_t line : {c.indexLine, c.timingLine}) {
-            if (line < 1 || line > outOrigin.size()) continue;
-            const std::size_t o = outOrigin[line - 1];
+            if (line < 1 || line > r.doc.lines.size()) continue;
+            const std::size_t o = r.doc.lines[line - 1].origin;
             if (o < blockLine.size() && blockLine[o]) survives[o] = false;
         }
     }
@@ -876,25 +884,25 @@ std::string CaptionTextKept(const Repair& r) {
     // An index line the repairs made is a line of digits alone: digits cut
     // off the end of a line of text ("Call 911") would leave the stage.
     std::vector<bool> indexBefore(r.before.lines.size() + 1, false);
-    for (const check::Caption& c : r.start.captions) indexBefore[c.indexLine] = true;
-    for (const check::Caption& c : r.current.captions) {
-        if (c.indexLine < 1 || c.indexLine > outOrigin.size()) continue;
-        const std::size_t o = outOrigin[c.indexLine - 1];
-        std::string_view text = outText[c.indexLine - 1];
+    for (const check::Caption& c : r.start->captions) indexBefore[c.indexLine] = true;
+    for (const check::Caption& c : r.current->captions) {
+        if (c.indexLine < 1 || c.indexLine > r.doc.lines.size()) continue;
+        const std::size_t o = r.doc.lines[c.indexLine - 1].origin;
+        std::string_view text = r.doc.lines[c.indexLine - 1].text;
         if (c.indexLine == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         if (o != 0 && !indexBefore[o] && text != c.index) {
-            return "the repair would take the digits of line " + std::to_string(o) + " (\"" + outText[c.indexLine - 1] +
-                   "\") out of the captions, as an index";
+            return "the repair would take the digits of line " + std::to_string(o) + " (\"" +
+                   std::string(r.doc.lines[c.indexLine - 1].text) + "\") out of the captions, as an index";
         }
     }
     // Lines that were absorbed into another caption may now stand in a
     // caption of their own: compare the text, wherever it stands.
-    std::vector<std::pair<std::size_t, std::string>> missing;
+    std::vector<std::pair<std::size_t, std::string_view>> missing;
     std::set_difference(keptBefore.begin(), keptBefore.end(), keptAfter.begin(), keptAfter.end(),
                         std::back_inserter(missing));
     if (missing.empty()) return "";
-    return "the repair would take line " + std::to_string(missing.front().first) + " (\"" + missing.front().second +
-           "\") out of the captions";
+    return "the repair would take line " + std::to_string(missing.front().first) + " (\"" +
+           std::string(missing.front().second) + "\") out of the captions";
 }
 
 }  // namespace cli

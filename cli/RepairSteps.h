@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,24 +109,36 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
 // its missing blank line).
 constexpr int kMaxRepairPasses = 4;
 
+// The bytes the lines of a document view: the input it was made of and the
+// lines edits wrote, shared by the documents made of one another, so that
+// a copy of a document copies no text.
+struct LineTexts {
+    std::string input;
+    std::deque<std::string> written;  // a deque: a text stays where it is as others are added
+};
+
 struct Line {
-    std::string text;
-    std::string end;     // its line end as written ("" for a last line without one)
-    std::size_t origin;  // 1-based input line, 0 when an edit wrote it
+    std::string_view text;  // of the document's LineTexts
+    std::string_view end;   // its line end as written ("" for a last line without one)
+    std::size_t origin;     // 1-based input line, 0 when an edit wrote it
 };
 
 struct Document {
     std::vector<Line> lines;
-    std::string lineEnd = "\n";  // for lines an edit adds
+    std::string_view lineEnd = "\n";  // for lines an edit adds
+    std::shared_ptr<LineTexts> texts = std::make_shared<LineTexts>();
 
-    static Document of(const std::string& bytes, check::ReadingRules rules = check::ReadingRules::native()) {
+    static Document of(std::string bytes, check::ReadingRules rules = check::ReadingRules::native()) {
         Document doc;
-        const check::LineMap map = check::LineMap::ofBytes(bytes, rules);
+        doc.texts->input = std::move(bytes);
+        const std::string_view input = doc.texts->input;
+        const check::LineMap map = check::LineMap::ofBytes(input, rules);
+        doc.lines.reserve(map.lineCount());
         for (std::size_t k = 1; k <= map.lineCount(); ++k) {
             const std::string_view text = map.lineText(k);
             const std::size_t endFrom = map.lineStart(k) + text.size();
             const std::size_t endTo = map.lineStart(k + 1);
-            doc.lines.push_back(Line{std::string(text), bytes.substr(endFrom, endTo - endFrom), k});
+            doc.lines.push_back(Line{text, input.substr(endFrom, endTo - endFrom), k});
         }
         for (const Line& line : doc.lines) {
             if (!line.end.empty()) {
@@ -136,9 +149,24 @@ struct Document {
         return doc;
     }
 
+    // The input the document was made of.
+    const std::string& input() const { return texts->input; }
+
+    // A line's text that an edit writes, kept with the document's texts.
+    std::string_view keep(std::string text) {
+        texts->written.push_back(std::move(text));
+        return texts->written.back();
+    }
+
     std::string bytes() const {
+        std::size_t size = 0;
+        for (const Line& line : lines) size += line.text.size() + line.end.size();
         std::string out;
-        for (const Line& line : lines) out += line.text + line.end;
+        out.reserve(size);
+        for (const Line& line : lines) {
+            out += line.text;
+            out += line.end;
+        }
         return out;
     }
 };
@@ -161,10 +189,11 @@ Diagnosed Diagnose(const std::string& bytes);
 
 // What the diagnose and apply steps make of the decoded text.
 struct Repair {
-    Document before;    // the decoded input
-    Diagnosed start;    // its diagnosis
-    Document doc;       // the repaired text
-    Diagnosed current;  // its diagnosis
+    Document before;  // the decoded input
+    // Its diagnosis; `current` is the same one until an edit changes the text.
+    std::shared_ptr<const Diagnosed> start;
+    Document doc;                              // the repaired text
+    std::shared_ptr<const Diagnosed> current;  // its diagnosis
     std::vector<Applied> applied;
     std::vector<bool> rewritten;  // by input line: an edit replaced it
     std::size_t promised = 0;     // captions the module must load

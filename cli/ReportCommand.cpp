@@ -225,8 +225,8 @@ std::vector<fs::path> FolderFiles(const fs::path& folder, std::vector<std::strin
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = Utf8Of(entry.path().filename());
-        const int format = SubtitleParserFactory(name).checkSubtitleFormat(name);
-        if (format == FormatSrt || format == FormatVtt) found.push_back(entry.path());
+        // A name of a format row: SubRip and WebVTT.
+        if (subtitles::FindFormat(name) != nullptr) found.push_back(entry.path());
     }
     std::sort(found.begin(), found.end());
     for (const fs::path& p : found) names.push_back(Utf8Of(p.filename()));

@@ -5,7 +5,7 @@
 #include "actor/Properties.h"
 #include "cli/CapturedOutput.h"
 #include "platform/Platform.h"
-#include "subtitles/TextCleanup.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace cli {
 
@@ -108,7 +108,7 @@ std::string AsDocumentFolder(std::string folder) {
     return folder;
 }
 
-std::string PublishedText(const std::string& raw) { return SubRipShownText(raw); }
+std::string PublishedText(const std::string& raw) { return subtitles::FormatWithCode(FormatSrt)->shownText(raw); }
 
 std::vector<std::string> CaptionLines(const std::string& text) {
     std::vector<std::string> lines;

@@ -82,8 +82,8 @@ void PrintLoad(Session& session, const std::string& file, const std::string& pri
 // The document folder as the host reports it: ending in a separator.
 std::string AsDocumentFolder(std::string folder);
 
-// The text the actor publishes for a caption's raw text (tags removed,
-// line breaks made the platform's).
+// The text the actor publishes for a SubRip caption's raw text: the SubRip
+// row's presentation rule (tags removed, line breaks made the platform's).
 std::string PublishedText(const std::string& raw);
 
 // Caption lines of a published text (split at the platform's separator).

@@ -96,7 +96,8 @@ bool InvalidUtf8(const WebVttLoad& load, std::string_view bytes, const subtitles
 }  // namespace
 
 bool IsWebVttName(const std::string& resolved) {
-    return SubtitleParserFactory(resolved).checkSubtitleFormat(resolved) == FormatVtt;
+    const subtitles::FormatRow* format = subtitles::FindFormat(resolved);
+    return format != nullptr && format->code == FormatVtt;
 }
 
 int CheckWebVtt(const WebVttLoad& load, bool json) {

@@ -254,6 +254,11 @@ SubRipParser::~SubRipParser() {
 // not used.
 void SubRipParser::parse(std::string) { parseText(getFileBuffer(), nullptr); }
 
+void SubRipParser::parseText(std::string_view text, subtitles::CaptionNumbers* numbers) {
+    subtitles::ParseText(text, subtitles, numbers);
+    if (numbers == nullptr || numbers->buildTimeline) timeline = CaptionTimeline(subtitles);
+}
+
 void SubRipParser::parseText(subtitles::TextBuffer text, subtitles::CaptionNumbers* numbers) {
     subtitles::ParseText(text.view(), subtitles, numbers);
     // Built once the text is released, so the load's peak memory stays the

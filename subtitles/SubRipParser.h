@@ -164,6 +164,10 @@ public:
     ~SubRipParser() override;
 
     void parse(std::string fileName) override;
+    // Parses a file's text already read, its line ends single LFs, into the
+    // items (the parser holds none before); with `numbers`, the caption walk
+    // fills it too. No view of the text is kept.
+    void parseText(std::string_view text, subtitles::CaptionNumbers* numbers);
 
 private:
     // Reads `*opened`, or the file named `fileName` when it is null.

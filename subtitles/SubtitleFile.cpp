@@ -211,6 +211,18 @@ SubtitleParser* MakeSubRipParser(std::string fileName, platform::OpenedFile& ope
     return new SubRipParser(std::move(fileName), opened, numbers);
 }
 
+SubtitleParser* SubRipParserOfText(std::string_view text, CaptionNumbers* numbers) {
+    auto parser = std::make_unique<SubRipParser>();
+    parser->parseText(text, numbers);
+    return parser.release();
+}
+
+SubtitleParser* WebVttParserOfText(std::string_view text, CaptionNumbers* numbers) {
+    auto parser = std::make_unique<WebVttParser>();
+    parser->parseText(text, numbers);
+    return parser.release();
+}
+
 // Cuewright shows no identifier; the cue actor's 'number' takes them from
 // `numbers`, as the SubRip row gives it the index lines.
 SubtitleParser* MakeWebVttParser(std::string fileName, platform::OpenedFile& opened, CaptionNumbers* numbers) {
@@ -220,8 +232,8 @@ SubtitleParser* MakeWebVttParser(std::string fileName, platform::OpenedFile& ope
 // The table of formats: one row a format that has a parser, with its name
 // ending, its code, its parser and its presentation rule.
 constexpr FormatRow kFormats[] = {
-    {".srt", FormatSrt, MakeSubRipParser, SubRipShownText},
-    {".vtt", FormatVtt, MakeWebVttParser, WebVttShownText},
+    {".srt", FormatSrt, MakeSubRipParser, SubRipParserOfText, SubRipShownText},
+    {".vtt", FormatVtt, MakeWebVttParser, WebVttParserOfText, WebVttShownText},
 };
 
 // Names whose format has a code but no row yet; a row for one of them
@@ -246,6 +258,13 @@ bool EndsWith(std::string_view name, const char* ending) {
 const FormatRow* FindFormat(std::string_view fileName) {
     for (const FormatRow& row : kFormats) {
         if (EndsWith(fileName, row.nameEnding)) return &row;
+    }
+    return nullptr;
+}
+
+const FormatRow* FormatWithCode(SubtitleFormat code) {
+    for (const FormatRow& row : kFormats) {
+        if (row.code == code) return &row;
     }
     return nullptr;
 }
@@ -390,6 +409,22 @@ LoadOutcome LoadedSubtitles::load(std::string path, IndexLines indexLines, Timel
         return LoadFailure::Refused;
     } catch (const std::bad_alloc&) {
         if (opened.file != nullptr) std::fclose(opened.file);  // memory ran out before the factory took it
+        return LoadFailure::OutOfMemory;
+    }
+}
+
+LoadOutcome LoadedSubtitles::fromText(const FormatRow& format, std::string_view text, IndexLines indexLines,
+                                      Timeline timeline, LineRanges lineRanges) {
+    try {
+        LoadedSubtitles loaded;
+        loaded.numbers.keepIndexLines = indexLines == IndexLines::Keep;
+        loaded.numbers.keepLineRanges = lineRanges == LineRanges::Keep;
+        loaded.numbers.buildTimeline = timeline == Timeline::Build;
+        loaded.parser.reset(format.parseText(text, &loaded.numbers));
+        loaded.parser->format = &format;
+        if (loaded.size() == 0) return LoadFailure::NoCaptions;
+        return LoadOutcome(std::move(loaded));
+    } catch (const std::bad_alloc&) {
         return LoadFailure::OutOfMemory;
     }
 }

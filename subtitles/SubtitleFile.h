@@ -117,6 +117,8 @@ enum SubtitleFormat : int32_t {
 
 namespace subtitles {
 
+class LoadedSubtitles;
+
 struct FormatRow {
     // The last characters of the names of this format's files,
     // case-sensitive (".srt").
@@ -127,6 +129,10 @@ struct FormatRow {
     // empty), else the file `fileName` names. When `numbers` is not null the
     // parser's caption walk also fills it.
     SubtitleParser* (*makeParser)(std::string fileName, platform::OpenedFile& opened, CaptionNumbers* numbers);
+    // The same for a file's text already read, its line ends made single
+    // LFs (ReadUniformText's text): the parser walks it, and keeps no view
+    // of it.
+    SubtitleParser* (*parseText)(std::string_view text, CaptionNumbers* numbers);
     // The text the stage shows for a caption's raw text.
     std::string (*shownText)(std::string raw);
 };
@@ -135,6 +141,9 @@ struct FormatRow {
 // Names of fewer than five characters have none: a bare ".srt" is no file
 // of the format.
 const FormatRow* FindFormat(std::string_view fileName);
+
+// The row of a format code; null for a code without a row.
+const FormatRow* FormatWithCode(SubtitleFormat code);
 
 // The code of `fileName`: its row's, or for the names of formats that have
 // no row yet (".sub") their own code, or FormatUndefined.
@@ -195,6 +204,7 @@ protected:
 
 private:
     friend class SubtitleParserFactory;
+    friend class subtitles::LoadedSubtitles;
     const subtitles::FormatRow* format = nullptr;
 };
 
@@ -287,6 +297,12 @@ public:
     // is a LoadFailure.
     static LoadOutcome load(std::string path, IndexLines indexLines, Timeline timeline = Timeline::Build,
                             LineRanges lineRanges = LineRanges::Skip);
+    // The same captions made of a file's text already read and decoded, its
+    // line ends single LFs (what the load reads of a file that holds it), by
+    // the parser of `format`: no file is opened, and the value keeps no
+    // view of `text`. Fails with NoCaptions or OutOfMemory only.
+    static LoadOutcome fromText(const FormatRow& format, std::string_view text, IndexLines indexLines,
+                                Timeline timeline = Timeline::Build, LineRanges lineRanges = LineRanges::Skip);
 
     LoadedSubtitles(LoadedSubtitles&&) noexcept = default;
     LoadedSubtitles& operator=(LoadedSubtitles&&) noexcept = default;

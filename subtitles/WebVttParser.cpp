@@ -580,9 +580,11 @@ void WebVttParser::load(subtitles::TextBuffer text, subtitles::CaptionNumbers* n
     if (numbers == nullptr || numbers->buildTimeline) timeline = CaptionTimeline(subtitles);
 }
 
-void WebVttParser::parseText(std::string_view text) {
-    readCues(text, nullptr);
-    timeline = CaptionTimeline(subtitles);
+void WebVttParser::parseText(std::string_view text) { parseText(text, nullptr); }
+
+void WebVttParser::parseText(std::string_view text, subtitles::CaptionNumbers* numbers) {
+    readCues(text, numbers);
+    if (numbers == nullptr || numbers->buildTimeline) timeline = CaptionTimeline(subtitles);
 }
 
 void WebVttParser::readCues(std::string_view text, subtitles::CaptionNumbers* numbers) {

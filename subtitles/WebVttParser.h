@@ -179,6 +179,9 @@ public:
     // UTF-8 made U+FFFD) changes no line and no cue, so it is left to the
     // display text, which is made for one cue at a time.
     void parseText(std::string_view text);
+    // The same, the walk also filling `numbers` when it is not null; the
+    // timeline is built unless `numbers` asks for it later.
+    void parseText(std::string_view text, subtitles::CaptionNumbers* numbers);
 
     // Whether the file had the signature; a file without it has no items.
     bool hasSignature() const { return signature == subtitles::webvtt::Signature::Valid; }

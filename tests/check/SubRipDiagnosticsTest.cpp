@@ -19,7 +19,6 @@
 #include "subtitles/SubRipParser.h"
 #include "subtitles/SubtitleFile.h"
 #include "subtitles/SubtitleItem.h"
-#include "subtitles/TextCleanup.h"
 #include "testing/TempDir.h"
 
 using namespace std::string_literals;
@@ -44,7 +43,8 @@ private:
     std::string mPath;
 };
 
-std::string Published(const std::string& raw) { return RemoveTags(PrepareLineEndings(raw)); }
+// What the stage shows for a caption's raw text: the SubRip row's rule.
+std::string Published(const std::string& raw) { return subtitles::FormatWithCode(FormatSrt)->shownText(raw); }
 
 // The file written to disk and diagnosed from what the loader reads, as the
 // check does it.
@@ -63,7 +63,6 @@ Checked Check(const std::string& bytes, check::ReadingRules rules = check::Readi
     input.text = checked.text;
     input.bytes = checked.bytes;
     input.rules = rules;
-    input.published = Published;
     checked.diagnosis = check::Diagnose(input);
     return checked;
 }
@@ -848,7 +847,6 @@ TEST(Bounds, FindingsBeyondTheKeptOnesAreCounted) {
         check::DiagnosisInput input;
         input.text = text;
         input.bytes = bytes;
-        input.published = Published;
         input.keepPerKind = keep;
         const Diagnosis d = check::Diagnose(input);
         const auto kept = Of(d, Kind::NearMissTiming);

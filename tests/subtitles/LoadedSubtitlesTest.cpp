@@ -231,6 +231,55 @@ TEST(LoadedSubtitlesTest, TakingTheParserKeepsItsItems) {
     EXPECT_EQ(parser->getFormat()->shownText(parser->getSubtitles()[0]->getText()), kExpected[0].shown);
 }
 
+// The value made of a file's text already read is the one the load of the
+// file gives, caption for caption, for every row; and it keeps no view of
+// the text it was made of.
+TEST(LoadedSubtitlesTest, MadeOfTextReadIsTheLoadOfTheFile) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } kFiles[] = {
+        {"show.srt", kFile},
+        {"show.vtt",
+         "WEBVTT\r\n\r\nintro\r\n00:01.000 --> 00:02.500\r\n<i>Hello</i> &amp; there\r\n\r\n"
+         "00:03.000 --> 00:04.000 line:0\r\nA\r\n\r\nB"},
+    };
+    testsupport::TempDir dir;
+    for (const auto& file : kFiles) {
+        SCOPED_TRACE(file.name);
+        const LoadOutcome fromFile = LoadedSubtitles::load(dir.write(file.name, file.bytes), IndexLines::Keep,
+                                                           subtitles::Timeline::Build, LineRanges::Keep);
+        std::string text = subtitles::UniformText(file.bytes);
+        const subtitles::FormatRow* format = subtitles::FindFormat(file.name);
+        ASSERT_NE(format, nullptr);
+        const LoadOutcome fromText =
+            LoadedSubtitles::fromText(*format, text, IndexLines::Keep, subtitles::Timeline::Build, LineRanges::Keep);
+        text.assign(text.size(), '#');
+        ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(fromFile));
+        ASSERT_TRUE(std::holds_alternative<LoadedSubtitles>(fromText));
+        const LoadedSubtitles& expected = std::get<LoadedSubtitles>(fromFile);
+        const LoadedSubtitles& captions = std::get<LoadedSubtitles>(fromText);
+        EXPECT_EQ(&captions.format(), format);
+        ASSERT_EQ(captions.size(), expected.size());
+        ASSERT_EQ(captions.timeline().size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "caption " << i);
+            EXPECT_EQ(captions.startTime(i), expected.startTime(i));
+            EXPECT_EQ(captions.endTime(i), expected.endTime(i));
+            EXPECT_EQ(captions.rawText(i), expected.rawText(i));
+            EXPECT_EQ(captions.indexLine(i), expected.indexLine(i));
+            EXPECT_EQ(captions.lineRange(i).first, expected.lineRange(i).first);
+            EXPECT_EQ(captions.lineRange(i).last, expected.lineRange(i).last);
+            EXPECT_EQ(captions.shownText(i), expected.shownText(i));
+        }
+    }
+    // Text of no caption: no value, whatever the row.
+    const LoadOutcome none = LoadedSubtitles::fromText(*subtitles::FindFormat("a.srt"),
+                                                       "1\n00:00:01.000 --> 00:00:02,000\nA\n\n", IndexLines::Skip);
+    ASSERT_TRUE(std::holds_alternative<LoadFailure>(none));
+    EXPECT_EQ(std::get<LoadFailure>(none), LoadFailure::NoCaptions);
+}
+
 // Index lines as the walk hands them over: those that follow from the one
 // before are not stored, yet every one reads back as written.
 TEST(CaptionNumbersTest, EveryIndexLineReadsBackAsWritten) {
