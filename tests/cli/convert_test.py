@@ -156,6 +156,34 @@ class WebVttOutputTest(FolderTest):
         finally:
             toolcheck.TOOL = saved
 
+    def test_text_of_a_format_without_escapes_shows_the_same_in_webvtt(self):
+        # SBV text is shown as SubRip shows it: "&amp;" and "<v Bob>" are
+        # characters there, so WebVTT must escape them to show them; its
+        # own tags <i>, <b>, <u> stay tags, which the module does not show.
+        cases = [
+            # SBV text, written cue text, shown through the module
+            ("a &amp; b", "a &amp;amp; b", "a &amp; b"),
+            ("a &lt; b", "a &amp;lt; b", "a &lt; b"),
+            ("<v Bob>hi", "&lt;v Bob&gt;hi", "<v Bob>hi"),
+            ("<c.x>hi</c>", "&lt;c.x&gt;hi&lt;/c&gt;", "<c.x>hi</c>"),
+            ("<ruby>a<rt>b</rt></ruby>", "&lt;ruby&gt;a&lt;rt&gt;b&lt;/rt&gt;&lt;/ruby&gt;",
+             "<ruby>a<rt>b</rt></ruby>"),
+            ("<i>it</i> & x > y", "<i>it</i> &amp; x &gt; y", "it & x > y"),
+            ("one\ntwo", "one\ntwo", "one\n              two"),
+        ]
+        for text, written, shown in cases:
+            with self.subTest(text):
+                source = self.write("in.sbv", "0:00:01.000,0:00:02.000\n" + text + "\n")
+                out = os.path.join(self.dir, "out.vtt")
+                if os.path.exists(out):
+                    os.remove(out)
+                code, _, err = self.convert(source, out)
+                self.assertEqual(code, 0, err)
+                self.assertEqual(read(out).decode(), "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\n" + written + "\n")
+                code, at, err = run("at", out, "1.5")
+                self.assertEqual(code, 0, err)
+                self.assertIn("00:00:01.500  " + shown + "\n", at.decode())
+
     def test_subrip_to_webvtt_and_back_gives_what_fix_gives(self):
         # &, <, > and "-->" in the text, tags kept, a brace that is only text.
         source = os.path.join(DATA, "marks.srt")
