@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <variant>
 
 #include "check/LineMap.h"
+#include "platform/Platform.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/WebVttParser.h"
 #include "subtitles/WebVttText.h"
 
@@ -41,6 +46,22 @@ std::string OneLine(std::string_view cueText) {
             out += " / ";
         } else {
             out += c;
+        }
+    }
+    return out;
+}
+
+// A cue's shown text (lines apart by the platform's separator) on one line,
+// joined by " / ".
+std::string ShownOnOneLine(const std::string& shown) {
+    const std::string_view separator(platform::kLineSeparator, platform::kLineSeparatorLength);
+    std::string out;
+    for (std::size_t i = 0; i < shown.size();) {
+        if (shown.compare(i, separator.size(), separator) == 0) {
+            out += " / ";
+            i += separator.size();
+        } else {
+            out += shown[i++];
         }
     }
     return out;
@@ -373,6 +394,16 @@ public:
     }
 
     CheckResult run(std::string_view bytes) {
+        // The cues as the module's load makes them of this text, through the
+        // WebVTT row: their identifiers, times and shown texts are the
+        // diagnosis' cues; its own walk over the blocks finds the faults.
+        const subtitles::LoadOutcome outcome =
+            subtitles::LoadedSubtitles::fromText(*subtitles::FormatWithCode(FormatVtt), text,
+                                                 subtitles::IndexLines::Keep, subtitles::Timeline::WhenAsked);
+        const auto* loaded = std::get_if<subtitles::LoadedSubtitles>(&outcome);
+        if (loaded == nullptr && std::get<subtitles::LoadFailure>(outcome) == subtitles::LoadFailure::OutOfMemory) {
+            throw std::bad_alloc();
+        }
         std::size_t position = 0;
         bool previousWasCue = false;
         std::size_t previousCue = 0;
@@ -409,11 +440,13 @@ public:
                 anyCue = true;
                 CheckedCue cue;
                 cue.position = position;
-                AppendRepairedUtf8(text.substr(block.idBegin, block.idEnd - block.idBegin), cue.identifier);
-                cue.start = block.timing.start;
-                cue.end = block.timing.end;
+                const std::size_t k = position - 1;
+                if (loaded == nullptr || k >= loaded->size()) throw std::logic_error("a cue the load does not make");
+                AppendRepairedUtf8(loaded->indexLine(k), cue.identifier);
+                cue.start = static_cast<long>(loaded->startTime(k));
+                cue.end = static_cast<long>(loaded->endTime(k));
                 cue.timingLine = lines.line(block.timingBegin);
-                cue.shown = OneLine(text.substr(block.textBegin, block.textEnd - block.textBegin));
+                cue.shown = ShownOnOneLine(loaded->shownText(k));
                 if (cue.end <= cue.start) {
                     add("end-not-after-start", Severity::Warning, block.timingBegin, block.timingBegin, position,
                         "cue " + std::to_string(position) + " ends at " + Stamp(cue.end) + ", not after its start " +
