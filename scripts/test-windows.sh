@@ -77,4 +77,15 @@ cmake --build --preset windows
 # Now and then wine fails to start a test program, which then fails at once
 # with no output at all; a test runs a second time before it counts as
 # failed. The same tests run natively and under the sanitizers without this.
-ctest --preset windows --repeat until-pass:2 "$@"
+# Wine may fail the same way while ctest lists a program's tests, which ends
+# the run before any test ran ("Error running test executable"): then the
+# run is made once more; any other failure stands.
+log="$WINEPREFIX/ctest.log"
+status=0
+ctest --preset windows --repeat until-pass:2 "$@" 2>&1 | tee "$log" || status=$?
+if [ "$status" -ne 0 ] && grep -q "Error running test executable" "$log"; then
+    echo "test-windows.sh: wine failed while listing a program's tests; running the suite once more"
+    ctest --preset windows --repeat until-pass:2 "$@"
+    exit $?
+fi
+exit "$status"
