@@ -397,9 +397,8 @@ public:
         // The cues as the module's load makes them of this text, through the
         // WebVTT row: their identifiers, times and shown texts are the
         // diagnosis' cues; its own walk over the blocks finds the faults.
-        const subtitles::LoadOutcome outcome =
-            subtitles::LoadedSubtitles::fromText(*subtitles::FormatWithCode(FormatVtt), text,
-                                                 subtitles::IndexLines::Keep, subtitles::Timeline::WhenAsked);
+        const subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::fromText(
+            *subtitles::FormatWithCode(FormatVtt), text, subtitles::IndexLines::Keep, subtitles::Timeline::WhenAsked);
         const auto* loaded = std::get_if<subtitles::LoadedSubtitles>(&outcome);
         if (loaded == nullptr && std::get<subtitles::LoadFailure>(outcome) == subtitles::LoadFailure::OutOfMemory) {
             throw std::bad_alloc();
