@@ -410,6 +410,31 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
+// What a byte that is not ASCII starts: how many continuation bytes follow
+// it, and the range the first of them must be in (the others are 80 to BF);
+// `needed` is 0 for a byte no sequence starts with.
+struct Utf8Lead {
+    std::size_t needed;
+    unsigned char lower;
+    unsigned char upper;
+};
+
+inline Utf8Lead LeadOf(unsigned char b) {
+    Utf8Lead lead{0, 0x80, 0xBF};
+    if (b >= 0xC2 && b <= 0xDF) {
+        lead.needed = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        lead.needed = 2;
+        if (b == 0xE0) lead.lower = 0xA0;
+        if (b == 0xED) lead.upper = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        lead.needed = 3;
+        if (b == 0xF0) lead.lower = 0x90;
+        if (b == 0xF4) lead.upper = 0x8F;
+    }
+    return lead;
+}
+
 // Cuts the bytes into pieces as the web's UTF-8 decoder reads them and calls
 // `piece(at, length, ok)` for each in order: a character it passes through
 // as it is (ok), or a NUL or a maximal malformed piece that it turns into
@@ -431,23 +456,14 @@ void DecodeUtf8(std::string_view bytes, Piece&& piece) {
             ++i;
             continue;
         }
-        std::size_t needed = 0;
-        unsigned char lower = 0x80, upper = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            needed = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            needed = 2;
-            if (b == 0xE0) lower = 0xA0;
-            if (b == 0xED) upper = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            needed = 3;
-            if (b == 0xF0) lower = 0x90;
-            if (b == 0xF4) upper = 0x8F;
-        } else {
+        const Utf8Lead lead = LeadOf(b);
+        if (lead.needed == 0) {
             piece(i, 1, false);
             ++i;
             continue;
         }
+        const std::size_t needed = lead.needed;
+        unsigned char lower = lead.lower, upper = lead.upper;
         std::size_t j = i + 1;
         std::size_t seen = 0;
         while (seen < needed && j < size && p[j] >= lower && p[j] <= upper) {
@@ -490,23 +506,12 @@ bool IsCleanUtf8(std::string_view bytes) {
             continue;
         }
         // A sequence as DecodeUtf8 reads it: clean when it is whole.
-        std::size_t needed;
-        unsigned char lower = 0x80, upper = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            needed = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            needed = 2;
-            if (b == 0xE0) lower = 0xA0;
-            if (b == 0xED) upper = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            needed = 3;
-            if (b == 0xF0) lower = 0x90;
-            if (b == 0xF4) upper = 0x8F;
-        } else {
-            return false;  // a NUL, a lone continuation byte or a byte no sequence starts with
-        }
+        const Utf8Lead lead = LeadOf(b);
+        // A NUL, a lone continuation byte or a byte no sequence starts with.
+        if (lead.needed == 0) return false;
+        const std::size_t needed = lead.needed;
         if (size - i <= needed) return false;
-        if (p[i + 1] < lower || p[i + 1] > upper) return false;
+        if (p[i + 1] < lead.lower || p[i + 1] > lead.upper) return false;
         for (std::size_t k = 2; k <= needed; ++k) {
             if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
         }
