@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iostream>
 #include <string_view>
-#include <variant>
 
 #include "actor/common/Codes.h"
 #include "check/Encoding.h"
@@ -17,7 +16,6 @@
 #include "cli/PathText.h"
 #include "cli/RepairSteps.h"
 #include "cli/TextEncoding.h"
-#include "platform/Platform.h"
 #include "subtitles/SubtitleFile.h"
 
 namespace cli {
@@ -30,9 +28,9 @@ std::string VttStamp(long ms) {
 }
 
 // The bytes of a UTF-8 file that are not UTF-8, which the loader shows as
-// U+FFFD: false when there are none. `captions`: the file as loaded, with
-// its line ranges (null when the load differs from the diagnosis).
-bool InvalidUtf8(const WebVttLoad& load, std::string_view bytes, const subtitles::LoadedSubtitles* captions,
+// U+FFFD: false when there are none. `cues`: the diagnosis' cues of the
+// file, with the lines each takes.
+bool InvalidUtf8(const WebVttLoad& load, std::string_view bytes, const std::vector<check::webvtt::CheckedCue>& cues,
                  check::webvtt::CheckFinding& f) {
     std::size_t occurrences = 0;
     std::vector<std::size_t> lines;
@@ -59,24 +57,19 @@ bool InvalidUtf8(const WebVttLoad& load, std::string_view bytes, const subtitles
     f.lastLine = lines.back();
     f.message = wording::InvalidUtf8Text(occurrences, lines);
     // The cues whose lines hold them, and what the first of them shows.
-    std::vector<std::size_t> cues;
-    for (std::size_t i = 0; captions != nullptr && i < captions->size(); ++i) {
-        const subtitles::LineRange range = captions->lineRange(i);
-        const auto first = std::lower_bound(lines.begin(), lines.end(), range.first);
-        if (first != lines.end() && *first <= range.last) cues.push_back(i + 1);
+    std::vector<std::size_t> holding;
+    for (const check::webvtt::CheckedCue& c : cues) {
+        const auto first = std::lower_bound(lines.begin(), lines.end(), c.firstLine);
+        if (first != lines.end() && *first <= c.lastLine) holding.push_back(c.position);
     }
     f.effect =
         "WebVTT is UTF-8 only: the actor shows the replacement character U+FFFD (\"\xEF\xBF\xBD\") in their place";
-    if (!cues.empty()) {
-        f.cue = cues.front();
-        std::string shown = captions->shownText(cues.front() - 1);
-        for (std::size_t at = shown.find(platform::kLineSeparator); at != std::string::npos;
-             at = shown.find(platform::kLineSeparator, at + 3)) {
-            shown.replace(at, std::string_view(platform::kLineSeparator).size(), " / ");
-        }
-        f.effect += std::string(cues.size() == 1 ? " in cue " : " in cues ") + wording::NumberList(cues) + ": cue " +
-                    std::to_string(cues.front()) + " shows " + wording::Quote(wording::Clip(shown));
-    } else if (captions != nullptr) {
+    if (!holding.empty()) {
+        f.cue = holding.front();
+        f.effect += std::string(holding.size() == 1 ? " in cue " : " in cues ") + wording::NumberList(holding) +
+                    ": cue " + std::to_string(holding.front()) + " shows " +
+                    wording::Quote(wording::Clip(cues[holding.front() - 1].shown));
+    } else if (!cues.empty()) {
         f.effect += ", in no cue's lines: nothing shown changes";
     }
     // The encoding is the user's to name: fix does not convert a WebVTT
@@ -105,9 +98,6 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
     const check::ReadOutcome read = check::ReadFileBytes(load.resolved, bytes);
     check::webvtt::CheckResult result;
     bool diagnosed = false;
-    // The file as the actor's loader reads it: the text each cue shows.
-    subtitles::LoadOutcome loaded = subtitles::LoadFailure::Unopenable;
-    const subtitles::LoadedSubtitles* captions = nullptr;
     if (read == check::ReadOutcome::Read) {
         // A file in UTF-16 or UTF-32 is diagnosed as the UTF-8 that fix
         // makes of it, as a SubRip file is.
@@ -119,10 +109,6 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         const std::string text = subtitles::UniformText(bytes);
         result = check::webvtt::Diagnose(text, bytes);
         diagnosed = true;
-        loaded = subtitles::LoadedSubtitles::load(load.resolved, subtitles::IndexLines::Skip,
-                                                  subtitles::Timeline::WhenAsked, subtitles::LineRanges::Keep);
-        captions = std::get_if<subtitles::LoadedSubtitles>(&loaded);
-        if (captions != nullptr && captions->size() != result.cues.size()) captions = nullptr;
         // A certain repair is worded as the edits `cuewright fix` applies.
         for (check::webvtt::CheckFinding& f : result.findings) {
             if (f.edits.empty()) continue;
@@ -143,7 +129,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
                 std::to_string(load.error);
             f.fix = "convert it to UTF-8 (cuewright fix does this)";
             result.findings.insert(result.findings.begin(), std::move(f));
-        } else if (check::webvtt::CheckFinding f; InvalidUtf8(load, bytes, captions, f)) {
+        } else if (check::webvtt::CheckFinding f; InvalidUtf8(load, bytes, result.cues, f)) {
             auto after = std::find_if(result.findings.begin(), result.findings.end(),
                                       [&](const check::webvtt::CheckFinding& g) { return g.line > f.line; });
             result.findings.insert(after, std::move(f));
@@ -201,7 +187,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         w.key("signature");
         w.value(result.signature);
         // The captions as SubRip's check lists them, with the text the
-        // actor publishes for each: the loader's, by the format's rule.
+        // actor publishes for each: the load's, by the format's rule.
         w.key("captions");
         if (diagnosed) {
             w.beginArray();
@@ -211,7 +197,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
                 w.key("timingLine");
                 w.value(c.timingLine);
                 w.key("text");
-                w.value(captions != nullptr ? captions->shownText(c.position - 1) : c.shown);
+                w.value(c.published);
                 w.endObject();
             }
             w.endArray();

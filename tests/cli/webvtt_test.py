@@ -124,6 +124,22 @@ class WebVttTest(unittest.TestCase):
         with open(fixed, "rb") as f:
             self.assertEqual(f.read(), content)
 
+    def test_a_wide_files_captions_are_those_of_its_text_in_utf8(self):
+        # The captions a check lists for a UTF-16 file are those of the text
+        # it holds: each cue's text as the actor publishes it, line break
+        # included, as for the same text stored as UTF-8.
+        text = "WEBVTT\n\n1\n00:01.000 --> 00:02.000\nTwo lines\nof <i>text</i>\n"
+        documents = []
+        for name, data in (("utf8.vtt", text.encode("utf-8")), ("utf16.vtt", text.encode("utf-16"))):
+            path = os.path.join(self.tmp.name, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            documents.append(toolcheck.check_json(path)[1])
+        self.assertEqual(documents[1]["findings"][0]["kind"], "utf-16")
+        self.assertEqual(len(documents[0]["captions"]), 1)
+        self.assertNotIn(" / ", documents[0]["captions"][0]["text"])
+        self.assertEqual(documents[1]["captions"], documents[0]["captions"])
+
     def test_check_of_a_file_without_signature_exits_2(self):
         code, out, err = run("check", os.path.join(self.tmp.name, "plain.vtt"))
         self.assertEqual(code, 2, err)
