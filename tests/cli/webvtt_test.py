@@ -223,6 +223,27 @@ class WebVttFixTest(toolcheck.FolderTest):
                                  for a in report["applied"] if a["pass"] == 1)
                 self.assertEqual(applied, listed)
 
+    def test_remaining_lists_what_check_finds_in_the_result(self):
+        # fix --json lists what it leaves as SubRip's does (kind, line and
+        # severity of each warning and error), and that is what check finds
+        # in the file it wrote: bytes that are not UTF-8 included.
+        latin = self.write("latin.vtt", b"WEBVTT\n\n1\n00:01,000 --> 00:02.000\nCaf\xe9\n\n"
+                                        b"2\n00:03.000 --> 00:04.000\n{\\an8}Top\n")
+        for path in fixtures() + [latin]:
+            with self.subTest(os.path.basename(path)):
+                target = os.path.join(self.dir, "out.vtt")
+                code, out, err = toolcheck.run("fix", path, "-o", target, "--json")
+                if code == 2:
+                    continue
+                report = json.loads(out)
+                _, document, _ = toolcheck.check_json(target)
+                found = [{"kind": f["kind"], "line": f["line"], "severity": f["severity"]}
+                         for f in document["findings"] if f["severity"] != "note"]
+                self.assertEqual(report["remaining"], found)
+                self.assertEqual(code, 1 if found else 0, err)
+        self.assertEqual([(r["kind"], r["line"]) for r in report["remaining"]],
+                         [("invalid-utf-8", 5), ("subrip-markup", 9)])
+
     def test_a_wide_file_is_named_and_fix_makes_it_utf8_as_for_srt(self):
         # WebVTT is UTF-8 only: the module shows nothing of these. check names
         # the encoding, then the findings of the text as UTF-8; fix converts
