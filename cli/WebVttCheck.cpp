@@ -30,7 +30,7 @@ std::string VttStamp(long ms) {
 // The bytes of a UTF-8 file that are not UTF-8, which the loader shows as
 // U+FFFD: false when there are none. `cues`: the diagnosis' cues of the
 // file, with the lines each takes.
-bool InvalidUtf8(const std::string& file, std::string_view bytes, const std::vector<check::webvtt::CheckedCue>& cues,
+bool InvalidUtf8(const std::string& path, std::string_view bytes, const std::vector<check::webvtt::CheckedCue>& cues,
                  check::webvtt::CheckFinding& f) {
     std::size_t occurrences = 0;
     std::vector<std::size_t> lines;
@@ -81,21 +81,21 @@ bool InvalidUtf8(const std::string& file, std::string_view bytes, const std::vec
                         : EncodingUncertain(guess)) +
             "; cuewright fix does not convert a WebVTT file from another encoding: convert it with cuewright "
             "convert " +
-            file + " -o OUT.vtt --encoding NAME, of the one whose line reads right" +
+            ShellWord(path) + " -o OUT.vtt --encoding NAME, of the one whose line reads right" +
             (choices.empty() ? "" : " (" + choices + ")");
     return true;
 }
 
 }  // namespace
 
-void CompleteWebVttFindings(const std::string& file, std::string_view bytes, check::webvtt::CheckResult& result) {
+void CompleteWebVttFindings(const std::string& path, std::string_view bytes, check::webvtt::CheckResult& result) {
     for (check::webvtt::CheckFinding& f : result.findings) {
         if (f.edits.empty()) continue;
         std::string fix;
         for (const check::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + wording::EditText(e);
         f.fix = fix + " (cuewright fix does this)";
     }
-    if (check::webvtt::CheckFinding f; InvalidUtf8(file, bytes, result.cues, f)) {
+    if (check::webvtt::CheckFinding f; InvalidUtf8(path, bytes, result.cues, f)) {
         auto after = std::find_if(result.findings.begin(), result.findings.end(),
                                   [&](const check::webvtt::CheckFinding& g) { return g.line > f.line; });
         result.findings.insert(after, std::move(f));
@@ -123,7 +123,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         const std::string text = subtitles::UniformText(bytes);
         result = check::webvtt::Diagnose(text, bytes);
         diagnosed = true;
-        CompleteWebVttFindings(load.file, bytes, result);
+        CompleteWebVttFindings(load.resolved, bytes, result);
         if (decoded) {
             check::webvtt::CheckFinding f;
             f.kind = wide == check::Encoding::Utf16LE || wide == check::Encoding::Utf16BE ? "utf-16" : "utf-32";

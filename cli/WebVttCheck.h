@@ -22,10 +22,10 @@ struct WebVttLoad {
 // Completes the diagnosis of a WebVTT file's UTF-8 bytes with what the tool
 // adds to it: each certain repair worded as the edits `cuewright fix`
 // applies, and the bytes that are not UTF-8 (invalid-utf-8, in line order),
-// which the loader shows as U+FFFD. `file` is the name as given, for the
-// command a finding suggests. check reports these findings; fix lists those
+// which the loader shows as U+FFFD. `path` is the path the actor opens, for
+// the command a finding suggests. check reports these findings; fix lists those
 // its repairs leave.
-void CompleteWebVttFindings(const std::string& file, std::string_view bytes, check::webvtt::CheckResult& result);
+void CompleteWebVttFindings(const std::string& path, std::string_view bytes, check::webvtt::CheckResult& result);
 
 // Whether `check` and `fix` take `resolved` for a WebVTT file: its name ends
 // in ".vtt", as the loader chooses.

@@ -9,6 +9,8 @@ NAME.fixed.vtt (none where fix refuses).
 import glob
 import json
 import os
+import shlex
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -139,6 +141,31 @@ class WebVttTest(unittest.TestCase):
         self.assertEqual(len(documents[0]["captions"]), 1)
         self.assertNotIn(" / ", documents[0]["captions"][0]["text"])
         self.assertEqual(documents[1]["captions"], documents[0]["captions"])
+
+    def test_the_convert_command_check_suggests_runs_as_pasted(self):
+        # A name with a space and a quote, given as it is and through
+        # --folder: the command in the fix runs in a shell as printed, with
+        # only OUT.vtt and NAME filled in.
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        name = "it's act 1.vtt"
+        with open(os.path.join(folder.name, name), "wb") as f:
+            f.write(b"WEBVTT\n\n00:01.000 --> 00:02.000\nCaf\xe9 cr\xe8me\n")
+        for where, args in ((folder.name, [name]), (self.tmp.name, ["--folder", folder.name, name])):
+            with self.subTest(args=args):
+                _, out, err = run("check", *args, cwd=where)
+                fix = [l for l in out.splitlines() if l.startswith("    fix:    ") and "convert" in l]
+                self.assertEqual(len(fix), 1, out + err)
+                command = fix[0].split("convert it with ", 1)[1].split(", of the one", 1)[0]
+                self.assertTrue(command.startswith("cuewright convert "), command)
+                target = os.path.join(where, "out.vtt")
+                command = command.replace("cuewright", shlex.quote(os.path.abspath(toolcheck.TOOL)), 1)
+                command = command.replace(" OUT.vtt ", " out.vtt ").replace("NAME", "WINDOWS-1252")
+                result = subprocess.run(["sh", "-c", command], cwd=where, capture_output=True)
+                self.assertEqual(result.returncode, 0, (command, result.stderr))
+                with open(target, "rb") as f:
+                    self.assertIn("Café crème".encode("utf-8"), f.read())
+                os.remove(target)
 
     def test_check_of_a_file_without_signature_exits_2(self):
         code, out, err = run("check", os.path.join(self.tmp.name, "plain.vtt"))
