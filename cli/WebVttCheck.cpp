@@ -12,9 +12,9 @@
 #include "cli/CheckWording.h"
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
+#include "cli/InputDecoding.h"
 #include "cli/JsonWriter.h"
 #include "cli/PathText.h"
-#include "cli/RepairSteps.h"
 #include "cli/TextEncoding.h"
 #include "subtitles/SubtitleFile.h"
 
