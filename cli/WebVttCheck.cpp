@@ -172,21 +172,12 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
     if (json) {
         std::string out;
         JsonWriter w(out);
-        w.beginObject();
-        w.key("file");
-        w.value(Utf8OfArgument(load.file));
-        w.key("path");
-        w.value(Utf8OfArgument(load.resolved));
+        CheckDocumentStartJson(w, load.file, load.resolved);
         w.key("format");
         w.value("webvtt");
         w.key("actor");
         w.beginObject();
-        w.key("count");
-        w.value(load.count);
-        w.key("error");
-        w.value(load.error);
-        w.key("errorName");
-        w.value(load.errorName);
+        ActorLoadJson(w, load.count, load.error, load.errorName);
         w.endObject();
         w.key("signature");
         w.value(result.signature);
@@ -211,12 +202,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         w.key("findings");
         w.beginArray();
         for (const check::webvtt::CheckFinding& f : result.findings) {
-            w.beginObject();
-            w.key("kind");
-            w.value(f.kind);
-            w.key("severity");
-            w.value(check::webvtt::SeverityName(f.severity));
-            FindingLinesJson(w, f.line, f.lastLine);
+            FindingStartJson(w, f.kind, check::webvtt::SeverityName(f.severity), f.line, f.lastLine);
             w.key("cue");
             if (f.cue != 0)
                 w.value(f.cue);
@@ -224,39 +210,19 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
                 w.null();
             w.key("message");
             w.value(f.message);
-            w.key("effect");
-            w.value(f.effect);
-            w.key("fix");
-            w.value(f.fix);
-            w.key("excerpt");
-            w.value(f.excerpt);
-            FindingEditsJson(w, f.edits);
+            FindingRepairJson(w, f.effect, f.fix, f.excerpt, f.edits);
             w.key("captions");
             w.beginArray();
             if (f.cue != 0 && f.cue <= result.cues.size()) {
                 const check::webvtt::CheckedCue& c = result.cues[f.cue - 1];
-                w.beginObject();
-                CaptionIdentityJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end);
-                w.key("line");
-                w.value(c.timingLine);
-                w.endObject();
+                CaptionRefJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end,
+                               c.timingLine);
             }
             w.endArray();
             w.endObject();
         }
         w.endArray();
-        w.key("summary");
-        w.beginObject();
-        w.key("errors");
-        w.value(errors);
-        w.key("warnings");
-        w.value(warnings);
-        w.key("notes");
-        w.value(notes);
-        w.endObject();
-        w.key("exitStatus");
-        w.value(status);
-        w.endObject();
+        CheckDocumentEndJson(w, errors, warnings, notes, status);
         std::cout << out;
     } else {
         std::cout << "check " << ForTerminal(load.file) << '\n';
