@@ -18,13 +18,14 @@ TEST(ShellWord, QuotesWhatTheShellWouldReadOtherwise) {
     const Case cases[] = {
         {"show.vtt", "show.vtt"},
         {"-x.vtt", "./-x.vtt"},
-        {"", "''"},
 #if defined(_WIN32)
+        {"", "\"\""},
         {"C:\\shows\\act 1.vtt", "\"C:\\shows\\act 1.vtt\""},
         {"it's.vtt", "\"it's.vtt\""},
         {"a,b=c.vtt", "\"a,b=c.vtt\""},
         {"a&b.vtt", "\"a&b.vtt\""},
 #else
+        {"", "''"},
         {"/shows/act-1_v2.vtt", "/shows/act-1_v2.vtt"},
         {"it's a.vtt", "'it'\\''s a.vtt'"},
         {"$HOME `x` \"q\" \\ ;|&*?!.vtt", "'$HOME `x` \"q\" \\ ;|&*?!.vtt'"},
