@@ -106,8 +106,8 @@ bool CommandLineWords(std::vector<std::string>& words, std::string& problem) {
         // The program's own name is not a word the tool reads.
         if (!Narrowed(wide[i], word) && i > 0 && problem.empty()) {
             problem = "\"" + word + "\" has characters that this system's code page (" + std::to_string(GetACP()) +
-                      ") cannot hold, where '?' stands; Windows 10 version 1903 and later give the tool UTF-8, "
-                      "which holds them";
+                      ") cannot hold ('?' stands for each); Windows 10 version 1903 and later give the tool UTF-8, "
+                      "which holds every name";
         }
         words.push_back(std::move(word));
     }
