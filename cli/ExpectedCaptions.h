@@ -1,6 +1,7 @@
 // What `convert` and `shift` prove of the file they write, beyond what the
 // module's load of it shows: every caption at the times it was moved or
-// converted to, with the text its source gave it.
+// converted to, with the text its source gave it; and `fix` of a WebVTT
+// file, each cue its repair gives.
 #pragma once
 
 #include <cstddef>

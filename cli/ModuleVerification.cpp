@@ -1,9 +1,7 @@
 #include "cli/ModuleVerification.h"
 
 #include <algorithm>
-#include <new>
 #include <optional>
-#include <variant>
 
 #include "actor/Properties.h"
 #include "check/LineMap.h"
