@@ -1,5 +1,6 @@
 #include "convert/WebVttWriter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -34,7 +35,10 @@ void ForEachCueTextPiece(std::string_view line, Emit&& emit) {
         } else if (c == '&') {
             emit(std::string_view("&amp;"));
         } else {
-            emit(line.substr(i, 1));
+            // The characters up to the next that is written otherwise, at once.
+            const std::size_t next = std::min(line.find_first_of("<>&", i), line.size());
+            emit(line.substr(i, next - i));
+            i = next - 1;
         }
     }
 }
@@ -70,7 +74,7 @@ std::string WriteWebVtt(const std::vector<Caption>& captions) {
     std::size_t size = kSignature.size();
     for (const Caption& c : captions) {
         CheckWritableTimes(c);
-        size += 1 + WebVttStamp(c.start).size() + 5 + WebVttStamp(c.end).size() + 1;
+        size += 1 + kClockStampBytes + 5 + kClockStampBytes + 1;
         for (const std::string& line : c.lines) {
             if (line.empty() || line.find_first_of("\r\n") != std::string::npos) {
                 throw ReadError(c.line, "a line of its text is empty or holds a line break, which ends a WebVTT cue");
@@ -83,9 +87,9 @@ std::string WriteWebVtt(const std::vector<Caption>& captions) {
     out += kSignature;
     for (const Caption& c : captions) {
         out += '\n';
-        out += WebVttStamp(c.start);
+        AppendClockStamp(c.start, '.', out);
         out += " --> ";
-        out += WebVttStamp(c.end);
+        AppendClockStamp(c.end, '.', out);
         out += '\n';
         for (const std::string& line : c.lines) {
             AppendCueLine(c, line, &out);
