@@ -422,7 +422,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     // Read.
     std::string bytes;
     if (!ReadInput(options.file, bytes, problem)) return Refuse(options, problem);
-    if (IsWebVttName(options.file)) return FixWebVtt(common, options, bytes);
+    if (!options.subRip && IsWebVttName(options.file)) return FixWebVtt(common, options, bytes);
 
     // Decode: everything after works on UTF-8.
     Decoded decoded;

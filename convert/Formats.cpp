@@ -37,6 +37,20 @@ bool IsSubRipTiming(std::string_view line) {
     return left.size() >= 8 && Digit(left.back()) && left.find(':') != std::string_view::npos;
 }
 
+// A timing line of SubRip's own: one of its stamps has SubRip's ','
+// before the milliseconds, which a WebVTT stamp never has.
+bool HasSubRipComma(std::string_view line) {
+    const std::size_t arrow = line.find("-->");
+    const std::string_view left = Trim(line.substr(0, arrow));
+    std::string_view right = Trim(line.substr(arrow + 3));
+    right = right.substr(0, right.find_first_of(" \t"));
+    for (const std::string_view stamp : {left, right}) {
+        const std::size_t last = stamp.find_last_not_of("0123456789");
+        if (last != std::string_view::npos && last + 1 < stamp.size() && stamp[last] == ',') return true;
+    }
+    return false;
+}
+
 bool IsClockPair(std::string_view line, std::size_t hourDigits, std::size_t fractionDigits) {
     const std::size_t comma = line.find(',');
     if (comma == std::string_view::npos) return false;
@@ -44,7 +58,9 @@ bool IsClockPair(std::string_view line, std::size_t hourDigits, std::size_t frac
            ParseClock(line.substr(comma + 1), hourDigits, '.', fractionDigits);
 }
 
-std::vector<Format> ByExtension(std::string_view name) {
+}  // namespace
+
+std::vector<Format> FormatsOfName(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
     const std::string_view ext = name.substr(dot + 1);
@@ -55,8 +71,6 @@ std::vector<Format> ByExtension(std::string_view name) {
     if (EqualsNoCase(ext, "vtt")) return {Format::WebVtt};
     return {};
 }
-
-}  // namespace
 
 const char* FormatName(Format format) {
     switch (format) {
@@ -90,6 +104,7 @@ Detection DetectFormat(std::string_view text, std::string_view fileName) {
     const std::vector<std::string_view> lines = SplitLines(text);
     bool seen[6] = {};
     auto mark = [&](Format f) { seen[static_cast<int>(f)] = true; };
+    bool subRipComma = false;
     std::size_t looked = 0;
     for (std::size_t k = 0; k < lines.size() && looked < kLinesLooked; ++k) {
         const std::string_view line = Trim(lines[k]);
@@ -102,9 +117,13 @@ Detection DetectFormat(std::string_view text, std::string_view fileName) {
         if (EqualsNoCase(line, "[INFORMATION]") || IsClockPair(line, 2, 2)) mark(Format::SubViewer);
         if (IsClockPair(line, 0, 3)) mark(Format::Sbv);
         if (IsMicroDvdLine(line)) mark(Format::MicroDvd);
-        if (IsSubRipTiming(line)) mark(Format::SubRip);
+        if (IsSubRipTiming(line)) {
+            mark(Format::SubRip);
+            subRipComma = subRipComma || HasSubRipComma(line);
+        }
     }
     Detection detection;
+    detection.named = FormatsOfName(fileName);
     for (Format f : kAll) {
         if (seen[static_cast<int>(f)]) detection.candidates.push_back(f);
     }
@@ -114,12 +133,18 @@ Detection DetectFormat(std::string_view text, std::string_view fileName) {
         detection.format = detection.candidates.front();
     } else if (detection.candidates.size() > 1) {
         std::vector<Format> both;
-        for (Format f : ByExtension(fileName)) {
+        for (Format f : detection.named) {
             if (std::find(detection.candidates.begin(), detection.candidates.end(), f) != detection.candidates.end()) {
                 both.push_back(f);
             }
         }
         if (both.size() == 1) detection.format = both.front();
+    }
+    // SubRip's timing lines with WebVTT's stamps, in a file named .vtt: a
+    // WebVTT file that lost its first line reads so too.
+    if (detection.format == Format::SubRip && !subRipComma && detection.named == std::vector<Format>{Format::WebVtt}) {
+        detection.format.reset();
+        detection.nameNotRuledOut = true;
     }
     return detection;
 }

@@ -22,13 +22,24 @@ std::string FormatNames();
 struct Detection {
     std::optional<Format> format;    // the one the file is in, when certain
     std::vector<Format> candidates;  // what its content looks like (several: ambiguous; none: unknown)
+    std::vector<Format> named;       // what the file's name says (the end of it), when it says one
+    // The content fits `candidates` alone, and yet the name's format is not
+    // ruled out: a file named .vtt without its "WEBVTT" line, whose timing
+    // lines have a '.' before the milliseconds, as WebVTT writes them, and
+    // never SubRip's ','. The format is then left empty.
+    bool nameNotRuledOut = false;
 };
+
+// The formats a file's name says, by the end of it: one, two for ".sub"
+// (MicroDVD and SubViewer), none for any other end.
+std::vector<Format> FormatsOfName(std::string_view fileName);
 
 // Which format the text is in, by its content: the signature lines each
 // format has (a section header, the shape of its timing lines). Where the
 // content fits more than one, the extension of `fileName` decides among
-// them; where it fits none, or the extension does not settle it, the
-// format is left empty.
+// them; where it fits none, or the extension does not settle it, or the
+// content does not rule out the extension's own format, the format is left
+// empty.
 Detection DetectFormat(std::string_view text, std::string_view fileName);
 
 }  // namespace convert

@@ -75,6 +75,41 @@ class ConvertTest(FolderTest):
         self.assertEqual(code, 0, err)
         self.assertEqual(captions(out + "2.srt"), [(3000, 4000, "Clock")])
 
+    def test_a_name_of_the_other_format(self):
+        subrip = srt([(1000, 2000, ["One"]), (3000, 4000, ["Two"])])
+        webvtt = "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nOne\n\n00:00:03.000 --> 00:00:04.000\nTwo\n"
+        # WebVTT's stamps and no "WEBVTT" line: SubRip with near misses, or
+        # WebVTT that lost its first line.
+        headless = webvtt[len("WEBVTT\n\n"):]
+        cases = [
+            # input name, its content, output name, what the name says
+            ("subrip.vtt", subrip, "out.srt", "vtt"),
+            ("subrip.vtt", subrip, "out.vtt", "vtt"),
+            ("webvtt.srt", webvtt, "out.srt", "srt"),
+            ("webvtt.srt", webvtt, "out.vtt", "srt"),
+            ("headless.srt", headless, "out.srt", None),  # the name settles it: fix's repair of the stamps
+        ]
+        for name, content, out_name, named in cases:
+            with self.subTest(name=name, out=out_name):
+                path, out = self.write(name, content), os.path.join(self.dir, out_name)
+                code, _, err = run("convert", path, "-o", out)
+                self.assertEqual(code, 0, err)
+                self.assertEqual(read(out).decode(), subrip if out_name.endswith(".srt") else webvtt)
+                if named:
+                    self.assertIn(" by its content; its name says %s\n" % named, err)
+                os.remove(out)
+        # Named .vtt, the content does not settle it: refused, with both readings.
+        path, out = self.write("headless.vtt", headless), os.path.join(self.dir, "out.srt")
+        code, _, err = run("convert", path, "-o", out)
+        self.assertEqual(code, 2, err)
+        self.assertIn("headless.vtt may be SubRip, by its content, or WebVTT, by its name", err)
+        self.assertIn("name the format with --from srt", err)
+        self.assertNotIn("cuewright fix:", err)
+        self.assertFalse(os.path.exists(out))
+        code, _, err = run("convert", path, "-o", out, "--from", "srt")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out).decode(), subrip)
+
     def test_subrip_is_normalised_as_fix_does(self):
         spoilt = self.write("spoilt.srt", "1\n00:00:01.000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n")
         code, fixed, err = run("fix", spoilt)
