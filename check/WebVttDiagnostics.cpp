@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <new>
 #include <stdexcept>
 #include <variant>
 
 #include "check/LineMap.h"
 #include "platform/Platform.h"
+#include "subtitles/ClockStamp.h"
 #include "subtitles/SubtitleFile.h"
 #include "subtitles/WebVttParser.h"
 #include "subtitles/WebVttText.h"
@@ -29,13 +29,6 @@ using subtitles::webvtt::Signature;
 using subtitles::webvtt::TimingFault;
 using subtitles::webvtt::TimingLine;
 namespace {
-
-std::string Stamp(long ms) {
-    char out[32];
-    const long h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
-    std::snprintf(out, sizeof out, "%02ld:%02ld:%02ld.%03ld", h, m, s, f);
-    return out;
-}
 
 // What the stage shows, its lines joined by " / " for one line of a report.
 std::string OneLine(std::string_view cueText) {
@@ -453,8 +446,8 @@ public:
                 cue.lastLine = range.last;
                 if (cue.end <= cue.start) {
                     add("end-not-after-start", Severity::Warning, block.timingBegin, block.timingBegin, position,
-                        "cue " + std::to_string(position) + " ends at " + Stamp(cue.end) + ", not after its start " +
-                            Stamp(cue.start),
+                        "cue " + std::to_string(position) + " ends at " + subtitles::ClockStamp(cue.end, '.') +
+                            ", not after its start " + subtitles::ClockStamp(cue.start, '.'),
                         "never shown: a cue shows from its start up to its end", "correct one of the two times");
                 }
                 // Words with a space between them, where the other cues have numbers,

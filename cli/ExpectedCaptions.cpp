@@ -9,7 +9,7 @@
 
 #include "cli/PathText.h"
 #include "cli/Session.h"
-#include "convert/SubRipWriter.h"
+#include "subtitles/ClockStamp.h"
 #include "subtitles/SubtitleFile.h"
 
 namespace cli {
@@ -58,8 +58,9 @@ bool MatchesCaption(std::size_t k, long start, long end, const std::string& show
     const std::string which =
         "caption " + std::to_string(k + 1) + " (" + sourceName + " " + std::to_string(e.source) + " of " + origin + ")";
     if (start != e.start || end != e.end) {
-        problem = which + " would play from " + convert::SubRipStamp(start) + " to " + convert::SubRipStamp(end) +
-                  ", not " + convert::SubRipStamp(e.start) + " to " + convert::SubRipStamp(e.end);
+        problem = which + " would play from " + subtitles::ClockStamp(start, ',') + " to " +
+                  subtitles::ClockStamp(end, ',') + ", not " + subtitles::ClockStamp(e.start, ',') + " to " +
+                  subtitles::ClockStamp(e.end, ',');
         return false;
     }
     if (ShownHash(shown) != e.shown) {

@@ -3,7 +3,6 @@
 // line ends, no cue identifiers.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +10,6 @@
 #include "convert/Caption.h"
 
 namespace convert {
-
-// HH:MM:SS.mmm for 0 <= milliseconds <= kMaxWritableMSec.
-std::string WebVttStamp(std::int64_t milliseconds);
 
 // A caption line as WebVTT cue text: the tags <i>, </i>, <b>, </b>, <u> and
 // </u> stay tags; every other '<', '>' and '&' is written as a character
