@@ -1,6 +1,5 @@
 #include "cli/ExpectedCaptions.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -79,22 +78,6 @@ std::string CountProblem(std::size_t loaded, const std::vector<ExpectedCaption>&
                    origin;
     }
     return problem;
-}
-
-bool MatchesExpected(const check::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
-                     const std::string& sourceName, std::string& problem) {
-    const std::vector<check::Caption>& captions = written.captions;
-    const std::size_t n = std::min(captions.size(), expected.size());
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!MatchesCaption(k, captions[k].start, captions[k].end, captions[k].shown, expected[k], sourceName,
-                            kFromTheInput, problem))
-            return false;
-    }
-    if (captions.size() != expected.size()) {
-        problem = CountProblem(captions.size(), expected, sourceName, kFromTheInput);
-        return false;
-    }
-    return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
