@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <string_view>
 
 namespace report {
@@ -16,8 +17,8 @@ using nlohmann::json;
 // Members of check's document the page does not show: skipped while
 // reading, so a large file's document costs less memory.
 bool Unused(const std::string& key) {
-    return key == "details" || key == "edits" || key == "excerpt" || key == "effect" || key == "start" ||
-           key == "end" || key == "indexLine" || key == "printed";
+    return key == "edits" || key == "excerpt" || key == "start" || key == "end" || key == "indexLine" ||
+           key == "printed";
 }
 
 json Parse(const std::string& text) {
@@ -96,6 +97,34 @@ std::string HtmlEscaped(std::string_view text) {
     return out;
 }
 
+// Whether `cuewright fix` makes a finding's repair: check says so in the
+// fix's own words, the mark fix's help names as the one it acts on.
+bool RepairedByFix(const std::string& fix) { return fix.find("(cuewright fix does this") != std::string::npos; }
+
+// The file as a word to paste into the shell the report was made in: bare
+// when it holds nothing the shell reads, quoted otherwise; a name that
+// would read as an option starts with the current folder.
+std::string ShellWord(std::string path) {
+    if (!path.empty() && path[0] == '-') path = "./" + path;
+#if defined(_WIN32)
+    // A Windows name holds no '"'; cmd and PowerShell both take it quoted.
+    const bool bare = path.find_first_of(" &()[]{}^=;!'+,`~%$@#") == std::string::npos;
+    return bare && !path.empty() ? path : "\"" + path + "\"";
+#else
+    bool bare = !path.empty();
+    for (unsigned char c : path) {
+        if (!(std::isalnum(c) || c >= 0x80 || std::string_view("_-./+,:@%=").find(static_cast<char>(c)) !=
+                                                   std::string_view::npos)) {
+            bare = false;
+        }
+    }
+    if (bare) return path;
+    std::string quoted = "'";
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+#endif
+}
+
 std::string Fill(const char* templ, const std::string& title, const std::string& data) {
     std::string page = templ;
     const size_t t = page.find("@TITLE@");
@@ -127,6 +156,7 @@ std::string FilePage(const std::string& checkJson, FileRow& row) {
     data["encoding"] = EncodingOf(check);
     data["summary"] = {{"errors", row.errors}, {"warnings", row.warnings}, {"notes", row.notes}};
     data["exitStatus"] = row.exitStatus;
+    data["shellFile"] = ShellWord(data["file"].get<std::string>());
 
     // The captions the module loaded, in file order, as columns. A file the
     // actor reports an error for has none loaded, whatever its text holds.
@@ -157,11 +187,22 @@ std::string FilePage(const std::string& checkJson, FileRow& row) {
             for (const json& ref : *refs) positions.push_back(Get<int64_t>(ref, "position"));
         }
         const json& at = Member(f, "line");
+        const std::string fix = Get<std::string>(f, "fix");
+        json details = json::array();
+        const auto given = f.find("details");
+        if (given != f.end() && given->is_array()) {
+            for (const json& d : *given) {
+                if (d.is_string()) details.push_back(d);
+            }
+        }
         findings.push_back({{"kind", Get<std::string>(f, "kind")},
                             {"severity", Get<std::string>(f, "severity")},
                             {"line", at.is_number() ? at : json(nullptr)},
                             {"message", Get<std::string>(f, "message")},
-                            {"fix", Get<std::string>(f, "fix")},
+                            {"effect", f.value("effect", "")},
+                            {"details", std::move(details)},
+                            {"fix", fix},
+                            {"byFix", RepairedByFix(fix)},
                             {"captions", std::move(positions)}});
     }
     data["findings"] = std::move(findings);
