@@ -102,10 +102,8 @@ std::string HtmlEscaped(std::string_view text) {
 bool RepairedByFix(const std::string& fix) { return fix.find("(cuewright fix does this") != std::string::npos; }
 
 // The file as a word to paste into the shell the report was made in: bare
-// when it holds nothing the shell reads, quoted otherwise; a name that
-// would read as an option starts with the current folder.
-std::string ShellWord(std::string path) {
-    if (!path.empty() && path[0] == '-') path = "./" + path;
+// when it holds nothing the shell reads, quoted otherwise.
+std::string ShellWord(const std::string& path) {
 #if defined(_WIN32)
     // A Windows name holds no '"'; cmd and PowerShell both take it quoted.
     const bool bare = path.find_first_of(" &()[]{}^=;!'+,`~%$@#") == std::string::npos;
