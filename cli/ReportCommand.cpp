@@ -285,7 +285,7 @@ int Report(const CommonOptions& common, const ReportOptions& options) {
             Checked checked = RunCheck(self, common, options.files[i]);
             int status = checked.status;
             try {
-                const std::string page = report::FilePage(checked.document, row);
+                const std::string page = report::FilePage(checked.document, ShellWord(Utf8Of(options.files[i])), row);
                 std::string().swap(checked.document);
                 const fs::path target = many ? options.outDir / pages[i] : pages[i];
                 if (!WriteFile(target, page)) {

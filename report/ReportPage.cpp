@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
 #include <string_view>
 
 namespace report {
@@ -101,28 +100,6 @@ std::string HtmlEscaped(std::string_view text) {
 // fix's own words, the mark fix's help names as the one it acts on.
 bool RepairedByFix(const std::string& fix) { return fix.find("(cuewright fix does this") != std::string::npos; }
 
-// The file as a word to paste into the shell the report was made in: bare
-// when it holds nothing the shell reads, quoted otherwise.
-std::string ShellWord(const std::string& path) {
-#if defined(_WIN32)
-    // A Windows name holds no '"'; cmd and PowerShell both take it quoted.
-    const bool bare = path.find_first_of(" &()[]{}^=;!'+,`~%$@#") == std::string::npos;
-    return bare && !path.empty() ? path : "\"" + path + "\"";
-#else
-    bool bare = !path.empty();
-    for (unsigned char c : path) {
-        if (!(std::isalnum(c) || c >= 0x80 || std::string_view("_-./+,:@%=").find(static_cast<char>(c)) !=
-                                                   std::string_view::npos)) {
-            bare = false;
-        }
-    }
-    if (bare) return path;
-    std::string quoted = "'";
-    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-#endif
-}
-
 std::string Fill(const char* templ, const std::string& title, const std::string& data) {
     std::string page = templ;
     const size_t t = page.find("@TITLE@");
@@ -134,7 +111,7 @@ std::string Fill(const char* templ, const std::string& title, const std::string&
 
 }  // namespace
 
-std::string FilePage(const std::string& checkJson, FileRow& row) {
+std::string FilePage(const std::string& checkJson, const std::string& shellFile, FileRow& row) {
     const json check = Parse(checkJson);
     const json& actor = Member(check, "actor");
     const json& summary = Member(check, "summary");
@@ -154,7 +131,7 @@ std::string FilePage(const std::string& checkJson, FileRow& row) {
     data["encoding"] = EncodingOf(check);
     data["summary"] = {{"errors", row.errors}, {"warnings", row.warnings}, {"notes", row.notes}};
     data["exitStatus"] = row.exitStatus;
-    data["shellFile"] = ShellWord(data["file"].get<std::string>());
+    data["shellFile"] = shellFile;
 
     // The captions the module loaded, in file order, as columns. A file the
     // actor reports an error for has none loaded, whatever its text holds.

@@ -27,9 +27,10 @@ struct BadDocument {
 };
 
 // The page of one file, from the document `cuewright check --json` printed
-// for it. Fills `row` (all but `name` and `page`). Throws BadDocument when
-// the text is not such a document.
-std::string FilePage(const std::string& checkJson, FileRow& row);
+// for it; `shellFile` is the file as one word of the shell's, for the
+// commands the page gives. Fills `row` (all but `name` and `page`). Throws
+// BadDocument when the text is not such a document.
+std::string FilePage(const std::string& checkJson, const std::string& shellFile, FileRow& row);
 
 // The index of many files, each linked to its page.
 std::string IndexPage(const std::vector<FileRow>& rows);
