@@ -13,18 +13,12 @@ namespace {
 
 using nlohmann::json;
 
-// Members of check's document the page does not show: skipped while
-// reading, so a large file's document costs less memory.
-bool Unused(const std::string& key) {
-    return key == "edits" || key == "excerpt" || key == "start" || key == "end" || key == "indexLine" ||
-           key == "printed";
-}
-
+// check's document, read whole. (The library's parser callback, which
+// could skip the members the page does not show, scans the array an object
+// ends in at each object's end: with it a page of 150,000 captions took
+// three times as long.)
 json Parse(const std::string& text) {
-    json::parser_callback_t skip = [](int, json::parse_event_t event, json& parsed) {
-        return !(event == json::parse_event_t::key && Unused(parsed.get<std::string>()));
-    };
-    json document = json::parse(text, skip, /*allow_exceptions=*/false);
+    json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded() || !document.is_object()) throw BadDocument{"not a JSON object"};
     return document;
 }
