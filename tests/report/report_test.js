@@ -389,9 +389,18 @@ async function verdictOf(page) {
   }));
 }
 
+// A WebVTT file in an 8-bit encoding, which fix does not convert.
+function latinVtt() {
+  const file = path.join(work, "latin.vtt");
+  fs.writeFileSync(file, Buffer.concat([Buffer.from("WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nCaf"), Buffer.from([0xe9]),
+    Buffer.from(" cr"), Buffer.from([0xe8]), Buffer.from("me\n")]));
+  return file;
+}
+
 test("the verdict says what check's status means, and the steps what fix would do", async () => {
   const files = [example, path.join(dataDir, "clean.srt"), path.join(dataDir, "troubled.srt"), path.join(dataDir, "troubled.vtt"),
-    ...["cp1252.srt", "utf16.srt", "index.srt", "unrepairable.srt", "hundredths.vtt", "subrip-named.vtt"].map((f) => path.join(fixData, f))];
+    ...["cp1252.srt", "utf16.srt", "index.srt", "unrepairable.srt", "hundredths.vtt", "subrip-named.vtt"].map((f) => path.join(fixData, f)),
+    latinVtt()];
   for (const file of files) {
     const check = checkJson(file);
     const plan = fixPlan(file);
@@ -408,8 +417,19 @@ test("the verdict says what check's status means, and the steps what fix would d
     assert.equal(v.steps.includes("Repair with cuewright fix."), !plan.refused && v.byFix.length > 0, file + ": " + v.steps);
     assert.ok(within(v.byFix, plan.applied), file + ": marked " + v.byFix + ", fix applies " + plan.applied);
     assert.ok(within(plan.remaining, v.byHand), file + ": fix leaves " + plan.remaining + ", by hand " + v.byHand);
-    if (plan.refused && check.findings.some((f) => f.kind === "invalid-utf-8")) {
+    // An 8-bit file whose encoding check leaves to the user to name.
+    if (check.findings.some((f) => f.kind === "invalid-utf-8" && !f.fix.includes("(cuewright fix does this"))) {
       assert.ok(v.steps[0].startsWith("Name the file's encoding"), file + ": " + v.steps);
+      // The command the page gives is fix's for SubRip; fix converts no WebVTT file.
+      const named = v.commands.find((c) => c.startsWith("cuewright fix --encoding NAME --in-place "));
+      assert.equal(Boolean(named), file.endsWith(".srt"), file + ": " + v.commands);
+      if (named) {
+        const copy = path.join(work, "named-" + path.basename(file));
+        fs.copyFileSync(file, copy);
+        const r = spawnSync(tool, named.replace("NAME", "WINDOWS-1252").split(" ").slice(1, -1).concat(copy), { encoding: "utf8" });
+        assert.ok(r.status <= 1, named + ": " + r.stderr);
+        assert.ok(fs.readFileSync(copy, "utf8").includes("Café “crème” – naïve."), "converted as named");
+      }
     }
     assert.equal(v.steps[v.steps.length - 1], "Check again.", file);
     assert.deepEqual(seen.errors, [], file);
