@@ -448,6 +448,13 @@ test("the commands on the page paste into the shell as they stand, whatever the 
   const { page } = await open(browser, out);
   assert.equal(await page.$eval("#name", (h) => h.textContent), name);
   const v = await verdictOf(page);
+  // "copy" leaves the command selected, as the clipboard gets it.
+  const copied = await page.evaluate(() => {
+    const row = document.querySelector("#steps .cmd");
+    row.querySelector("button").click();
+    return [getSelection().toString(), row.querySelector("code").textContent];
+  });
+  assert.equal(copied[0], copied[1]);
   await page.close();
   const shell = (command) => spawnSync("sh", ["-c", command], { cwd: folder, encoding: "utf8",
     env: { ...process.env, PATH: path.dirname(tool) + path.delimiter + process.env.PATH } });
