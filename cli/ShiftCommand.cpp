@@ -163,9 +163,12 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         // would keep its old time. Repair first.
         for (const check::Finding& f : d.findings) {
             if (f.kind == check::Kind::NearMissTiming && f.as<check::NearMiss>().fate != check::Fate::LoadsAsRead) {
+                // Fix repairs the line only where the diagnosis has its edit.
                 return Refuse("line " + std::to_string(f.line) +
-                              " is a timing line the actor does not read, so it would not move; run cuewright fix "
-                              "on the file first");
+                              " is a timing line the actor does not read, so it would not move; " +
+                              (f.edits.empty() ? "which time is meant is not known, so cuewright fix leaves it: "
+                                                 "correct it as cuewright check says"
+                                               : "run cuewright fix on the file first"));
             }
         }
         if (d.captions.empty()) return Refuse("the file holds no caption the actor loads");

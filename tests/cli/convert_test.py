@@ -387,10 +387,22 @@ class ShiftTest(FolderTest):
         self.assertEqual(read(path), srt(self.BLOCKS).encode())
 
     def test_untouched_timing_lines_the_module_skips_are_refused(self):
-        path = self.write("near.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03.000 --> 00:00:04,000\nTwo\n")
-        code, _, err = run("shift", path, "--by", "1")
-        self.assertEqual(code, 2)
-        self.assertIn("line 6 is a timing line the actor does not read", err)
+        # The advice names fix only where fix repairs the line; a time fix
+        # cannot know is left to the author, as check says.
+        cases = [
+            ("00:00:03.000 --> 00:00:04,000", "run cuewright fix on the file first", "fix leaves it"),
+            ("-00:00:03,000 --> 00:00:04,000", "which time is meant is not known, so cuewright fix leaves it: "
+                                               "correct it as cuewright check says", "run cuewright fix"),
+            ("00:00:03,00 --> 00:00:04,000", "correct it as cuewright check says", "run cuewright fix"),
+        ]
+        for timing, says, not_says in cases:
+            with self.subTest(timing):
+                path = self.write("near.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n" + timing + "\nTwo\n")
+                code, _, err = run("shift", path, "--by", "1")
+                self.assertEqual(code, 2)
+                self.assertIn("line 6 is a timing line the actor does not read", err)
+                self.assertIn(says, err)
+                self.assertNotIn(not_says, err)
 
     def test_written_as_fix_writes(self):
         path = self.write("show.srt", srt(self.BLOCKS))
