@@ -47,13 +47,20 @@ namespace fs = std::filesystem;
 
 // A unified diff (no context lines) of the input's lines and the repaired
 // ones, with the input's line numbers. Each line keeps its own line end
-// (CR bytes included), so that the diff applies to the file as it is.
+// (CR bytes included), so that the diff applies to the file as it is; but
+// a CR alone, which no diff tool takes for a line end and which sends a
+// terminal back over the line it ends, is shown as a line feed, and the
+// diff says so in its first line.
 std::string Diff(const std::string& name, const Document& input, const Document& output) {
     std::string out = "--- " + name + "\n+++ " + name + " (repaired)\n";
+    bool crAlone = false;
     auto line = [&](char sign, const Line& l) {
         out += sign;
         out += l.text;
-        out += l.end.empty() ? std::string_view("\n\\ No newline at end of file\n") : l.end;
+        if (l.end == "\r") crAlone = true;
+        out += l.end.empty() ? std::string_view("\n\\ No newline at end of file\n")
+               : l.end == "\r" ? std::string_view("\n")
+                               : l.end;
     };
     std::size_t in = 1;  // next input line
     std::size_t at = 0;  // index into output lines
@@ -87,6 +94,7 @@ std::string Diff(const std::string& name, const Document& input, const Document&
         in = nextKept;
         at = stop;
     }
+    if (crAlone) out.insert(0, "# lines that end in a CR alone are shown ending in a line feed\n");
     return out;
 }
 

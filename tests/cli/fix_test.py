@@ -465,6 +465,23 @@ class WriteTest(FolderTest):
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(read(os.path.join(self.dir, "patched.srt")), repaired)
 
+    def test_dry_run_diff_of_lines_ending_in_cr_alone_reads_line_by_line(self):
+        # A CR alone would send a terminal back over the line it ends, and
+        # the diff would read as one line: each line ends in LF there, as said.
+        path = self.write("cr.srt", b"1\r00:00:01.000 --> 00:00:02,000\rOne\r\r2\r00:00:03,000 --> 00:00:04,000\rTwo\r")
+        code, out, err = run("fix", path, "--dry-run")
+        self.assertEqual(code, 0, err)
+        self.assertNotIn(b"\r", out)
+        self.assertEqual(out.decode().split("\n")[:5], [
+            "# lines that end in a CR alone are shown ending in a line feed",
+            "--- " + path, "+++ " + path + " (repaired)", "@@ -2,1 +2,1 @@",
+            "-00:00:01.000 --> 00:00:02,000"])
+        self.assertIn("\n+00:00:01,000 --> 00:00:02,000\n", out.decode())
+        # The file written keeps its line ends.
+        code, repaired, err = run("fix", path)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(repaired, read(path).replace(b"01.000", b"01,000"))
+
     def test_dry_run_states_an_encoding_change(self):
         code, out, err = run("fix", os.path.join(DATA, "utf16.srt"), "--dry-run")
         self.assertEqual(code, 0, err)
