@@ -38,7 +38,9 @@ std::string WriteWebVtt(const std::vector<Caption>& captions) {
     std::string out = "WEBVTT\n";
     for (const Caption& c : captions) {
         CheckWritableTimes(c);
-        out += '\n' + WebVttStamp(c.start) + " --> " + WebVttStamp(c.end) + '\n';
+        out += '\n';
+        if (!c.number.empty()) out += c.number + '\n';
+        out += WebVttStamp(c.start) + " --> " + WebVttStamp(c.end) + '\n';
         for (const std::string& line : c.lines) {
             if (line.empty() || line.find_first_of("\r\n") != std::string::npos) {
                 throw ReadError(c.line, "a line of its text is empty or holds a line break, which ends a WebVTT cue");

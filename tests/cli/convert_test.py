@@ -206,6 +206,37 @@ class WebVttOutputTest(FolderTest):
         self.assertEqual(code, 0, err)
         self.assertEqual(read(back), fixed)
 
+    def test_subrip_index_numbers_stay_the_cue_actors_numbers(self):
+        # The cue actor shows a SubRip caption's index line and a WebVTT
+        # cue's identifier of digits at 'number': converted either way, the
+        # file keeps them; a cue without one is numbered by its place.
+        def numbers(path):
+            code, out, err = run("cues", path, "--json")
+            self.assertEqual(code, 0, err)
+            return [(c["cue"], c["number"], c["text"]) for c in json.loads(out.decode())["cues"]]
+
+        source = self.write("numbered.srt", "311\n00:00:01,000 --> 00:00:02,000\nOne\n\n"
+                                            "0312\n00:00:03,000 --> 00:00:04,000\nTwo\n")
+        vtt = os.path.join(self.dir, "numbered.vtt")
+        code, _, err = self.convert(source, vtt)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(vtt), b"WEBVTT\n\n311\n00:00:01.000 --> 00:00:02.000\nOne\n\n"
+                                    b"0312\n00:00:03.000 --> 00:00:04.000\nTwo\n")
+        self.assertEqual(numbers(vtt), [(1, 311, "One"), (2, 312, "Two")])
+        self.assertEqual(numbers(vtt), numbers(source))
+        back = os.path.join(self.dir, "back.srt")
+        code, _, err = self.convert(vtt, back)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(back), read(source))
+        # Identifiers of words, or none, are numbered by the cue's place, as
+        # the cue actor numbers them.
+        named = self.write("named.vtt", "WEBVTT\n\nintro\n00:01.000 --> 00:02.000\nOne\n\n"
+                                        "00:03.000 --> 00:04.000\nTwo\n\n7\n00:05.000 --> 00:06.000\nThree\n")
+        code, _, err = self.convert(named, back)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(numbers(back), numbers(named))
+        self.assertEqual(numbers(back), [(1, 1, "One"), (2, 2, "Two"), (3, 7, "Three")])
+
     def test_every_format_through_webvtt_gives_its_subrip(self):
         for name, options in ConvertTest.FIXTURES:
             with self.subTest(name):
@@ -253,7 +284,7 @@ class WebVttOutputTest(FolderTest):
         source = self.write("rest.srt", "1\n00:00:01,000 --> 00:00:02,000 never shown\nShown\n")
         code, _, err = self.convert(source, out)
         self.assertEqual(code, 0, err)
-        self.assertEqual(read(out), b"WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nShown\n")
+        self.assertEqual(read(out), b"WEBVTT\n\n1\n00:00:01.000 --> 00:00:02.000\nShown\n")
 
     def test_what_fix_refuses_or_leaves_is_refused(self):
         cases = [
