@@ -58,7 +58,7 @@ std::string Diff(const std::string& name, const Document& input, const Document&
         out += sign;
         out += l.text;
         if (l.end == "\r") crAlone = true;
-        out += l.end.empty() ? std::string_view("\n\\ No newline at end of file\n")
+        out += l.end.empty()   ? std::string_view("\n\\ No newline at end of file\n")
                : l.end == "\r" ? std::string_view("\n")
                                : l.end;
     };
@@ -454,7 +454,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     const std::string repaired = repair.doc.bytes();
     // No caption before or after: nothing the module could verify, and no
     // repair that fails.
-    if (repair.current->captions.empty()) return Refuse(options, std::string(kNoCaptionBlock));
+    if (repair.current->captions.empty()) return Refuse(options, NoCaptionRefusal(repair));
 
     // Verify (the caption text kept, then the load through the module) and write.
     problem = CaptionTextKept(repair);

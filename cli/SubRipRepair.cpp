@@ -6,6 +6,7 @@
 
 #include "cli/CheckReport.h"
 #include "cli/ExpectedCaptions.h"
+#include "cli/InputReading.h"
 
 namespace cli {
 namespace {
@@ -255,6 +256,25 @@ Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
         r.current = DiagnoseShared(r.doc.bytes());
     }
     return r;
+}
+
+std::string NoCaptionRefusal(const Repair& r) {
+    std::vector<std::size_t> lines;
+    for (const check::Finding& f : r.start->findings) {
+        if (f.kind == check::Kind::NearMissTiming && f.edits.empty()) lines.push_back(f.line);
+    }
+    std::string out(kNoCaptionBlock);
+    if (lines.empty()) return out;
+    constexpr std::size_t kNamed = 8;
+    out += "; fix cannot repair for certain the timing line";
+    out += lines.size() == 1 ? " on line " : "s on lines ";
+    for (std::size_t k = 0; k < lines.size() && k < kNamed; ++k) {
+        if (k != 0) out += k + 1 == lines.size() ? " and " : ", ";
+        out += std::to_string(lines[k]);
+    }
+    if (lines.size() > kNamed) out += ", ... (" + std::to_string(lines.size()) + " in all)";
+    out += lines.size() == 1 ? "; cuewright check tells what it needs" : "; cuewright check tells what each needs";
+    return out;
 }
 
 std::string CaptionTextKept(const Repair& r) {

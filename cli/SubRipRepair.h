@@ -131,4 +131,10 @@ Repair DiagnoseAndApply(std::string utf8, const FixOptions& options);
 // write is still caption text, in order. "" when it is; else the refusal.
 std::string CaptionTextKept(const Repair& r);
 
+// Why fix writes nothing for text in which the repairs leave no caption:
+// the block rule's words, and the timing lines of the input that fix cannot
+// repair for certain (near misses without an edit), which check names with
+// their choices.
+std::string NoCaptionRefusal(const Repair& r);
+
 }  // namespace cli

@@ -465,6 +465,23 @@ class WriteTest(FolderTest):
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(read(os.path.join(self.dir, "patched.srt")), repaired)
 
+    def test_no_caption_left_names_the_timing_lines_it_cannot_repair(self):
+        # Every timing line is a near miss that fix cannot repair for certain
+        # ("04" may be hundredths, a minus sign stray or meant): the refusal
+        # names those lines, as convert's does, and check tells the choices.
+        path = self.write("hundredths.srt", "1\n00:00:01,04 --> 00:00:02,000\nOne\n\n"
+                                            "2\n00:00:03.000 --> 00:00:04,00\nTwo\n\n"
+                                            "3\n-00:00:05,000 --> 00:00:06,000\nThree\n")
+        for command in (["fix", path], ["convert", path, "-o", os.path.join(self.dir, "out.vtt")]):
+            with self.subTest(command[0]):
+                code, out, err = run(*command)
+                self.assertEqual((code, out), (2, b""), err)
+                self.assertIn("no caption block found", err)
+                self.assertIn("fix cannot repair for certain the timing lines on lines 2, 6 and 10; cuewright "
+                              "check tells what each needs", err)
+        code, out, _ = run("check", path)
+        self.assertIn('"04" may be hundredths or milliseconds', out.decode())
+
     def test_dry_run_diff_of_lines_ending_in_cr_alone_reads_line_by_line(self):
         # A CR alone would send a terminal back over the line it ends, and
         # the diff would read as one line: each line ends in LF there, as said.
