@@ -146,13 +146,16 @@ bool SortByStart(const check::Diagnosis& d, Document& doc) {
     return true;
 }
 
-// Index lines 1, 2, 3, ... in file order.
-std::size_t Renumber(const check::Diagnosis& d, Document& doc) {
+// Index lines 1, 2, 3, ... in file order; `renumbered` gets the input
+// lines rewritten so.
+std::size_t Renumber(const check::Diagnosis& d, Document& doc, std::vector<std::size_t>& renumbered) {
     std::size_t changed = 0;
     for (const check::Caption& c : d.captions) {
         Line& line = doc.lines[c.indexLine - 1];
         const std::string number = std::to_string(c.position);
-        if (line.text != number) line = Line{doc.keep(number), line.end, 0}, ++changed;
+        if (line.text == number) continue;
+        if (line.origin != 0) renumbered.push_back(line.origin);
+        line = Line{doc.keep(number), line.end, 0}, ++changed;
     }
     return changed;
 }
@@ -251,7 +254,7 @@ Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
         r.applied.push_back(Applied{"sort", 0, {}});
         r.current = DiagnoseShared(r.doc.bytes());
     }
-    if (options.renumber && Renumber(*r.current, r.doc) > 0) {
+    if (options.renumber && Renumber(*r.current, r.doc, r.renumbered) > 0) {
         r.applied.push_back(Applied{"renumber", 0, {}});
         r.current = DiagnoseShared(r.doc.bytes());
     }
@@ -301,6 +304,10 @@ std::string CaptionTextKept(const Repair& r) {
             const std::size_t o = r.doc.lines[line - 1].origin;
             if (o < blockLine.size() && blockLine[o]) survives[o] = false;
         }
+    }
+    // An index line --renumber wrote anew is still the index line it was.
+    for (std::size_t o : r.renumbered) {
+        if (o < blockLine.size() && blockLine[o]) survives[o] = false;
     }
     keptBefore.erase(
         std::remove_if(keptBefore.begin(), keptBefore.end(), [&](const auto& l) { return !survives[l.first]; }),

@@ -119,8 +119,9 @@ struct Repair {
     Document doc;                              // the repaired text
     std::shared_ptr<const Diagnosed> current;  // its diagnosis
     std::vector<Applied> applied;
-    std::vector<bool> rewritten;  // by input line: an edit replaced it
-    std::size_t promised = 0;     // captions the module must load
+    std::vector<bool> rewritten;          // by input line: an edit replaced it
+    std::vector<std::size_t> renumbered;  // input lines --renumber wrote anew as index lines
+    std::size_t promised = 0;             // captions the module must load
 };
 
 // The diagnose and apply steps: the edits of the diagnosis, pass after

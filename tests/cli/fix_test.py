@@ -218,6 +218,20 @@ class OptInTest(FolderTest):
                 code, out, err = run("fix", self.write("same.srt", data), "--merge-same-times")
                 self.assertEqual((code, out.decode()), (0, expected), err)
 
+    def test_renumbering_a_block_the_timing_repair_made_whole(self):
+        # The near miss's block absorbs "2" into caption 2's text; repaired,
+        # "2" is its index line again, and renumbering writes it anew: no
+        # caption text is lost, and none is refused as lost.
+        data = ("0\n00:00:01,000 --> 00:00:02,000\nA\n\n1\n00:00:03,000 --> 00:00:04,000\nB\n\n"
+                "2\n00:00:5,000 --> 00:00:06,000\nC\n")
+        code, out, err = run("fix", self.write("zero.srt", data), "--renumber")
+        self.assertEqual((code, out.decode()), (0, "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> "
+                                                  "00:00:04,000\nB\n\n3\n00:00:05,000 --> 00:00:06,000\nC\n"), err)
+        # A line of text that merely looks like an index stays text.
+        data = "1\n00:00:01,000 --> 00:00:02,000\nA\n\n7\n00:00:03,000 --> 00:00:04,000\nB\n2\n"
+        code, out, err = run("fix", self.write("digits.srt", data), "--renumber")
+        self.assertEqual((code, out.decode()), (0, data.replace("7\n", "2\n", 1)), err)
+
     def test_each_option(self):
         path = self.write("order.srt", self.INPUT)
         for options, expected, status in self.CASES:
