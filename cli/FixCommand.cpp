@@ -144,12 +144,19 @@ void SpoilForTest(Repair& r) {
 }
 #endif
 
-// A finding the repairs leave, as fix lists it.
+// A finding the repairs leave, as fix lists it: its line in the result,
+// and the input's line there (0: a line the repairs wrote), which check of
+// the input and the diff name.
 struct Remaining {
     std::string kind;
     std::size_t line;
     std::string severity;
+    std::size_t inputLine = 0;
 };
+
+std::size_t InputLineOf(const Document& doc, std::size_t line) {
+    return line >= 1 && line <= doc.lines.size() ? doc.lines[line - 1].origin : 0;
+}
 
 void PrintJson(std::ostream& to, const FixOptions& options, const std::string& written,
                const std::vector<Applied>& applied, const std::vector<Remaining>& remaining, int status,
@@ -182,6 +189,11 @@ void PrintJson(std::ostream& to, const FixOptions& options, const std::string& w
         json.value(f.kind);
         json.key("line");
         json.value(f.line);
+        json.key("inputLine");
+        if (f.inputLine == 0)
+            json.null();
+        else
+            json.value(f.inputLine);
         json.key("severity");
         json.value(f.severity);
         json.endObject();
@@ -264,7 +276,14 @@ int Report(const FixOptions& options, const WriteRequest& request, const std::st
     std::map<std::string, std::size_t> listed;
     for (const Remaining& f : o.remaining) {
         if (++listed[f.kind] > kShownPerKind) continue;
-        std::cerr << "  not repaired: line " << f.line << ", " << f.kind << " (see cuewright check)\n";
+        std::cerr << "  not repaired: line ";
+        if (f.inputLine == f.line)
+            std::cerr << f.line;
+        else if (f.inputLine != 0)
+            std::cerr << f.inputLine << " (line " << f.line << " of the result)";
+        else
+            std::cerr << f.line << " of the result";
+        std::cerr << ", " << f.kind << " (see cuewright check)\n";
     }
     for (const auto& [kind, count] : listed) {
         if (count > kShownPerKind) {
@@ -407,7 +426,8 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     outcome.decoded = &decoded;
     for (const check::webvtt::CheckFinding& f : current.findings) {
         if (f.severity != check::webvtt::Severity::Note) {
-            outcome.remaining.push_back(Remaining{f.kind, f.line, check::webvtt::SeverityName(f.severity)});
+            outcome.remaining.push_back(
+                Remaining{f.kind, f.line, check::webvtt::SeverityName(f.severity), InputLineOf(doc, f.line)});
         }
     }
     return Report(options, request, written, outcome);
@@ -484,7 +504,8 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     outcome.decoded = &decoded;
     for (const check::Finding& f : repair.current->findings) {
         if (f.severity != check::Severity::Note) {
-            outcome.remaining.push_back(Remaining{KindName(f.kind), f.line, SeverityName(f.severity)});
+            outcome.remaining.push_back(
+                Remaining{KindName(f.kind), f.line, SeverityName(f.severity), InputLineOf(repair.doc, f.line)});
         }
     }
     return Report(options, request, written, outcome);

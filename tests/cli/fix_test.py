@@ -285,6 +285,24 @@ class SafetyTest(FolderTest):
         self.assertEqual(len(listed), 20, err)
         self.assertIn("  not repaired: 5 more end-not-after-start", err.splitlines())
 
+    def test_what_is_not_repaired_is_named_by_the_line_check_names(self):
+        # The inserted index line moves what follows down by one: the list
+        # names the input's line, as check of the input and the diff do, and
+        # the result's too, where that is another.
+        path = self.write("moved.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n00:00:03,000 --> 00:00:04,000\nTwo\n\n"
+                                       "3\n00:00:05,000 --> 00:00:06,000\n\n4\n00:00:07,000 --> 00:00:06,500\nFour\n")
+        _, document, _ = check_json(path)
+        self.assertEqual([(f["kind"], f["line"]) for f in document["findings"]],
+                         [("near-miss-timing", 5), ("empty-caption", 9), ("end-not-after-start", 12)])
+        code, _, err = run("fix", path, "--dry-run")
+        self.assertEqual(code, 1, err)
+        self.assertEqual([line for line in err.splitlines() if line.startswith("  not repaired")], [
+            "  not repaired: line 9 (line 10 of the result), empty-caption (see cuewright check)",
+            "  not repaired: line 12 (line 13 of the result), end-not-after-start (see cuewright check)"])
+        code, out, _ = run("fix", path, "--dry-run", "--json")
+        self.assertEqual([(r["kind"], r["line"], r["inputLine"]) for r in json.loads(out.decode())["remaining"]],
+                         [("empty-caption", 10, 9), ("end-not-after-start", 13, 12)])
+
     @unittest.skipIf(os.name != "posix", "POSIX permissions")
     def test_in_place_keeps_the_permissions(self):
         os.chmod(self.input, 0o640)
