@@ -331,15 +331,23 @@ class WordingTest(FolderTest):
                     self.assertIn(word, said)
 
     def test_a_blank_line_inside_a_caption_is_a_note_unless_a_block_starts_after_it(self):
-        for lines, severity in ((["First line", "", "Second line"], "note"),
-                                (["First line", "", "2", "No timing line"], "error")):
+        # A line of spaces looks blank to its author, but the actor drops
+        # only empty lines: the effect says it shows that one, as the
+        # whitespace-line finding of the same line does.
+        dropped = "the actor drops the blank line and shows the lines as one caption"
+        shown = "the line of only spaces or tabs before it is a line of the caption to the actor"
+        for lines, severity, says in ((["First line", "", "Second line"], "note", dropped),
+                                      (["First line", "", "2", "No timing line"], "error", dropped),
+                                      (["First line", "  ", "Second line"], "note", shown),
+                                      (["First line", "\t", "2", "No timing line"], "error", shown)):
             with self.subTest(lines=lines):
                 _, document, _ = check_json(self.write("blank.srt", srt([(1000, 2000, lines)])))
                 [finding] = [f for f in document["findings"] if f["kind"] == "text-after-blank-line"]
                 self.assertEqual(finding["severity"], severity)
                 # What shows, as the module publishes it.
                 self.assertEqual(document["captions"][0]["text"], "\r".join(l for l in lines if l))
-                self.assertIn("shows the lines as one caption", finding["effect"])
+                self.assertIn(says, finding["effect"])
+                self.assertNotIn(dropped if says == shown else shown, finding["effect"])
 
     def test_one_wrong_start_stamp_is_one_finding(self):
         blocks = [(190790, 191000, ["Too late."])] + [(21526 + 2000 * k, 22500 + 2000 * k, ["Line %d" % k]) for k in range(30)]
