@@ -184,10 +184,27 @@ private:
         WordEncoding(*this, f, item) || WordBlocks(*this, f, item) || WordTimes(*this, f, item) ||
             WordStage(*this, f, item);
         if (!f.edits.empty()) {
-            // The repair itself, as `cuewright fix` makes it.
+            // The repair itself, as `cuewright fix` makes it, and the lines
+            // of the finding it leaves (a tag players do not know beside one
+            // fix removes).
             std::string fix;
             for (const check::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + EditText(e);
-            item.fix = fix + " (cuewright fix does this)";
+            std::vector<size_t> left;
+            const bool onStage = f.kind == Kind::BraceCode || f.kind == Kind::CharacterReference ||
+                                 f.kind == Kind::TagShown || f.kind == Kind::LineBreakCode ||
+                                 f.kind == Kind::WhitespaceLine;
+            for (size_t line : onStage ? f.lines : std::vector<size_t>()) {
+                const bool edited = std::any_of(f.edits.begin(), f.edits.end(), [line](const check::Edit& e) {
+                    return e.firstLine <= line && line <= e.lastLine;
+                });
+                if (!edited) left.push_back(line);
+            }
+            item.fix = fix + " (cuewright fix does this";
+            if (!left.empty()) {
+                item.fix += "; it leaves " + LineList(left) + (left.size() == 1 ? " as it stands" : " as they stand");
+                if (f.kind == Kind::TagShown) item.fix += ": a tag players do not know may be meant as text";
+            }
+            item.fix += ")";
             item.edits = f.edits;
         }
     }

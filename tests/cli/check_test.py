@@ -349,6 +349,19 @@ class WordingTest(FolderTest):
                 self.assertIn(says, finding["effect"])
                 self.assertNotIn(dropped if says == shown else shown, finding["effect"])
 
+    def test_a_fix_that_repairs_some_lines_of_a_finding_names_those_it_leaves(self):
+        # <s> is a tag fix removes, <wwww> one it leaves: the finding names
+        # both lines, and its fix must not read as a repair of both.
+        path = self.write("tags.srt", srt([(1000, 2000, ["<s>Struck</s>", "<wwww>Kept</wwww>"])]))
+        _, document, _ = check_json(path)
+        [finding] = [f for f in document["findings"] if f["kind"] == "tag-shown"]
+        self.assertEqual((finding["line"], finding["lastLine"]), (3, 4))
+        self.assertEqual(finding["fix"], 'write line 3 as "Struck" (cuewright fix does this; it leaves line 4 as it '
+                                         'stands: a tag players do not know may be meant as text)')
+        code, out, err = run("fix", path)
+        self.assertEqual(code, 0, err)
+        self.assertIn(b"\nStruck\n<wwww>Kept</wwww>\n", out)
+
     def test_one_wrong_start_stamp_is_one_finding(self):
         blocks = [(190790, 191000, ["Too late."])] + [(21526 + 2000 * k, 22500 + 2000 * k, ["Line %d" % k]) for k in range(30)]
         _, document, _ = check_json(self.write("late.srt", srt(blocks)))
