@@ -237,6 +237,29 @@ class WebVttOutputTest(FolderTest):
         self.assertEqual(numbers(back), numbers(named))
         self.assertEqual(numbers(back), [(1, 1, "One"), (2, 2, "Two"), (3, 7, "Three")])
 
+    def test_a_caption_without_text_stays_between_subrip_and_webvtt(self):
+        # Both actors load it: it counts, it holds its cue number, and while
+        # it is current it shows nothing, even over a caption it overlaps.
+        source = self.write("gap.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:10,000\n\n"
+                                       "3\n00:00:04,000 --> 00:00:05,000\nHidden\n\n4\n00:00:11,000 --> 00:00:12,000\nFour\n")
+        vtt = os.path.join(self.dir, "gap.vtt")
+        code, _, err = self.convert(source, vtt)
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("left out", err)
+        self.assertIn(b"\n2\n00:00:03.000 --> 00:00:10.000\n\n3\n", read(vtt))
+        for command in (["cues"], ["at", "1.5", "4.5", "11.5"]):
+            with self.subTest(command[0]):
+                code, expected, err = run(command[0], source, *command[1:])
+                self.assertEqual(code, 0, err)
+                code, shown, err = run(command[0], vtt, *command[1:])
+                self.assertEqual(code, 0, err)
+                self.assertEqual(shown.decode().split("\n")[1:], expected.decode().split("\n")[1:])
+                self.assertIn("count 4" if command[0] == "cues" else "00:00:04.500  (empty)", shown.decode())
+        back = os.path.join(self.dir, "back.srt")
+        code, _, err = self.convert(vtt, back)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(back), read(source))
+
     def test_every_format_through_webvtt_gives_its_subrip(self):
         for name, options in ConvertTest.FIXTURES:
             with self.subTest(name):
