@@ -596,6 +596,24 @@ class CodePageTest(FolderTest):
         self.assertIn("ISO-2022-JP", converted)
         print("\nconverted unasked:", ", ".join(converted), file=sys.stderr)
 
+    def test_an_8_bit_encoding_named_for_a_file_of_utf_8_is_refused(self):
+        # Read as WINDOWS-1252, "Café" in UTF-8 would show "CafÃ©": every
+        # command that decodes refuses, with both readings, and writes nothing.
+        text = srt([(1000, 2000, ["Plain"]), (3000, 4000, ["Café crème"])])
+        path = self.write("utf8.srt", text.encode())
+        out_path = os.path.join(self.dir, "out.srt")
+        for command in (["fix", path], ["fix", path, "-o", out_path], ["convert", path, "-o", out_path],
+                        ["shift", path, "--by", "1"]):
+            with self.subTest(command[0]):
+                code, out, err = run(*command, "--encoding", "WINDOWS-1252")
+                self.assertEqual((code, out), (2, b""), err)
+                self.assertIn('the file is UTF-8 already: line 7 reads "Café crème"; read in WINDOWS-1252 it would '
+                              'read "CafÃ© crÃ¨me"; leave out --encoding', err)
+                self.assertFalse(os.path.exists(out_path))
+        # ASCII alone reads alike in both: named, it is converted as asked.
+        code, out, err = run("fix", self.write("ascii.srt", srt([(1000, 2000, ["Plain"])])), "--encoding", "WINDOWS-1252")
+        self.assertEqual(code, 0, err)
+
     def test_a_file_of_utf_8_and_another_encoding_is_converted_only_where_it_is_not_utf_8(self):
         text = srt([(1000, 2000, ["Voilà, déjà vu — l’été"]), (3000, 4000, ["Café crème"])])
         data = text.replace("Café crème\n", "").encode() + iconv("Café crème\n", "WINDOWS-1252")
