@@ -166,11 +166,22 @@ std::size_t Renumber(const check::Diagnosis& d, Document& doc, std::vector<std::
 // captions were merged away.
 std::size_t MergeSameTimes(const check::Diagnosis& d, Document& doc, std::vector<bool>& rewritten) {
     const auto ranges = BlockRanges(d, doc);
-    // Each caption goes into the first one with its times.
+    // Each caption goes into the first one with its times; but one whose
+    // text runs into the line that holds the next block's index (digits at
+    // the end of a line taken as an index), or the caption of that block,
+    // shares a line with another, and is neither moved nor merged by lines.
+    std::vector<bool> sharesLine(d.captions.size(), false);
+    for (std::size_t k = 0; k < d.captions.size(); ++k) {
+        if (d.captions[k].lastLine > ranges[k].second) {
+            sharesLine[k] = true;
+            if (k + 1 < d.captions.size()) sharesLine[k + 1] = true;
+        }
+    }
     std::vector<std::size_t> into(d.captions.size());
     std::map<std::pair<long, long>, std::size_t> firstWithTimes;
     for (std::size_t k = 0; k < d.captions.size(); ++k) {
-        into[k] = firstWithTimes.try_emplace({d.captions[k].start, d.captions[k].end}, k).first->second;
+        into[k] =
+            sharesLine[k] ? k : firstWithTimes.try_emplace({d.captions[k].start, d.captions[k].end}, k).first->second;
     }
     std::vector<std::vector<Line>> extra(d.captions.size());
     std::vector<std::vector<std::size_t>> texts(d.captions.size());  // the captions whose text each holds

@@ -212,6 +212,15 @@ class OptInTest(FolderTest):
         ("one line more", SAME + "Again.\n", "1\n00:00:01,000 --> 00:00:02,000\nSame.\nSame.\nAgain.\n\n"),
     ]
 
+    def test_merging_leaves_a_caption_whose_block_begins_inside_the_one_before(self):
+        # The digits at the end of line 3 are caption 2's index: caption 1's
+        # text and caption 2's block share that line, so neither is moved or
+        # merged by lines (it ran out of memory), and the overlap remains.
+        data = "1\n00:00:00,500 --> 00:00:07,000\n00:00:00,500 --> 00:00:07,000\n00:00:00,500 --> 00:00:07,000\nText\n"
+        code, out, err = run("fix", self.write("shared.srt", data), "--merge-same-times")
+        self.assertEqual((code, out.decode()), (1, data), err)
+        self.assertIn("overlap", err)
+
     def test_merging_writes_each_text_once(self):
         for name, data, expected in self.MERGES:
             with self.subTest(name):
