@@ -271,7 +271,10 @@ int Report(const FixOptions& options, const WriteRequest& request, const std::st
         std::cerr << ")";
     }
     if (!written.empty()) std::cerr << ", written to " << written;
-    if (options.inPlace && written.empty() && !options.dryRun) std::cerr << "; the file needs none, nothing written";
+    if (options.inPlace && written.empty() && !options.dryRun) {
+        std::cerr << (o.remaining.empty() ? "; the file needs none, nothing written"
+                                          : "; none that fix can make, nothing written");
+    }
     std::cerr << '\n';
     std::map<std::string, std::size_t> listed;
     for (const Remaining& f : o.remaining) {

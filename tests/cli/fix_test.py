@@ -464,9 +464,17 @@ class WriteTest(FolderTest):
         before = os.stat(path)
         code, _, err = run("fix", path, "--in-place")
         self.assertEqual(code, 0, err)
+        self.assertIn("0 repairs; the file needs none, nothing written", err)
         self.assertEqual(sorted(os.listdir(self.dir)), ["clean.srt"])
         self.assertEqual(os.stat(path).st_mtime_ns, before.st_mtime_ns)
         self.assertEqual(os.stat(path).st_ino, before.st_ino)
+        # A file with a fault fix cannot repair needs a repair all the same.
+        path = self.write("clean.srt", srt([(2000, 1000, ["Hello"])]))
+        code, _, err = run("fix", path, "--in-place")
+        self.assertEqual(code, 1, err)
+        self.assertIn("0 repairs; none that fix can make, nothing written", err)
+        self.assertNotIn("needs none", err)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["clean.srt"])
 
     @unittest.skipIf(os.name != "posix", "symbolic links")
     def test_in_place_through_a_link_repairs_the_target_and_keeps_the_link(self):
