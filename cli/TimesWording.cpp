@@ -32,7 +32,9 @@ public:
                                    (f.other != 0 ? ", " + name(f.other) : std::string());
                     if (mPlayback)
                         item.effect += ": " + visibility(f.caption) + (f.other ? "; " + visibility(f.other) : "");
-                    item.fix = "put the blocks in order of their start times (the index numbers play no part)";
+                    item.fix =
+                        "put the blocks in order of their start times (the index numbers play no part; "
+                        "cuewright fix --sort does this)";
                     break;
                 }
                 // One start too late: the captions after it that start earlier.
@@ -55,7 +57,7 @@ public:
                 }
                 item.fix = "correct the start stamp on line " + std::to_string(f.line) + " (" +
                            std::string(caption(f.caption).startStamp) +
-                           "), or move the block to its place in time order";
+                           "), or move the block to its place in time order (cuewright fix --sort moves it)";
                 break;
             }
             case Kind::Overlap: {
@@ -78,7 +80,9 @@ public:
                         "keep one of them and delete the others: they are the same caption written again "
                         "(cuewright fix --merge-same-times keeps one)";
                 } else if (run.sameTimes) {
-                    item.fix = "merge the captions into one, their texts one below the other";
+                    item.fix =
+                        "merge the captions into one, their texts one below the other (cuewright fix "
+                        "--merge-same-times does this)";
                 } else {
                     item.fix =
                         "let each caption end at or before the start of the next one, or merge the captions "

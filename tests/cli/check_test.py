@@ -314,7 +314,14 @@ class WordingTest(FolderTest):
         ("no-start", GOOD + "2\n             --> 02:00:10,901\nB.\n", "near-miss-timing", 6,
          ["there is no start stamp before the arrow", "add the start stamp"]),
         ("same-times", GOOD + "2\n00:00:01,000 --> 00:00:02,000\nAgain.\n", "overlap", 2,
-         ["all with the same times", "merge the captions into one"]),
+         ["all with the same times", "merge the captions into one", "(cuewright fix --merge-same-times does this)"]),
+        # The options of fix that make the repair are named where they apply.
+        ("out-of-order", GOOD + "2\n00:00:00,200 --> 00:00:00,500\nEarlier.\n", "start-before-previous", 6,
+         ["put the blocks in order of their start times", "cuewright fix --sort does this)"]),
+        ("one-late", "1\n00:00:09,000 --> 00:00:09,500\nLate.\n\n" + GOOD.replace("1\n", "2\n", 1) +
+         "3\n00:00:03,000 --> 00:00:04,000\nC.\n", "start-before-previous", 2,
+         ["correct the start stamp on line 2", "or move the block to its place in time order "
+          "(cuewright fix --sort moves it)"]),
         ("same-text", GOOD + "2\n00:00:01,000 --> 00:00:02,000\nFirst.\n", "overlap", 2,
          ["all with the same times", "keep one of them", "the same caption written again"]),
     ]
