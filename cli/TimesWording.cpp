@@ -51,9 +51,15 @@ public:
                         forward += mPlayback->forward.shown[position - 1] ? 0 : 1;
                         backward += mPlayback->backward.shown[position - 1] ? 0 : 1;
                     }
+                    // "30 are never shown playing forward and all are shown playing backward"
+                    const auto told = [](size_t never, const char* direction) {
+                        return (never == 0   ? std::string("all are shown ")
+                                : never == 1 ? std::string("1 is never shown ")
+                                             : std::to_string(never) + " are never shown ") +
+                               direction;
+                    };
                     item.effect += ": " + visibility(f.caption) + "; of the captions after it, " +
-                                   std::to_string(forward) + " are never shown playing forward and " +
-                                   std::to_string(backward) + " never playing backward";
+                                   told(forward, "playing forward") + " and " + told(backward, "playing backward");
                 }
                 item.fix = "correct the start stamp on line " + std::to_string(f.line) + " (" +
                            std::string(caption(f.caption).startStamp) +

@@ -375,7 +375,8 @@ class WordingTest(FolderTest):
         self.assertEqual([(f["kind"], f["line"]) for f in document["findings"]], [("start-before-previous", 2)])
         finding = document["findings"][0]
         self.assertIn("the 30 captions after it (captions 2 to 31) start earlier", finding["message"])
-        self.assertIn("30 are never shown playing forward", finding["effect"])
+        self.assertIn("of the captions after it, 30 are never shown playing forward and all are shown playing "
+                      "backward", finding["effect"])
         self.assertIn("correct the start stamp on line 2 (00:03:10,790)", finding["fix"])
 
     def test_hours_above_99_are_advised_once(self):
