@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "actor/Properties.h"
 #include "check/Encoding.h"
@@ -193,10 +196,25 @@ private:
             const bool onStage = f.kind == Kind::BraceCode || f.kind == Kind::CharacterReference ||
                                  f.kind == Kind::TagShown || f.kind == Kind::LineBreakCode ||
                                  f.kind == Kind::WhitespaceLine;
+            // The lines the edits write, as sorted ranges merged: a finding
+            // may hold a line and an edit for each of thousands of lines.
+            std::vector<std::pair<size_t, size_t>> written;
+            for (const check::Edit& e : onStage ? f.edits : std::vector<check::Edit>()) {
+                written.emplace_back(e.firstLine, e.lastLine);
+            }
+            std::sort(written.begin(), written.end());
+            std::vector<std::pair<size_t, size_t>> merged;
+            for (const auto& range : written) {
+                if (!merged.empty() && range.first <= merged.back().second + 1) {
+                    merged.back().second = std::max(merged.back().second, range.second);
+                } else {
+                    merged.push_back(range);
+                }
+            }
             for (size_t line : onStage ? f.lines : std::vector<size_t>()) {
-                const bool edited = std::any_of(f.edits.begin(), f.edits.end(), [line](const check::Edit& e) {
-                    return e.firstLine <= line && line <= e.lastLine;
-                });
+                // The last range that starts at or before the line.
+                auto after = std::upper_bound(merged.begin(), merged.end(), std::make_pair(line, SIZE_MAX));
+                const bool edited = after != merged.begin() && std::prev(after)->second >= line;
                 if (!edited) left.push_back(line);
             }
             item.fix = fix + " (cuewright fix does this";
