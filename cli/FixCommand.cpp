@@ -447,6 +447,11 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     if (options.output && SameFile(*options.output, options.file)) {
         return Refuse(options, "-o names the input file; use --in-place to replace it");
     }
+    // The file written is in the input's format; the module reads the target by its name.
+    if (options.output) {
+        const std::string named = TargetFormatProblem(*options.output, IsWebVttName(options.file) ? ".vtt" : ".srt");
+        if (!named.empty()) return Refuse(options, named);
+    }
     const std::string original = options.file + ".orig";
     std::error_code error;
     if (options.inPlace && fs::exists(fs::symlink_status(PathOfArgument(original), error))) {

@@ -86,6 +86,10 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     if (options.output && SameFile(*options.output, options.file)) {
         return Refuse("-o names the input file; use --in-place to replace it");
     }
+    if (options.output) {
+        const std::string named = TargetFormatProblem(*options.output, ".srt");
+        if (!named.empty()) return Refuse(named);
+    }
     // The move, read before the file is.
     std::optional<convert::LinearMap> map;
     if (options.by) {

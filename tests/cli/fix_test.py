@@ -459,6 +459,37 @@ class InputTest(FolderTest):
 class WriteTest(FolderTest):
     """--in-place, symbolic links, --json and --dry-run."""
 
+    def test_an_output_named_for_the_other_format_is_refused_by_name(self):
+        # The module reads a file by its name: SubRip named .vtt, or WebVTT
+        # named .srt, would load as the other format and show nothing.
+        subrip = self.write("show.srt", srt([(1000, 2000, ["Hello"])]))
+        webvtt = self.write("show.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHello\n")
+        cases = [
+            (["fix", subrip, "-o"], "out.vtt", "-o names a .vtt file, which the actor reads as WebVTT, but the "
+                                               "file written is SubRip; name it .srt, or make WebVTT with "
+                                               "cuewright convert"),
+            (["fix", webvtt, "-o"], "out.srt", "-o names a .srt file, which the actor reads as SubRip, but the "
+                                               "file written is WebVTT; name it .vtt, or make SubRip with "
+                                               "cuewright convert"),
+            (["shift", subrip, "--by", "1", "-o"], "out.vtt", "-o names a .vtt file, which the actor reads as "
+                                                              "WebVTT, but the file written is SubRip"),
+        ]
+        for command, name, message in cases:
+            with self.subTest(command[0], name=name):
+                code, out, err = run(*command, os.path.join(self.dir, name))
+                self.assertEqual((code, out), (2, b""), err)
+                self.assertIn(message, err)
+                self.assertNotIn("fails verification", err)
+                self.assertFalse(os.path.exists(os.path.join(self.dir, name)))
+        # A name the module reads as neither is the file's own format, WebVTT as SubRip.
+        for source in (subrip, webvtt):
+            with self.subTest(source):
+                target = os.path.join(self.dir, "kept.txt")
+                code, _, err = run("fix", source, "-o", target)
+                self.assertEqual(code, 0, err)
+                self.assertEqual(read(target), read(source))
+                os.remove(target)
+
     def test_in_place_on_a_clean_file_writes_nothing(self):
         path = self.write("clean.srt", srt([(1000, 2000, ["Hello"])]))
         before = os.stat(path)
