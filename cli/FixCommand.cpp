@@ -393,6 +393,8 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
         }
         return Refuse(options, "the file holds no cue");
     }
+    // What remains to be listed: the findings check reports of the result.
+    CompleteWebVttFindings(options.file, doc.bytes(), current);
     // What the module must show: the cues the repairs were just proven to
     // give, as the actor publishes their text.
     const std::vector<LoadedCaption> promised = ReadWebVttCaptions(subtitles::UniformText(doc.bytes()));
