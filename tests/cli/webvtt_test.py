@@ -334,9 +334,10 @@ class WebVttFixTest(toolcheck.FolderTest):
         code, _, err = toolcheck.run("fix", show, "--sort")
         self.assertEqual(code, 2, err)
 
-    def test_a_repair_the_module_does_not_show_is_refused(self):
+    def test_a_repair_the_written_file_does_not_show_is_refused(self):
         # The seam drops line 5, the text of cue 1, after the repairs made
-        # their promise: the module then shows the cue empty.
+        # their promise: the module's reading of the file then gives the cue
+        # empty.
         saved, toolcheck.TOOL = toolcheck.TOOL, SEAMED
         try:
             target = os.path.join(self.dir, "out.vtt")
@@ -345,7 +346,8 @@ class WebVttFixTest(toolcheck.FolderTest):
         finally:
             toolcheck.TOOL = saved
         self.assertEqual(code, 2, err)
-        self.assertIn("fails verification: caption 1 of the repaired file shows \"\" through the module", err)
+        self.assertIn("fails verification: caption 1 (cue 1 of the repair) would show \"\", not its text in the repair",
+                      err)
         self.assertEqual(os.listdir(self.dir), [])
 
     def test_two_digit_fractions_need_the_whole_file_to_agree(self):
