@@ -86,6 +86,10 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     if (options.output && SameFile(*options.output, options.file)) {
         return Refuse("-o names the input file; use --in-place to replace it");
     }
+    if (options.output) {
+        const std::string named = TargetFormatProblem(*options.output, ".srt");
+        if (!named.empty()) return Refuse(named);
+    }
     // The move, read before the file is.
     std::optional<convert::LinearMap> map;
     if (options.by) {
@@ -163,9 +167,12 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         // would keep its old time. Repair first.
         for (const check::Finding& f : d.findings) {
             if (f.kind == check::Kind::NearMissTiming && f.as<check::NearMiss>().fate != check::Fate::LoadsAsRead) {
+                // Fix repairs the line only where the diagnosis has its edit.
                 return Refuse("line " + std::to_string(f.line) +
-                              " is a timing line the actor does not read, so it would not move; run cuewright fix "
-                              "on the file first");
+                              " is a timing line the actor does not read, so it would not move; " +
+                              (f.edits.empty() ? "which time is meant is not known, so cuewright fix leaves it: "
+                                                 "correct it as cuewright check says"
+                                               : "run cuewright fix on the file first"));
             }
         }
         if (d.captions.empty()) return Refuse("the file holds no caption the actor loads");
