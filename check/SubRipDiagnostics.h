@@ -317,6 +317,22 @@ struct Diagnosis {
 
 Diagnosis Diagnose(const DiagnosisInput& input);
 
+// A line that looks like a timing line and fails the block rule, and where
+// its block's lines end up: Diagnose's NearMissTiming finding of a line that
+// is no caption's timing line.
+struct MissedTimingLine {
+    std::size_t line = 0;  // 1-based
+    Fate fate = Fate::NothingLoads;
+};
+
+// The lines Diagnose names as such, in line order, found by the same scan
+// of the lines over the same load of the text, without the rest of the
+// diagnosis: what a change to the captions' times needs to know, since the
+// times of such a line move with no caption. It keeps only where each
+// caption lies, not the captions, so it takes a fraction of Diagnose's
+// memory. Every line is named (keepPerKind is not read).
+std::vector<MissedTimingLine> MissedTimingLines(const DiagnosisInput& input);
+
 // The caption (1-based position) whose text holds the loader-text offset,
 // 0 when the offset lies before the first caption or there is none.
 std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t offset);
