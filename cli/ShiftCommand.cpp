@@ -144,8 +144,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     const check::FileTexts texts = check::ShareLoaderText(decoded.utf8, loaderCopy, check::ReadingRules::native());
     const std::string_view text = texts.bytes;
     const bool shared = texts.text.data() == decoded.utf8.data();
-    std::optional<check::LineMap> lines;
-    if (!shared || options.dryRun) lines = check::LineMap::ofBytes(text, check::ReadingRules::native());
+    std::optional<check::LineMap> lines;  // made for a diff
 
     // What the new file needs of each caption: where its block's first line
     // and its timing line start in the decoded text (their numbers, for a
@@ -172,6 +171,8 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         }
     }
     ReturnFreedMemory();  // the scan's
+    if (options.dryRun) lines = check::LineMap::ofBytes(text, check::ReadingRules::native());
+    check::ByteLineWalk lineStarts(text, check::ReadingRules::native());
     // The captions, by the parser's own walk of the loader's text (the walk
     // its load is made of). Where that text is the decoded text its offsets
     // are the decoded text's; otherwise (CR line ends) each caption is found
@@ -199,8 +200,8 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
                 std::count(texts.text.begin() + static_cast<std::ptrdiff_t>(countedTo),
                            texts.text.begin() + static_cast<std::ptrdiff_t>(span.block.begin), '\n'));
             countedTo = span.block.begin;
-            place.at = lines->lineStart(lineOfOffset + 1);
-            place.from = lines->lineStart(lineOfOffset);
+            place.from = lineStarts.startOf(lineOfOffset);
+            place.at = lineStarts.startOf(lineOfOffset + 1);
             const std::string_view stamps = texts.text.substr(span.block.startStamp, kStampsLength);
             if (text.compare(place.at, kStampsLength, stamps) != 0) {
                 misplaced = "the timing line of caption " + std::to_string(spans.size()) + " (line " +
@@ -212,6 +213,7 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     });
     if (misplaced) return Refuse(*misplaced);
     if (spans.empty()) return Refuse("the file holds no caption the actor loads");
+    std::string().swap(loaderCopy);  // the walk's, where it is not the decoded text
 
     std::vector<Change> changes;
     std::string shifted;
@@ -274,7 +276,6 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     std::vector<bool>().swap(result.removed);
     std::vector<Place>().swap(places);
     lines.reset();
-    std::string().swap(loaderCopy);
     std::string().swap(decoded.utf8);
     ReturnFreedMemory();
 

@@ -477,6 +477,12 @@ TEST(Lines, ByteLinesMatchTheReadersText) {
             // The text has one empty line more: the reader's final LF.
             ASSERT_EQ(byText.lineCount(), byBytes.lineCount() + 1);
             for (size_t k = 1; k <= byBytes.lineCount(); ++k) EXPECT_EQ(byBytes.lineText(k), byText.lineText(k));
+            // Walked forward, the lines start where the map has them, lines
+            // asked again or skipped, and past the last at the end.
+            check::ByteLineWalk walk(bytes, check::ReadingRules{join, false});
+            for (size_t k = 1, asked = 0; k <= byBytes.lineCount() + 2 && asked < 64; k += random() % 3, ++asked) {
+                EXPECT_EQ(walk.startOf(k), byBytes.lineStart(k)) << "line " << k;
+            }
         }
     }
 }
