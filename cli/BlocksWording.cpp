@@ -5,7 +5,7 @@
 #include <string>
 
 #include "check/NearMissTiming.h"
-#include "cli/RepairSteps.h"
+#include "cli/InputReading.h"
 
 namespace cli::wording {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cli/RepairSteps.h"
+#include "cli/InputDecoding.h"
 #include "cli/TextEncoding.h"
 
 namespace cli::wording {

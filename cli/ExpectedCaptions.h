@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "check/SubRipDiagnostics.h"
-#include "cli/RepairSteps.h"
+#include "cli/ModuleVerification.h"
 
 namespace cli {
 

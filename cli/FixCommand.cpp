@@ -2,7 +2,7 @@
 // prints as its fixes), turns the file into UTF-8 first, and proves through
 // the module that the result loses nothing before it is written. A WebVTT
 // file goes through the same steps with the WebVTT diagnosis (FixWebVtt).
-// The SubRip repair itself is a shared step (cli/RepairSteps.h).
+// The SubRip repair itself is a shared step (cli/SubRipRepair.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +27,15 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
+#include "cli/InputDecoding.h"
+#include "cli/InputReading.h"
 #include "cli/JsonWriter.h"
+#include "cli/ModuleVerification.h"
 #include "cli/PathText.h"
-#include "cli/RepairSteps.h"
 #include "cli/Session.h"
+#include "cli/SubRipRepair.h"
 #include "cli/TextEncoding.h"
+#include "cli/VerifiedWrite.h"
 #include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleFile.h"

@@ -1,8 +1,6 @@
 #include "cli/PathText.h"
 
 #if defined(_WIN32)
-#include <windows.h>
-
 #include "cli/WindowsProcess.h"
 #endif
 
@@ -18,12 +16,8 @@ std::filesystem::path PathOfArgument(const std::string& argument) {
 
 std::string ArgumentOf(const std::filesystem::path& path) {
 #if defined(_WIN32)
-    const std::wstring& wide = path.native();
-    if (wide.empty()) return std::string();
-    const int size = static_cast<int>(wide.size());
-    const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), size, narrow.data(), length, nullptr, nullptr);
+    std::string narrow;
+    windows::Narrowed(path.native(), narrow);
     return narrow;
 #else
     return path.string();

@@ -1,8 +1,12 @@
 // A path's text at the tool's borders. The command line gives a path in the
 // system's narrow encoding: the bytes as they stand on Linux and macOS, the
-// ANSI code page on Windows, where the system holds names in UTF-16 (and
-// the standard library's own narrow reading of them is neither). Pages and
-// JSON documents name it in UTF-8.
+// process's ANSI code page on Windows, where the system holds names in
+// UTF-16 (and the standard library's own narrow reading of them is
+// neither). The tool's manifest (cli/Tool.manifest) asks Windows for UTF-8
+// as that code page, so that every name passes: those of the command line
+// (read from its UTF-16 text, cli/WindowsProcess.h), those the C runtime
+// and the module open, and those `report` hands the `check` it runs. Pages
+// and JSON documents name a path in UTF-8.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +21,8 @@ std::filesystem::path PathOfArgument(const std::string& argument);
 inline std::string Utf8Of(const std::filesystem::path& path) { return path.u8string(); }
 
 // The path as the command line and the module name it: the system's narrow
-// encoding (the ANSI code page on Windows).
+// encoding (the ANSI code page on Windows, where a character it lacks
+// stands as '?').
 std::string ArgumentOf(const std::filesystem::path& path);
 
 // A path given on the command line, in UTF-8.

@@ -3,6 +3,8 @@
 #if defined(_WIN32)
 
 #include <windows.h>
+// <shellapi.h> needs what <windows.h> declares.
+#include <shellapi.h>
 
 #include <mutex>
 
@@ -64,6 +66,53 @@ std::wstring Widened(const std::string& text) {
     std::wstring wide(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
     return wide;
+}
+
+bool Narrowed(const std::wstring& wide, std::string& narrow) {
+    narrow.clear();
+    if (wide.empty()) return true;
+    const int size = static_cast<int>(wide.size());
+    // UTF-8 holds every character; a lone surrogate alone fails it, and is
+    // then written as U+FFFD. Another code page writes what it lacks as
+    // its default character, without looking for a look-alike.
+    const bool utf8 = GetACP() == CP_UTF8;
+    DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL defaulted = FALSE;
+    BOOL* usedDefault = utf8 ? nullptr : &defaulted;
+    int length = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr, usedDefault);
+    bool exact = length > 0;
+    if (!exact) {
+        flags = 0;
+        length = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
+        if (length <= 0) return false;
+    }
+    narrow.resize(static_cast<size_t>(length));
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), size, narrow.data(), length, nullptr,
+                        exact ? usedDefault : nullptr);
+    return exact && !defaulted;
+}
+
+bool CommandLineWords(std::vector<std::string>& words, std::string& problem) {
+    words.clear();
+    problem.clear();
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        problem = "cannot read the command line";
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::string word;
+        // The program's own name is not a word the tool reads.
+        if (!Narrowed(wide[i], word) && i > 0 && problem.empty()) {
+            problem = "\"" + word + "\" has characters that this system's code page (" + std::to_string(GetACP()) +
+                      ") cannot hold ('?' stands for each); Windows 10 version 1903 and later give the tool UTF-8, "
+                      "which holds every name";
+        }
+        words.push_back(std::move(word));
+    }
+    LocalFree(wide);
+    return problem.empty();
 }
 
 std::wstring ExecutablePath() {

@@ -1,5 +1,6 @@
-// Windows only: running another program with its standard output read
-// through a pipe, as `report` runs `check --json` for each file.
+// Windows only: the words of a command line, the tool's own and those it
+// starts another program with, and running that program with its standard
+// output read through a pipe, as `report` runs `check --json` for each file.
 #pragma once
 
 #if defined(_WIN32)
@@ -16,10 +17,20 @@ namespace cli::windows {
 // where a quote follows them.
 std::wstring CommandLine(const std::vector<std::wstring>& words);
 
-// A word of the tool's own command line, in the ANSI code page its C
-// runtime gave it, as UTF-16; the child's runtime turns it back into the
-// same bytes.
+// Text in the process's ANSI code page (UTF-8, where the system honours
+// the tool's manifest) as UTF-16.
 std::wstring Widened(const std::string& text);
+
+// UTF-16 text in the process's ANSI code page; false when a character has
+// no place there (it stands as '?', never as a look-alike of it, which
+// would name another file: "Łódź.srt" is not "Lodz.srt").
+bool Narrowed(const std::wstring& wide, std::string& narrow);
+
+// The words of the tool's own command line, from the system's UTF-16 text
+// of it, each Narrowed. False, with a sentence for the user in `problem`,
+// when a word after the program's name has a character the code page
+// lacks: the C runtime's own words would hold a look-alike in its place.
+bool CommandLineWords(std::vector<std::string>& words, std::string& problem);
 
 // The path of the running executable; empty when the system won't say.
 std::wstring ExecutablePath();

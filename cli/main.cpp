@@ -13,6 +13,10 @@
 #include "cli/ModuleLocation.h"
 #include "cli/TimeText.h"
 
+#if defined(_WIN32)
+#include "cli/WindowsProcess.h"
+#endif
+
 namespace cli {
 
 const std::vector<Command>& CommandTable() {
@@ -282,6 +286,21 @@ bool ReadTime(const std::string& text, double& seconds, std::string& problem) {
 }  // namespace cli
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // The words as the system holds them, each in the process's code page
+    // or refused, not the C runtime's narrowing of them.
+    std::vector<std::string> words;
+    std::string unreadable;
+    if (!cli::windows::CommandLineWords(words, unreadable)) {
+        std::cerr << "cuewright: " << unreadable << '\n';
+        return cli::kExitUsage;
+    }
+    std::vector<char*> pointers;
+    for (std::string& word : words) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    argc = static_cast<int>(words.size());
+    argv = pointers.data();
+#endif
     if (argc < 2) return cli::UsageError("no command given");
     const std::string first = argv[1];
     if (first == "--version") {

@@ -38,10 +38,12 @@ std::vector<Caption> ReadSubViewer(std::string_view text);
 // blank line or not.
 std::vector<Caption> ReadSbv(std::string_view text);
 
-// WebVTT, through the subtitle parser's reader: each cue's italic, bold
-// and underline kept as tags, its other tags (voices, classes, languages,
-// times) dropped, ruby annotations left out, character references decoded.
-// Each caption's `shown` is the cue's display text as the actor shows it.
+// WebVTT, as the module loads it (LoadedSubtitles::fromText by the WebVTT
+// row, which finds the cues and says what each shows): each cue's italic,
+// bold and underline kept as tags, its other tags (voices, classes,
+// languages, times) dropped, ruby annotations left out, character
+// references decoded. Each caption's `shown` is the cue's display text as
+// the actor shows it, by the row's presentation rule.
 // `escaped`: the lines are WebVTT cue text (Caption::cueText), for a
 // WebVTT file to write.
 std::vector<Caption> ReadWebVtt(std::string_view text, bool escaped = false);

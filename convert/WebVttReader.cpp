@@ -1,7 +1,11 @@
 #include <memory>
+#include <new>
+#include <string>
+#include <variant>
 
 #include "convert/Readers.h"
 #include "convert/TextLines.h"
+#include "subtitles/SubtitleFile.h"
 #include "subtitles/WebVttParser.h"
 #include "subtitles/WebVttText.h"
 
@@ -66,28 +70,27 @@ std::string WebVttCueText(std::string_view cue, bool escaped) {
 }
 
 std::vector<Caption> ReadWebVtt(std::string_view text, bool escaped) {
-    // Every CR, LF and CR LF ends a line.
-    std::string uniform;
-    uniform.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            uniform += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            uniform += text[i];
-        }
-    }
-    WebVttParser parser;
-    parser.parseText(uniform);
-    if (!parser.hasSignature()) throw ReadError(1, "the file does not begin with WEBVTT");
+    // The module's load of the text, through the WebVTT row: its cues, the
+    // raw text of each, and what the stage shows for it.
+    const std::string uniform = subtitles::UniformText(text);
+    const subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::fromText(
+        *subtitles::FormatWithCode(FormatVtt), uniform, subtitles::IndexLines::Skip, subtitles::Timeline::WhenAsked);
     std::vector<Caption> captions;
-    const std::vector<SubtitleItem*> items = parser.getSubtitles();
-    captions.reserve(items.size());
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const std::string cue = items[k]->getText();
-        Caption c{items[k]->getStartTime(), items[k]->getEndTime(), NonEmptyLines(WebVttCueText(cue, escaped)), k + 1};
+    if (const auto* failure = std::get_if<subtitles::LoadFailure>(&outcome)) {
+        if (*failure == subtitles::LoadFailure::OutOfMemory) throw std::bad_alloc();
+        std::size_t bodyAt = 0;
+        if (subtitles::webvtt::ReadSignature(uniform, bodyAt) != subtitles::webvtt::Signature::Valid) {
+            throw ReadError(1, "the file does not begin with WEBVTT");
+        }
+        return captions;
+    }
+    const subtitles::LoadedSubtitles& loaded = std::get<subtitles::LoadedSubtitles>(outcome);
+    captions.reserve(loaded.size());
+    for (std::size_t k = 0; k < loaded.size(); ++k) {
+        Caption c{loaded.startTime(k), loaded.endTime(k), NonEmptyLines(WebVttCueText(loaded.rawText(k), escaped)),
+                  k + 1};
         c.cueText = escaped;
-        c.shown = std::make_shared<const std::string>(subtitles::webvtt::ShownText(cue));
+        c.shown = std::make_shared<const std::string>(loaded.shownText(k));
         captions.push_back(std::move(c));
     }
     return captions;

@@ -1,5 +1,6 @@
 // The command line `report` starts `check` with on Windows: the system's
-// own splitting of it gives back every word as it was.
+// own splitting of it gives back every word as it was; and a word's
+// narrowing into the code page.
 #include "cli/WindowsProcess.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,23 @@ TEST(WindowsCommandLine, TheSystemSplitsOutEveryWordAsItWas) {
 TEST(WindowsCommandLine, PlainWordsStayUnquoted) {
     EXPECT_EQ(cli::windows::CommandLine({L"C:\\bin\\cuewright.exe", L"check", L"--json", L"a\\b.srt"}),
               L"C:\\bin\\cuewright.exe check --json a\\b.srt");
+}
+
+// This program has no manifest of its own: its code page is the system's,
+// Western under wine as on most Windows systems.
+TEST(WindowsCommandLine, ALetterTheCodePageLacksStandsAsAQuestionMarkNotALookAlike) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the cases are those of code page 1252, not " << GetACP();
+    std::string narrow;
+    EXPECT_TRUE(cli::windows::Narrowed(L"caf\u00e9 \u2013 1.srt", narrow));
+    EXPECT_EQ(narrow, "caf\xe9 \x96 1.srt");
+    // A look-alike would make it "Lodz.srt", another file.
+    EXPECT_FALSE(cli::windows::Narrowed(L"\u0141\u00f3d\u017a.srt", narrow));
+    EXPECT_EQ(narrow,
+              "?\xf3"
+              "d?.srt");
+    EXPECT_FALSE(cli::windows::Narrowed(L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u5b57\u5e55.srt", narrow));
+    EXPECT_TRUE(cli::windows::Narrowed(L"", narrow));
+    EXPECT_EQ(narrow, "");
 }
 
 }  // namespace

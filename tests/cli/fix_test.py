@@ -593,6 +593,30 @@ class WideMarkTest(FolderTest):
                     self.assertIn("--encoding UTF-32LE, or --encoding UTF-16LE", document["findings"][0]["fix"])
                     self.assertNotIn("cuewright fix does this", document["findings"][0]["fix"])
 
+    def test_a_refusal_writes_nothing_however_asked_and_says_why_each_reading_fails(self):
+        # No file holds a caption block in both readings: every second unit
+        # of the UTF-16LE reading is the high half of a UTF-32LE unit, at
+        # most 0x10 where that reading is valid, so no timing line runs
+        # unbroken there. The nearest is this: a UTF-32LE block and then a
+        # unit above U+10FFFF, which the UTF-16LE reading takes as U+0000
+        # U+0011 among its NULs.
+        data = b"\xff\xfe\0\0" + self.TEXT.encode("utf-32-le") + b"\0\0\x11\0"
+        path = self.write("wide.srt", data)
+        out = os.path.join(self.dir, "out.srt")
+        unit = 4 * (1 + len(self.TEXT))
+        choices = ["\n  --encoding UTF-32LE: the file has a unit at byte %d that is no character" % unit,
+                   "\n  --encoding UTF-16LE: line 1 reads \"1\\0\", with no caption block"]
+        for options in (["-o", out], ["--in-place"], ["--in-place", "--json"]):
+            with self.subTest(options):
+                code, stdout, err = run("fix", path, *options)
+                self.assertEqual(code, 2, err)
+                shown = json.loads(stdout.decode())["refused"] if "--json" in options else err
+                for choice in choices:
+                    self.assertIn(choice, shown)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["wide.srt"])
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), data)
+
 
 class SharedListTest(unittest.TestCase):
     """On every fixture, the edits fix applies from the file's own diagnosis
