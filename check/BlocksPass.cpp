@@ -264,7 +264,7 @@ private:
 
     void textBeforeFirst() {
         if (captions().empty()) return;
-        const std::size_t stop = captions().front().block.begin;
+        const std::size_t stop = captions().front().begin;
         Finding f = MakeFinding(Kind::TextBeforeFirstCaption, Severity::Warning);
         NearMissWalk inNearMissBlock = nearMissWalk();
         for (std::size_t line = 1; line <= mLines.lineCount() && mLines.lineStart(line) < stop; ++line) {
@@ -339,7 +339,7 @@ private:
                 f.as<IndexDigits>().digits = std::string(c.index);
                 add(std::move(f));
             };
-            if (mText[c.block.begin - 1] != '\n') {
+            if (mText[c.block().begin - 1] != '\n') {
                 // Digits at the end of a line: the line's other bytes stand
                 // after the previous caption's last line end and are not
                 // shown either.
@@ -411,10 +411,10 @@ private:
 
     void timingLineText() {
         for (const Caption& c : captions()) {
-            std::size_t lineEnd = mText.find('\n', c.block.end);
+            std::size_t lineEnd = mText.find('\n', c.block().end);
             if (lineEnd == std::string_view::npos) lineEnd = mText.size();
-            const std::size_t stop = std::min(lineEnd, c.textEnd);
-            const std::string_view trailing = mText.substr(c.block.end, stop - c.block.end);
+            const std::size_t stop = std::min(lineEnd, c.textEnd());
+            const std::string_view trailing = mText.substr(c.block().end, stop - c.block().end);
             if (IsBlankText(trailing) || isPositionData(trailing)) continue;
             if (IsDigit(trailing.front())) {
                 // More millisecond digits than three: the block rule reads

@@ -48,14 +48,14 @@ public:
     bool empty() const { return size() == 0; }
     // Of the caption at index k (position k + 1).
     std::size_t begin(std::size_t k) const {
-        return mCaptions != nullptr ? (*mCaptions)[k].block.begin : (*mPlaces)[k].begin;
+        return mCaptions != nullptr ? (*mCaptions)[k].begin : (*mPlaces)[k].begin;
     }
     std::size_t startStamp(std::size_t k) const {
-        return mCaptions != nullptr ? (*mCaptions)[k].block.startStamp : (*mPlaces)[k].startStamp;
+        return mCaptions != nullptr ? (*mCaptions)[k].block().startStamp : (*mPlaces)[k].startStamp;
     }
     std::size_t end(std::size_t k) const { return startStamp(k) + subtitles::kTimingLength; }  // Block::end
     std::size_t textEnd(std::size_t k) const {
-        return mCaptions != nullptr ? (*mCaptions)[k].textEnd : (*mPlaces)[k].textEnd;
+        return mCaptions != nullptr ? (*mCaptions)[k].textEnd() : (*mPlaces)[k].textEnd;
     }
 
     // The caption whose timing line starts at the offset.

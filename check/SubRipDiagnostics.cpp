@@ -101,18 +101,17 @@ std::vector<Caption> CollectCaptions(std::string_view text, const subtitles::Loa
     PlaceCaptions(text, loaded, lines, [&](std::size_t k, const Block& b, std::size_t textEnd) {
         Caption& c = captions[k];
         c.position = k + 1;
-        c.block = b;
-        c.textEnd = textEnd;
+        c.begin = b.begin;
         c.index = text.substr(b.begin, b.lineFeed - b.begin);
         c.startStamp = text.substr(b.startStamp, kStampLength);
         c.endStamp = text.substr(b.endStamp, kStampLength);
         c.start = loaded.startTime(k);
         c.end = loaded.endTime(k);
-        c.text = text.substr(b.end, c.textEnd - b.end);
+        c.text = text.substr(b.end, textEnd - b.end);
         c.indexLine = loaded.lineRange(k).first;
         c.timingLine = c.indexLine + 1;
         c.lastLine = c.timingLine;
-        for (std::size_t i = c.textEnd; i > b.end; --i) {
+        for (std::size_t i = textEnd; i > b.end; --i) {
             const char ch = text[i - 1];
             if (ch != '\n' && !IsBlankText(std::string_view(&ch, 1))) {
                 lines.resume(b.startStamp, c.timingLine);

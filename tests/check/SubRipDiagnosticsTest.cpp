@@ -407,7 +407,7 @@ TEST(NearMiss, RandomFilesAgreeWithTheLoader) {
                     break;
                 case Fate::DroppedBeforeFirst:
                     ASSERT_FALSE(d.captions.empty());
-                    EXPECT_LT(checked.text.find(f->excerpt + "\n"), d.captions[0].block.begin);
+                    EXPECT_LT(checked.text.find(f->excerpt + "\n"), d.captions[0].begin);
                     break;
                 case Fate::NothingLoads: EXPECT_TRUE(d.captions.empty()); break;
                 case Fate::LoadsAsRead:
