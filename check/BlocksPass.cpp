@@ -318,7 +318,7 @@ private:
             f.line = f.lines.front();
             f.lastLine = f.lines.back();
             f.caption = c.position;
-            f.as<ShownText>().shown = c.shown;
+            f.as<ShownText>().shown = c.shown();
             add(std::move(f));
         }
     }

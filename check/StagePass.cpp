@@ -26,7 +26,7 @@ private:
     void publishedTexts() {
         for (const Caption& c : captions()) {
             const std::size_t nul = c.text.find('\0');
-            const std::string& shown = c.shown;
+            const std::string shown = c.shown();
             if (nul != std::string::npos) {
                 Finding f = MakeFinding(Kind::NulInCaption, Severity::Warning);
                 f.line = mLines.line(c.block().end + nul);

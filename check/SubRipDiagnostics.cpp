@@ -188,6 +188,8 @@ std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t off
     return pass::CaptionPlaces(captions).holding(offset);
 }
 
+std::string Caption::shown() const { return subtitles::FormatWithCode(FormatSrt)->shownText(std::string(text)); }
+
 bool SameText(const Caption& a, const Caption& b) {
     // The lines that are not blank, in order.
     auto nextLine = [](std::string_view text, std::size_t& at) {
@@ -211,7 +213,6 @@ bool SameText(const Caption& a, const Caption& b) {
 Diagnosis Diagnose(const DiagnosisInput& input) {
     Diagnosis diagnosis;
     diagnosis.fileBytes = input.bytes.size();
-    const subtitles::FormatRow& format = *subtitles::FormatWithCode(FormatSrt);
     {
         // The captions as the module's load makes them of this text, through
         // the SubRip row: held only until the diagnosis has taken them, and
@@ -219,10 +220,6 @@ Diagnosis Diagnose(const DiagnosisInput& input) {
         const std::optional<subtitles::LoadedSubtitles> loaded = LoadOf(input.text);
         if (loaded) diagnosis.captions = CollectCaptions(input.text, *loaded);
     }
-    // What each shows, by the row's rule (LoadedSubtitles::shownText) on the
-    // raw text its item held, which the caption's text is: made once the
-    // items are gone, so that the two are never held together.
-    for (Caption& c : diagnosis.captions) c.shown = format.shownText(std::string(c.text));
     pass::Shared shared(input, diagnosis);
     diagnosis.accountedFor.assign(diagnosis.captions.size(), false);
     pass::RunEncodingPass(shared);

@@ -61,7 +61,6 @@ struct Caption {
     long end = 0;
     std::string_view text;      // the raw caption text, as the item holds it: [block().end, textEnd())
                                 // of the loader's text, which the diagnosis views
-    std::string shown;          // that text as the actor publishes it (the row's presentation rule)
     std::size_t indexLine = 0;  // 1-based lines
     std::size_t timingLine = 0;
     std::size_t lastLine = 0;  // last line of its text that is not blank
@@ -79,6 +78,10 @@ struct Caption {
     }
     // The end of its text in the loader's text.
     std::size_t textEnd() const { return block().end + text.size(); }
+    // That text as the actor publishes it, by the row's presentation rule
+    // (LoadedSubtitles::shownText on the raw text its item held): made when
+    // asked, so that no caption keeps a second copy of its text.
+    std::string shown() const;
 };
 
 enum class Kind {

@@ -62,6 +62,10 @@ std::string CountProblem(std::size_t loaded, const std::vector<ExpectedCaption>&
 
 namespace {
 
+// The shown text of a caption of either reading.
+std::string ShownOf(const check::Caption& c) { return c.shown(); }
+const std::string& ShownOf(const LoadedCaption& c) { return c.shown; }
+
 // MatchesExpected over the captions of either reading: each has a start,
 // an end and its shown text.
 template <typename Read>
@@ -69,7 +73,7 @@ bool Matches(const std::vector<Read>& written, const std::vector<ExpectedCaption
              const std::string& sourceName, std::string& problem) {
     const std::size_t n = std::min(written.size(), expected.size());
     for (std::size_t k = 0; k < n; ++k) {
-        if (!MatchesCaption(k, written[k].start, written[k].end, written[k].shown, expected[k], sourceName, problem))
+        if (!MatchesCaption(k, written[k].start, written[k].end, ShownOf(written[k]), expected[k], sourceName, problem))
             return false;
     }
     if (written.size() != expected.size()) {
