@@ -120,6 +120,7 @@ def main(argv):
             check = measure(tool, "check", srt)
             rows = [
                 ("check FILE.srt", srt, check),
+                ("convert FILE.ass -o OUT.vtt", ass, measure(tool, "convert", ass, "-o", out[:-4] + ".vtt")),
                 ("convert FILE.ass -o OUT.srt", ass, measure(tool, "convert", ass, "-o", out)),
                 ("shift FILE.srt --by 1.5 -o", srt, measure(tool, "shift", srt, "--by", "1.5", "-o", out)),
                 ("shift FILE.srt --fps 25:23.976", srt, measure(tool, "shift", srt, "--fps", "25:23.976", "-o", out)),

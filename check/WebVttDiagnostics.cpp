@@ -398,7 +398,8 @@ public:
         // WebVTT row: their identifiers, times and shown texts are the
         // diagnosis' cues; its own walk over the blocks finds the faults.
         const subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::fromText(
-            *subtitles::FormatWithCode(FormatVtt), text, subtitles::IndexLines::Keep, subtitles::Timeline::WhenAsked);
+            *subtitles::FormatWithCode(FormatVtt), text, subtitles::IndexLines::Keep, subtitles::Timeline::WhenAsked,
+            subtitles::LineRanges::Keep);
         const auto* loaded = std::get_if<subtitles::LoadedSubtitles>(&outcome);
         if (loaded == nullptr && std::get<subtitles::LoadFailure>(outcome) == subtitles::LoadFailure::OutOfMemory) {
             throw std::bad_alloc();
@@ -445,7 +446,11 @@ public:
                 cue.start = static_cast<long>(loaded->startTime(k));
                 cue.end = static_cast<long>(loaded->endTime(k));
                 cue.timingLine = lines.line(block.timingBegin);
-                cue.shown = ShownOnOneLine(loaded->shownText(k));
+                cue.published = loaded->shownText(k);
+                cue.shown = ShownOnOneLine(cue.published);
+                const subtitles::LineRange range = loaded->lineRange(k);
+                cue.firstLine = range.first;
+                cue.lastLine = range.last;
                 if (cue.end <= cue.start) {
                     add("end-not-after-start", Severity::Warning, block.timingBegin, block.timingBegin, position,
                         "cue " + std::to_string(position) + " ends at " + Stamp(cue.end) + ", not after its start " +

@@ -51,6 +51,12 @@ struct CheckedCue {
     long end = 0;
     std::size_t timingLine = 0;
     std::string shown;  // what the actor publishes, lines joined by " / "
+    // The file's cues (not the cues a repair promises) also carry what the
+    // load made of them: the text as the actor publishes it, its lines apart
+    // by the platform's separator, and the lines the cue takes, from its
+    // identifier to its last line of text.
+    std::string published;
+    std::size_t firstLine = 0, lastLine = 0;
 };
 
 struct CheckFinding {

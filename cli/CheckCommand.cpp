@@ -69,30 +69,13 @@ void PrintText(const LoadFacts& load, const check::Diagnosis* diagnosis, const C
     std::cout << '\n' << CheckTally(report.errors, report.warnings, report.notes, report.exitStatus) << '\n';
 }
 
-void CaptionRefJson(JsonWriter& json, const CaptionRef& ref) {
-    json.beginObject();
-    CaptionIdentityJson(json, ref.position, ref.index, ref.start, ref.startMs, ref.end, ref.endMs);
-    json.key("line");
-    json.value(ref.line);
-    json.endObject();
-}
-
 void PrintJson(const LoadFacts& load, const check::Diagnosis* diagnosis, const CheckReport& report) {
     std::string out;
     JsonWriter json(out);
-    json.beginObject();
-    json.key("file");
-    json.value(Utf8OfArgument(load.file));
-    json.key("path");
-    json.value(Utf8OfArgument(load.resolved));
+    CheckDocumentStartJson(json, load.file, load.resolved);
     json.key("actor");
     json.beginObject();
-    json.key("count");
-    json.value(load.count);
-    json.key("error");
-    json.value(load.error);
-    json.key("errorName");
-    json.value(load.errorName);
+    ActorLoadJson(json, load.count, load.error, load.errorName);
     json.key("printed");
     json.value(load.printed);
     json.endObject();
@@ -117,44 +100,24 @@ void PrintJson(const LoadFacts& load, const check::Diagnosis* diagnosis, const C
     json.key("findings");
     json.beginArray();
     for (const ReportItem& item : report.items) {
-        json.beginObject();
-        json.key("kind");
-        json.value(item.kind);
-        json.key("severity");
-        json.value(SeverityName(item.severity));
-        FindingLinesJson(json, item.line, item.lastLine);
+        FindingStartJson(json, item.kind, SeverityName(item.severity), item.line, item.lastLine);
         json.key("message");
         json.value(item.message);
         json.key("details");
         json.beginArray();
         for (const std::string& detail : item.details) json.value(detail);
         json.endArray();
-        json.key("effect");
-        json.value(item.effect);
-        json.key("fix");
-        json.value(item.fix);
-        json.key("excerpt");
-        json.value(item.excerpt);
-        FindingEditsJson(json, item.edits);
+        FindingRepairJson(json, item.effect, item.fix, item.excerpt, item.edits);
         json.key("captions");
         json.beginArray();
-        for (const CaptionRef& ref : item.captions) CaptionRefJson(json, ref);
+        for (const CaptionRef& ref : item.captions) {
+            CaptionRefJson(json, ref.position, ref.index, ref.start, ref.startMs, ref.end, ref.endMs, ref.line);
+        }
         json.endArray();
         json.endObject();
     }
     json.endArray();
-    json.key("summary");
-    json.beginObject();
-    json.key("errors");
-    json.value(report.errors);
-    json.key("warnings");
-    json.value(report.warnings);
-    json.key("notes");
-    json.value(report.notes);
-    json.endObject();
-    json.key("exitStatus");
-    json.value(report.exitStatus);
-    json.endObject();
+    CheckDocumentEndJson(json, report.errors, report.warnings, report.notes, report.exitStatus);
     std::cout << out;
 }
 

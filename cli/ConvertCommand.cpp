@@ -229,20 +229,14 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
 #endif
 
     const auto verify = [&](const std::string& path, std::string& why) {
-        if (toWebVtt) {
-            const std::vector<LoadedCaption> result = ReadWebVttCaptions(written);
-            if (!MatchesExpected(result, expected, unit, why)) return false;
-            return VerifyWebVttThroughModule(common, path, result, expected.size(), why);
-        }
         return VerifyExpectedThroughModule(common, path, expected, unit, why);
     };
     WriteRequest request;
     request.target = options.output;
     request.dryRun = options.dryRun;
     std::string target;
-    // The WebVTT proof reads the bytes written; the SubRip one reads the file.
-    if (!(toWebVtt ? WriteVerified(request, written, verify, target, problem)
-                   : WriteVerified(request, std::move(written), verify, target, problem))) {
+    // The proof reads the file written: the bytes go before it runs.
+    if (!WriteVerified(request, std::move(written), verify, target, problem)) {
         return Refuse("the converted file fails verification: " + problem);
     }
 

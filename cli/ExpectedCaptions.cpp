@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
+#include <variant>
 
+#include "cli/PathText.h"
 #include "cli/Session.h"
 #include "convert/SubRipWriter.h"
+#include "subtitles/SubtitleFile.h"
 
 namespace cli {
 
@@ -33,73 +37,71 @@ std::uint64_t ShownHash(std::string_view shown) {
     return hash;
 }
 
+std::vector<ExpectedCaption> ExpectedOfWebVtt(std::string_view text) {
+    const subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::fromText(
+        *subtitles::FormatWithCode(FormatVtt), text, subtitles::IndexLines::Skip, subtitles::Timeline::WhenAsked);
+    std::vector<ExpectedCaption> captions;
+    if (const auto* failure = std::get_if<subtitles::LoadFailure>(&outcome)) {
+        if (*failure == subtitles::LoadFailure::OutOfMemory) throw std::bad_alloc();
+        return captions;
+    }
+    const subtitles::LoadedSubtitles& loaded = std::get<subtitles::LoadedSubtitles>(outcome);
+    captions.reserve(loaded.size());
+    for (std::size_t k = 0; k < loaded.size(); ++k) {
+        captions.push_back({loaded.startTime(k), loaded.endTime(k), ShownHash(loaded.shownText(k)), k + 1});
+    }
+    return captions;
+}
+
 bool MatchesCaption(std::size_t k, long start, long end, const std::string& shown, const ExpectedCaption& e,
-                    const std::string& sourceName, std::string& problem) {
+                    const std::string& sourceName, const std::string& origin, std::string& problem) {
     const std::string which =
-        "caption " + std::to_string(k + 1) + " (" + sourceName + " " + std::to_string(e.source) + " of the input)";
+        "caption " + std::to_string(k + 1) + " (" + sourceName + " " + std::to_string(e.source) + " of " + origin + ")";
     if (start != e.start || end != e.end) {
         problem = which + " would play from " + convert::SubRipStamp(start) + " to " + convert::SubRipStamp(end) +
                   ", not " + convert::SubRipStamp(e.start) + " to " + convert::SubRipStamp(e.end);
         return false;
     }
     if (ShownHash(shown) != e.shown) {
-        problem = which + " would show \"" + shown + "\", not its text in the input";
+        problem = which + " would show \"" + shown + "\", not its text in " + origin;
         return false;
     }
     return true;
 }
 
 std::string CountProblem(std::size_t loaded, const std::vector<ExpectedCaption>& expected,
-                         const std::string& sourceName) {
+                         const std::string& sourceName, const std::string& origin) {
     std::string problem =
         "the module would load " + std::to_string(loaded) + " captions, not " + std::to_string(expected.size());
     if (loaded < expected.size()) {
-        problem += "; the first one missing is " + sourceName + " " + std::to_string(expected[loaded].source) +
-                   " of the input";
+        problem += "; the first one missing is " + sourceName + " " + std::to_string(expected[loaded].source) + " of " +
+                   origin;
     }
     return problem;
 }
 
-namespace {
-
-// The shown text of a caption of either reading.
-std::string ShownOf(const check::Caption& c) { return c.shown(); }
-const std::string& ShownOf(const LoadedCaption& c) { return c.shown; }
-
-// MatchesExpected over the captions of either reading: each has a start,
-// an end and its shown text.
-template <typename Read>
-bool Matches(const std::vector<Read>& written, const std::vector<ExpectedCaption>& expected,
-             const std::string& sourceName, std::string& problem) {
-    const std::size_t n = std::min(written.size(), expected.size());
+bool MatchesExpected(const check::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
+                     const std::string& sourceName, std::string& problem) {
+    const std::vector<check::Caption>& captions = written.captions;
+    const std::size_t n = std::min(captions.size(), expected.size());
     for (std::size_t k = 0; k < n; ++k) {
-        if (!MatchesCaption(k, written[k].start, written[k].end, ShownOf(written[k]), expected[k], sourceName, problem))
+        if (!MatchesCaption(k, captions[k].start, captions[k].end, captions[k].shown(), expected[k], sourceName,
+                            kFromTheInput, problem))
             return false;
     }
-    if (written.size() != expected.size()) {
-        problem = CountProblem(written.size(), expected, sourceName);
+    if (captions.size() != expected.size()) {
+        problem = CountProblem(captions.size(), expected, sourceName, kFromTheInput);
         return false;
     }
     return true;
 }
 
-}  // namespace
-
-bool MatchesExpected(const check::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
-                     const std::string& sourceName, std::string& problem) {
-    return Matches(written.captions, expected, sourceName, problem);
-}
-
-bool MatchesExpected(const std::vector<LoadedCaption>& written, const std::vector<ExpectedCaption>& expected,
-                     const std::string& sourceName, std::string& problem) {
-    return Matches(written, expected, sourceName, problem);
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (fs::equivalent(fs::path(a), fs::path(b), error)) return true;
-    return fs::absolute(fs::path(a), error).lexically_normal() == fs::absolute(fs::path(b), error).lexically_normal();
+    if (fs::equivalent(PathOfArgument(a), PathOfArgument(b), error)) return true;
+    return fs::absolute(PathOfArgument(a), error).lexically_normal() ==
+           fs::absolute(PathOfArgument(b), error).lexically_normal();
 }
 
 std::string Count(std::size_t n, const std::string& noun) {

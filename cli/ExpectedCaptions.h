@@ -1,6 +1,7 @@
 // What `convert` and `shift` prove of the file they write, beyond what the
 // module's load of it shows: every caption at the times it was moved or
-// converted to, with the text its source gave it.
+// converted to, with the text its source gave it; and `fix` of a WebVTT
+// file, each cue its repair gives.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "check/SubRipDiagnostics.h"
-#include "cli/ModuleVerification.h"
 
 namespace cli {
 
@@ -44,26 +44,33 @@ std::string ShownText(const std::vector<std::string>& lines);
 // What ExpectedCaption::shown holds for a published text.
 std::uint64_t ShownHash(std::string_view shown);
 
+// The cues of WebVTT text whose line ends are single LFs, as the module
+// loads them (through the WebVTT row): each one's times, what the actor
+// shows for it, and its number in the text as its source.
+std::vector<ExpectedCaption> ExpectedOfWebVtt(std::string_view text);
+
 // True when the captions the module's reading finds in the written file are
 // `expected`, one for one: the same times and the same published text.
 // Otherwise `problem` names the first caption that differs and how;
 // `sourceName` says what ExpectedCaption::source counts ("caption", "line").
 bool MatchesExpected(const check::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
                      const std::string& sourceName, std::string& problem);
-// The same for the cues of a WebVTT file (ReadWebVttCaptions).
-bool MatchesExpected(const std::vector<LoadedCaption>& written, const std::vector<ExpectedCaption>& expected,
-                     const std::string& sourceName, std::string& problem);
+
+// What the expected captions of `convert` and `shift` come from, as their
+// messages name it: "caption 3 (line 12 of the input)".
+inline const std::string kFromTheInput = "the input";
 
 // One caption of the module's reading of the written file, the k-th
 // (0-based): true when it plays from `start` to `end` and shows `shown` as
-// `e` says; otherwise `problem` names it and how (as MatchesExpected).
+// `e` says; otherwise `problem` names it and how (as MatchesExpected), and
+// where it comes from: `sourceName` `e.source` of `origin`.
 bool MatchesCaption(std::size_t k, long start, long end, const std::string& shown, const ExpectedCaption& e,
-                    const std::string& sourceName, std::string& problem);
+                    const std::string& sourceName, const std::string& origin, std::string& problem);
 
 // Why `loaded` captions in the module's reading are not the `expected`
-// ones (as MatchesExpected words it).
+// ones (as MatchesCaption words it).
 std::string CountProblem(std::size_t loaded, const std::vector<ExpectedCaption>& expected,
-                         const std::string& sourceName);
+                         const std::string& sourceName, const std::string& origin);
 
 // Whether two paths name one file (an existing one, or the same path).
 bool SameFile(const std::string& a, const std::string& b);

@@ -27,6 +27,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
+#include "cli/ExpectedCaptions.h"
 #include "cli/InputDecoding.h"
 #include "cli/InputReading.h"
 #include "cli/JsonWriter.h"
@@ -113,13 +114,6 @@ int Refuse(const FixOptions& options, const std::string& reason) {
     std::cerr << "cuewright fix: " << reason.substr(0, cut) << "; nothing written\n";
     if (cut != std::string::npos) std::cerr << reason.substr(cut + 1) << '\n';
     return kExitFixRefused;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (fs::equivalent(PathOfArgument(a), PathOfArgument(b), error)) return true;
-    return fs::absolute(PathOfArgument(a), error).lexically_normal() ==
-           fs::absolute(PathOfArgument(b), error).lexically_normal();
 }
 
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
@@ -363,9 +357,11 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
         }
         return Refuse(options, "the file holds no cue");
     }
+    // What remains to be listed: the findings check reports of the result.
+    CompleteWebVttFindings(options.file, doc.bytes(), current);
     // What the module must show: the cues the repairs were just proven to
     // give, as the actor publishes their text.
-    const std::vector<LoadedCaption> promised = ReadWebVttCaptions(subtitles::UniformText(doc.bytes()));
+    const std::vector<ExpectedCaption> promised = ExpectedOfWebVtt(subtitles::UniformText(doc.bytes()));
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
     // The test build's seam: spoil the repair after its promise is made.
     if (const char* spoil = std::getenv("CUEWRIGHT_FIX_TEST_DROP_LINE")) {
@@ -385,7 +381,7 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     const bool ok = WriteVerified(
         request, repaired,
         [&](const std::string& path, std::string& why) {
-            if (VerifyWebVttThroughModule(common, path, promised, promised.size(), why)) return true;
+            if (VerifyExpectedThroughModule(common, path, promised, "cue", "the repair", why)) return true;
             why = "the repaired file fails verification: " + why;
             return false;
         },

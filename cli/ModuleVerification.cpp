@@ -1,17 +1,17 @@
 #include "cli/ModuleVerification.h"
 
 #include <algorithm>
-#include <new>
 #include <optional>
-#include <variant>
 
 #include "actor/Properties.h"
 #include "check/LineMap.h"
 #include "cli/ExpectedCaptions.h"
+#include "cli/InputReading.h"
 #include "cli/Session.h"
 #include "platform/Platform.h"
 #include "subtitles/SubRipParser.h"
 #include "subtitles/SubtitleFile.h"
+#include "subtitles/WebVttParser.h"
 
 namespace cli {
 
@@ -56,6 +56,33 @@ bool Shows(Session& session, std::size_t position, float seconds, const std::str
     return false;
 }
 
+// The module's reading of the file at `path` by the parser of its name's
+// row: the parser's text of the file, walked caption by caption with the
+// walk the parser makes its items by; `visit(start, end, raw)` for each
+// caption, `raw` its text as the parser cuts it (a view of the text, which
+// goes once the walk ends). Nothing is kept per caption.
+template <typename Visit>
+void ForEachCaptionRead(const std::string& path, const subtitles::FormatRow& row, Visit&& visit) {
+    if (row.code == FormatVtt) {
+        // As the WebVTT parser reads a file: its bytes, each line end one LF.
+        std::string text;
+        if (check::ReadFileBytes(path, text) != check::ReadOutcome::Read) return;
+        subtitles::MakeUniformText(text);
+        const std::string_view view = text;
+        subtitles::webvtt::ForEachBlock(view, [&](const subtitles::webvtt::Block& block) {
+            if (block.isCue)
+                visit(block.timing.start, block.timing.end,
+                      view.substr(block.textBegin, block.textEnd - block.textBegin));
+        });
+        return;
+    }
+    const std::string text = check::LoaderTextOf(path);
+    const std::string_view view = text;
+    subtitles::ForEachCaption(view, [&](const subtitles::CaptionSpan& span) {
+        visit(span.start, span.end, view.substr(span.block.end, span.textEnd - span.block.end));
+    });
+}
+
 }  // namespace
 
 bool VerifyThroughModule(const CommonOptions& common, const std::string& path, const check::Diagnosis& repaired,
@@ -80,22 +107,31 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
 bool VerifyExpectedThroughModule(const CommonOptions& common, const std::string& path,
                                  const std::vector<ExpectedCaption>& expected, const std::string& sourceName,
                                  std::string& problem) {
+    return VerifyExpectedThroughModule(common, path, expected, sourceName, kFromTheInput, problem);
+}
+
+bool VerifyExpectedThroughModule(const CommonOptions& common, const std::string& path,
+                                 const std::vector<ExpectedCaption>& expected, const std::string& sourceName,
+                                 const std::string& origin, std::string& problem) {
+    const subtitles::FormatRow* row = subtitles::FindFormat(path);
+    if (row == nullptr) {
+        problem = NameProblem(path);
+        return false;
+    }
     {
-        // The module's reading: its text of the file, and its walk of the blocks.
-        const std::string text = check::LoaderTextOf(path);
         std::size_t k = 0;
         bool same = true;
-        subtitles::ForEachCaption(text, [&](const subtitles::CaptionSpan& span) {
+        ForEachCaptionRead(path, *row, [&](platform::MSec start, platform::MSec end, std::string_view raw) {
             if (!same) return;
             if (k < expected.size()) {
-                const std::string raw(text, span.block.end, span.textEnd - span.block.end);
-                same = MatchesCaption(k, span.start, span.end, PublishedText(raw), expected[k], sourceName, problem);
+                same = MatchesCaption(k, start, end, row->shownText(std::string(raw)), expected[k], sourceName, origin,
+                                      problem);
             }
             ++k;
         });
         if (!same) return false;
         if (k != expected.size()) {
-            problem = CountProblem(k, expected, sourceName);
+            problem = CountProblem(k, expected, sourceName, origin);
             return false;
         }
     }
@@ -127,53 +163,9 @@ bool VerifyExpectedThroughModule(const CommonOptions& common, const std::string&
         const std::string shown = session.text();
         if (ShownHash(shown) != expected[k].shown) {
             problem = "caption " + std::to_string(k + 1) + " of the written file shows \"" + shown +
-                      "\" through the module, not its text in the input";
+                      "\" through the module, not its text in " + origin;
             return false;
         }
-    }
-    return true;
-}
-
-std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text) {
-    // The module's load of the text, through the WebVTT row.
-    const subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::fromText(
-        *subtitles::FormatWithCode(FormatVtt), text, subtitles::IndexLines::Skip, subtitles::Timeline::WhenAsked);
-    std::vector<LoadedCaption> captions;
-    if (const auto* failure = std::get_if<subtitles::LoadFailure>(&outcome)) {
-        if (*failure == subtitles::LoadFailure::OutOfMemory) throw std::bad_alloc();
-        return captions;
-    }
-    const subtitles::LoadedSubtitles& loaded = std::get<subtitles::LoadedSubtitles>(outcome);
-    captions.reserve(loaded.size());
-    for (std::size_t k = 0; k < loaded.size(); ++k) {
-        captions.push_back(
-            {k + 1, static_cast<long>(loaded.startTime(k)), static_cast<long>(loaded.endTime(k)), loaded.shownText(k)});
-    }
-    return captions;
-}
-
-bool VerifyWebVttThroughModule(const CommonOptions& common, const std::string& path,
-                               const std::vector<LoadedCaption>& captions, std::size_t promised, std::string& problem) {
-    Session session(common.modulePath, std::nullopt);
-    session.setFile(path);
-    if (!LoadsCaptions(session, captions.size(), promised, problem)) return false;
-    // As for SubRip: out of time order the count must do, and a caption
-    // that overlaps another shows by the direction of play.
-    // In time order a caption overlaps an earlier one when it starts before
-    // the latest end so far, and a later one when the next starts before
-    // its end.
-    long latestEnd = 0;
-    std::vector<bool> overlapped(captions.size(), false);
-    for (std::size_t k = 0; k < captions.size(); ++k) {
-        if (k > 0 && captions[k].start < captions[k - 1].start) return true;
-        overlapped[k] = (k > 0 && captions[k].start < latestEnd) ||
-                        (k + 1 < captions.size() && captions[k + 1].start < captions[k].end);
-        latestEnd = std::max(latestEnd, captions[k].end);
-    }
-    for (const LoadedCaption& c : captions) {
-        if (overlapped[c.position - 1]) continue;
-        float seconds = 0;
-        if (MiddleOf(c.start, c.end, seconds) && !Shows(session, c.position, seconds, c.shown, problem)) return false;
     }
     return true;
 }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "check/SubRipDiagnostics.h"
@@ -24,37 +23,25 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
 
 struct ExpectedCaption;  // cli/ExpectedCaptions.h
 
-// The verify step of a command that writes SubRip captions it knows before
-// it writes them, in little memory: the module's own reading of the file at
-// `path` (its text as the parser reads it, walked block by block with the
-// parser's own scanner) must give `expected`, caption for caption, the same
+// The verify step of a command that writes captions it knows before it
+// writes them, in SubRip or WebVTT as the name of `path` says, in little
+// memory: the module's own reading of the file (its text as the parser of
+// the format reads it, walked caption by caption with the walk the parser
+// makes its items by) must give `expected`, caption for caption, the same
 // times and the same published text; then the module, loading the file in
 // the stand-in host, must publish as many captions, no error code, and each
 // caption's text at its middle (where none overlaps it, and the captions
 // stand in time order: elsewhere what shows depends on the direction of
-// play). Nothing is kept per caption beyond `expected`; `sourceName` says
-// what ExpectedCaption::source counts, as for MatchesExpected.
+// play). Nothing is kept per caption beyond `expected`; a caption that
+// differs is named by its place in the file and by where it comes from:
+// `sourceName` ExpectedCaption::source of `origin` ("line 12 of the
+// input"), as MatchesCaption words it.
+bool VerifyExpectedThroughModule(const CommonOptions& common, const std::string& path,
+                                 const std::vector<ExpectedCaption>& expected, const std::string& sourceName,
+                                 const std::string& origin, std::string& problem);
+// The same for captions that come from the input (kFromTheInput).
 bool VerifyExpectedThroughModule(const CommonOptions& common, const std::string& path,
                                  const std::vector<ExpectedCaption>& expected, const std::string& sourceName,
                                  std::string& problem);
-
-// A caption of a WebVTT file as the module's parser reads it.
-struct LoadedCaption {
-    std::size_t position = 0;  // 1-based, in file order
-    long start = 0;            // milliseconds
-    long end = 0;
-    std::string shown;  // what the actor publishes for it
-};
-
-// The cues of WebVTT text whose line ends are single LFs, as the module's
-// parser reads them, each with the text the actor shows for it.
-std::vector<LoadedCaption> ReadWebVttCaptions(std::string_view text);
-
-// The verify step for a WebVTT file: loads the file at `path` through the
-// module and checks what it publishes against `captions` (ReadWebVttCaptions
-// of its bytes): no error code, as many captions and at least `promised`,
-// and the text of each caption at its middle, where no other overlaps it.
-bool VerifyWebVttThroughModule(const CommonOptions& common, const std::string& path,
-                               const std::vector<LoadedCaption>& captions, std::size_t promised, std::string& problem);
 
 }  // namespace cli

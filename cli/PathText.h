@@ -25,6 +25,14 @@ inline std::string Utf8Of(const std::filesystem::path& path) { return path.u8str
 // stands as '?').
 std::string ArgumentOf(const std::filesystem::path& path);
 
+// An argument as it must stand in a command the tool prints for the user to
+// paste: as it is where it holds only ASCII letters, digits and "_-./:+,=@%"
+// (on Windows "_-./:\+@"), else quoted for the system's shell (a POSIX
+// shell: in single quotes, each quote in it as '\''; Windows: in double
+// quotes, which a name there cannot hold). A name that starts with '-' gets
+// "./" before it, so that it is not read as an option.
+std::string ShellWord(const std::string& argument);
+
 // A path given on the command line, in UTF-8.
 inline std::string Utf8OfArgument(const std::string& argument) { return Utf8Of(PathOfArgument(argument)); }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iostream>
 #include <string_view>
-#include <variant>
 
 #include "actor/common/Codes.h"
 #include "check/Encoding.h"
@@ -17,7 +16,6 @@
 #include "cli/JsonWriter.h"
 #include "cli/PathText.h"
 #include "cli/TextEncoding.h"
-#include "platform/Platform.h"
 #include "subtitles/SubtitleFile.h"
 
 namespace cli {
@@ -30,9 +28,9 @@ std::string VttStamp(long ms) {
 }
 
 // The bytes of a UTF-8 file that are not UTF-8, which the loader shows as
-// U+FFFD: false when there are none. `captions`: the file as loaded, with
-// its line ranges (null when the load differs from the diagnosis).
-bool InvalidUtf8(const WebVttLoad& load, std::string_view bytes, const subtitles::LoadedSubtitles* captions,
+// U+FFFD: false when there are none. `cues`: the diagnosis' cues of the
+// file, with the lines each takes.
+bool InvalidUtf8(const std::string& path, std::string_view bytes, const std::vector<check::webvtt::CheckedCue>& cues,
                  check::webvtt::CheckFinding& f) {
     std::size_t occurrences = 0;
     std::vector<std::size_t> lines;
@@ -59,24 +57,19 @@ bool InvalidUtf8(const WebVttLoad& load, std::string_view bytes, const subtitles
     f.lastLine = lines.back();
     f.message = wording::InvalidUtf8Text(occurrences, lines);
     // The cues whose lines hold them, and what the first of them shows.
-    std::vector<std::size_t> cues;
-    for (std::size_t i = 0; captions != nullptr && i < captions->size(); ++i) {
-        const subtitles::LineRange range = captions->lineRange(i);
-        const auto first = std::lower_bound(lines.begin(), lines.end(), range.first);
-        if (first != lines.end() && *first <= range.last) cues.push_back(i + 1);
+    std::vector<std::size_t> holding;
+    for (const check::webvtt::CheckedCue& c : cues) {
+        const auto first = std::lower_bound(lines.begin(), lines.end(), c.firstLine);
+        if (first != lines.end() && *first <= c.lastLine) holding.push_back(c.position);
     }
     f.effect =
         "WebVTT is UTF-8 only: the actor shows the replacement character U+FFFD (\"\xEF\xBF\xBD\") in their place";
-    if (!cues.empty()) {
-        f.cue = cues.front();
-        std::string shown = captions->shownText(cues.front() - 1);
-        for (std::size_t at = shown.find(platform::kLineSeparator); at != std::string::npos;
-             at = shown.find(platform::kLineSeparator, at + 3)) {
-            shown.replace(at, std::string_view(platform::kLineSeparator).size(), " / ");
-        }
-        f.effect += std::string(cues.size() == 1 ? " in cue " : " in cues ") + wording::NumberList(cues) + ": cue " +
-                    std::to_string(cues.front()) + " shows " + wording::Quote(wording::Clip(shown));
-    } else if (captions != nullptr) {
+    if (!holding.empty()) {
+        f.cue = holding.front();
+        f.effect += std::string(holding.size() == 1 ? " in cue " : " in cues ") + wording::NumberList(holding) +
+                    ": cue " + std::to_string(holding.front()) + " shows " +
+                    wording::Quote(wording::Clip(cues[holding.front() - 1].shown));
+    } else if (!cues.empty()) {
         f.effect += ", in no cue's lines: nothing shown changes";
     }
     // The encoding is the user's to name: fix does not convert a WebVTT
@@ -88,12 +81,26 @@ bool InvalidUtf8(const WebVttLoad& load, std::string_view bytes, const subtitles
                         : EncodingUncertain(guess)) +
             "; cuewright fix does not convert a WebVTT file from another encoding: convert it with cuewright "
             "convert " +
-            load.file + " -o OUT.vtt --encoding NAME, of the one whose line reads right" +
+            ShellWord(path) + " -o OUT.vtt --encoding NAME, of the one whose line reads right" +
             (choices.empty() ? "" : " (" + choices + ")");
     return true;
 }
 
 }  // namespace
+
+void CompleteWebVttFindings(const std::string& path, std::string_view bytes, check::webvtt::CheckResult& result) {
+    for (check::webvtt::CheckFinding& f : result.findings) {
+        if (f.edits.empty()) continue;
+        std::string fix;
+        for (const check::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + wording::EditText(e);
+        f.fix = fix + " (cuewright fix does this)";
+    }
+    if (check::webvtt::CheckFinding f; InvalidUtf8(path, bytes, result.cues, f)) {
+        auto after = std::find_if(result.findings.begin(), result.findings.end(),
+                                  [&](const check::webvtt::CheckFinding& g) { return g.line > f.line; });
+        result.findings.insert(after, std::move(f));
+    }
+}
 
 bool IsWebVttName(const std::string& resolved) {
     const subtitles::FormatRow* format = subtitles::FindFormat(resolved);
@@ -105,9 +112,6 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
     const check::ReadOutcome read = check::ReadFileBytes(load.resolved, bytes);
     check::webvtt::CheckResult result;
     bool diagnosed = false;
-    // The file as the actor's loader reads it: the text each cue shows.
-    subtitles::LoadOutcome loaded = subtitles::LoadFailure::Unopenable;
-    const subtitles::LoadedSubtitles* captions = nullptr;
     if (read == check::ReadOutcome::Read) {
         // A file in UTF-16 or UTF-32 is diagnosed as the UTF-8 that fix
         // makes of it, as a SubRip file is.
@@ -119,17 +123,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         const std::string text = subtitles::UniformText(bytes);
         result = check::webvtt::Diagnose(text, bytes);
         diagnosed = true;
-        loaded = subtitles::LoadedSubtitles::load(load.resolved, subtitles::IndexLines::Skip,
-                                                  subtitles::Timeline::WhenAsked, subtitles::LineRanges::Keep);
-        captions = std::get_if<subtitles::LoadedSubtitles>(&loaded);
-        if (captions != nullptr && captions->size() != result.cues.size()) captions = nullptr;
-        // A certain repair is worded as the edits `cuewright fix` applies.
-        for (check::webvtt::CheckFinding& f : result.findings) {
-            if (f.edits.empty()) continue;
-            std::string fix;
-            for (const check::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + wording::EditText(e);
-            f.fix = fix + " (cuewright fix does this)";
-        }
+        CompleteWebVttFindings(load.resolved, bytes, result);
         if (decoded) {
             check::webvtt::CheckFinding f;
             f.kind = wide == check::Encoding::Utf16LE || wide == check::Encoding::Utf16BE ? "utf-16" : "utf-32";
@@ -143,10 +137,6 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
                 std::to_string(load.error);
             f.fix = "convert it to UTF-8 (cuewright fix does this)";
             result.findings.insert(result.findings.begin(), std::move(f));
-        } else if (check::webvtt::CheckFinding f; InvalidUtf8(load, bytes, captions, f)) {
-            auto after = std::find_if(result.findings.begin(), result.findings.end(),
-                                      [&](const check::webvtt::CheckFinding& g) { return g.line > f.line; });
-            result.findings.insert(after, std::move(f));
         }
     } else {
         check::webvtt::CheckFinding f;
@@ -182,26 +172,17 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
     if (json) {
         std::string out;
         JsonWriter w(out);
-        w.beginObject();
-        w.key("file");
-        w.value(Utf8OfArgument(load.file));
-        w.key("path");
-        w.value(Utf8OfArgument(load.resolved));
+        CheckDocumentStartJson(w, load.file, load.resolved);
         w.key("format");
         w.value("webvtt");
         w.key("actor");
         w.beginObject();
-        w.key("count");
-        w.value(load.count);
-        w.key("error");
-        w.value(load.error);
-        w.key("errorName");
-        w.value(load.errorName);
+        ActorLoadJson(w, load.count, load.error, load.errorName);
         w.endObject();
         w.key("signature");
         w.value(result.signature);
         // The captions as SubRip's check lists them, with the text the
-        // actor publishes for each: the loader's, by the format's rule.
+        // actor publishes for each: the load's, by the format's rule.
         w.key("captions");
         if (diagnosed) {
             w.beginArray();
@@ -211,7 +192,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
                 w.key("timingLine");
                 w.value(c.timingLine);
                 w.key("text");
-                w.value(captions != nullptr ? captions->shownText(c.position - 1) : c.shown);
+                w.value(c.published);
                 w.endObject();
             }
             w.endArray();
@@ -221,12 +202,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         w.key("findings");
         w.beginArray();
         for (const check::webvtt::CheckFinding& f : result.findings) {
-            w.beginObject();
-            w.key("kind");
-            w.value(f.kind);
-            w.key("severity");
-            w.value(check::webvtt::SeverityName(f.severity));
-            FindingLinesJson(w, f.line, f.lastLine);
+            FindingStartJson(w, f.kind, check::webvtt::SeverityName(f.severity), f.line, f.lastLine);
             w.key("cue");
             if (f.cue != 0)
                 w.value(f.cue);
@@ -234,39 +210,19 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
                 w.null();
             w.key("message");
             w.value(f.message);
-            w.key("effect");
-            w.value(f.effect);
-            w.key("fix");
-            w.value(f.fix);
-            w.key("excerpt");
-            w.value(f.excerpt);
-            FindingEditsJson(w, f.edits);
+            FindingRepairJson(w, f.effect, f.fix, f.excerpt, f.edits);
             w.key("captions");
             w.beginArray();
             if (f.cue != 0 && f.cue <= result.cues.size()) {
                 const check::webvtt::CheckedCue& c = result.cues[f.cue - 1];
-                w.beginObject();
-                CaptionIdentityJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end);
-                w.key("line");
-                w.value(c.timingLine);
-                w.endObject();
+                CaptionRefJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end,
+                               c.timingLine);
             }
             w.endArray();
             w.endObject();
         }
         w.endArray();
-        w.key("summary");
-        w.beginObject();
-        w.key("errors");
-        w.value(errors);
-        w.key("warnings");
-        w.value(warnings);
-        w.key("notes");
-        w.value(notes);
-        w.endObject();
-        w.key("exitStatus");
-        w.value(status);
-        w.endObject();
+        CheckDocumentEndJson(w, errors, warnings, notes, status);
         std::cout << out;
     } else {
         std::cout << "check " << ForTerminal(load.file) << '\n';

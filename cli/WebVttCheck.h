@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "check/WebVttDiagnostics.h"
 
 namespace cli {
 
@@ -15,6 +18,14 @@ struct WebVttLoad {
     int64_t error = 0;
     std::string errorName;
 };
+
+// Completes the diagnosis of a WebVTT file's UTF-8 bytes with what the tool
+// adds to it: each certain repair worded as the edits `cuewright fix`
+// applies, and the bytes that are not UTF-8 (invalid-utf-8, in line order),
+// which the loader shows as U+FFFD. `path` is the path the actor opens, for
+// the command a finding suggests. check reports these findings; fix lists those
+// its repairs leave.
+void CompleteWebVttFindings(const std::string& path, std::string_view bytes, check::webvtt::CheckResult& result);
 
 // Whether `check` and `fix` take `resolved` for a WebVTT file: its name ends
 // in ".vtt", as the loader chooses.

@@ -25,10 +25,7 @@ void CheckWritableTimes(const Caption& c) {
     }
 }
 
-namespace {
-
-// "hh:mm:ss,mmm" of a writable time onto `out`, as SubRipStamp writes it.
-void AppendStamp(std::int64_t ms, std::string& out) {
+void AppendClockStamp(std::int64_t ms, char separator, std::string& out) {
     const auto two = [&out](std::int64_t v) {
         out += static_cast<char>('0' + v / 10);
         out += static_cast<char>('0' + v % 10);
@@ -38,10 +35,12 @@ void AppendStamp(std::int64_t ms, std::string& out) {
     two(ms / 60000 % 60);
     out += ':';
     two(ms / 1000 % 60);
-    out += ',';
+    out += separator;
     out += static_cast<char>('0' + ms % 1000 / 100);
     two(ms % 100);
 }
+
+namespace {
 
 std::size_t Digits(std::size_t n) {
     std::size_t digits = 1;
@@ -56,7 +55,7 @@ std::string WriteSubRip(const std::vector<Caption>& captions) {
     std::size_t size = 0;
     for (std::size_t k = 0; k < captions.size(); ++k) {
         CheckWritableTimes(captions[k]);
-        size += (k == 0 ? 0 : 1) + Digits(k + 1) + 1 + 29 + 1;
+        size += (k == 0 ? 0 : 1) + Digits(k + 1) + 1 + kClockStampBytes + 5 + kClockStampBytes + 1;
         for (const std::string& line : captions[k].lines) size += line.size() + 1;
     }
     std::string out;
@@ -65,9 +64,9 @@ std::string WriteSubRip(const std::vector<Caption>& captions) {
         if (k != 0) out += '\n';
         out += std::to_string(k + 1);
         out += '\n';
-        AppendStamp(captions[k].start, out);
+        AppendClockStamp(captions[k].start, ',', out);
         out += " --> ";
-        AppendStamp(captions[k].end, out);
+        AppendClockStamp(captions[k].end, ',', out);
         out += '\n';
         for (const std::string& line : captions[k].lines) {
             out += line;

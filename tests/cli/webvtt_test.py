@@ -9,6 +9,8 @@ NAME.fixed.vtt (none where fix refuses).
 import glob
 import json
 import os
+import shlex
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -124,6 +126,47 @@ class WebVttTest(unittest.TestCase):
         with open(fixed, "rb") as f:
             self.assertEqual(f.read(), content)
 
+    def test_a_wide_files_captions_are_those_of_its_text_in_utf8(self):
+        # The captions a check lists for a UTF-16 file are those of the text
+        # it holds: each cue's text as the actor publishes it, line break
+        # included, as for the same text stored as UTF-8.
+        text = "WEBVTT\n\n1\n00:01.000 --> 00:02.000\nTwo lines\nof <i>text</i>\n"
+        documents = []
+        for name, data in (("utf8.vtt", text.encode("utf-8")), ("utf16.vtt", text.encode("utf-16"))):
+            path = os.path.join(self.tmp.name, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            documents.append(toolcheck.check_json(path)[1])
+        self.assertEqual(documents[1]["findings"][0]["kind"], "utf-16")
+        self.assertEqual(len(documents[0]["captions"]), 1)
+        self.assertNotIn(" / ", documents[0]["captions"][0]["text"])
+        self.assertEqual(documents[1]["captions"], documents[0]["captions"])
+
+    def test_the_convert_command_check_suggests_runs_as_pasted(self):
+        # A name with a space and a quote, given as it is and through
+        # --folder: the command in the fix runs in a shell as printed, with
+        # only OUT.vtt and NAME filled in.
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        name = "it's act 1.vtt"
+        with open(os.path.join(folder.name, name), "wb") as f:
+            f.write(b"WEBVTT\n\n00:01.000 --> 00:02.000\nCaf\xe9 cr\xe8me\n")
+        for where, args in ((folder.name, [name]), (self.tmp.name, ["--folder", folder.name, name])):
+            with self.subTest(args=args):
+                _, out, err = run("check", *args, cwd=where)
+                fix = [l for l in out.splitlines() if l.startswith("    fix:    ") and "convert" in l]
+                self.assertEqual(len(fix), 1, out + err)
+                command = fix[0].split("convert it with ", 1)[1].split(", of the one", 1)[0]
+                self.assertTrue(command.startswith("cuewright convert "), command)
+                target = os.path.join(where, "out.vtt")
+                command = command.replace("cuewright", shlex.quote(os.path.abspath(toolcheck.TOOL)), 1)
+                command = command.replace(" OUT.vtt ", " out.vtt ").replace("NAME", "WINDOWS-1252")
+                result = subprocess.run(["sh", "-c", command], cwd=where, capture_output=True)
+                self.assertEqual(result.returncode, 0, (command, result.stderr))
+                with open(target, "rb") as f:
+                    self.assertIn("Café crème".encode("utf-8"), f.read())
+                os.remove(target)
+
     def test_check_of_a_file_without_signature_exits_2(self):
         code, out, err = run("check", os.path.join(self.tmp.name, "plain.vtt"))
         self.assertEqual(code, 2, err)
@@ -207,6 +250,27 @@ class WebVttFixTest(toolcheck.FolderTest):
                                  for a in report["applied"] if a["pass"] == 1)
                 self.assertEqual(applied, listed)
 
+    def test_remaining_lists_what_check_finds_in_the_result(self):
+        # fix --json lists what it leaves as SubRip's does (kind, line and
+        # severity of each warning and error), and that is what check finds
+        # in the file it wrote: bytes that are not UTF-8 included.
+        latin = self.write("latin.vtt", b"WEBVTT\n\n1\n00:01,000 --> 00:02.000\nCaf\xe9\n\n"
+                                        b"2\n00:03.000 --> 00:04.000\n{\\an8}Top\n")
+        for path in fixtures() + [latin]:
+            with self.subTest(os.path.basename(path)):
+                target = os.path.join(self.dir, "out.vtt")
+                code, out, err = toolcheck.run("fix", path, "-o", target, "--json")
+                if code == 2:
+                    continue
+                report = json.loads(out)
+                _, document, _ = toolcheck.check_json(target)
+                found = [{"kind": f["kind"], "line": f["line"], "severity": f["severity"]}
+                         for f in document["findings"] if f["severity"] != "note"]
+                self.assertEqual(report["remaining"], found)
+                self.assertEqual(code, 1 if found else 0, err)
+        self.assertEqual([(r["kind"], r["line"]) for r in report["remaining"]],
+                         [("invalid-utf-8", 5), ("subrip-markup", 9)])
+
     def test_a_wide_file_is_named_and_fix_makes_it_utf8_as_for_srt(self):
         # WebVTT is UTF-8 only: the module shows nothing of these. check names
         # the encoding, then the findings of the text as UTF-8; fix converts
@@ -270,9 +334,10 @@ class WebVttFixTest(toolcheck.FolderTest):
         code, _, err = toolcheck.run("fix", show, "--sort")
         self.assertEqual(code, 2, err)
 
-    def test_a_repair_the_module_does_not_show_is_refused(self):
+    def test_a_repair_the_written_file_does_not_show_is_refused(self):
         # The seam drops line 5, the text of cue 1, after the repairs made
-        # their promise: the module then shows the cue empty.
+        # their promise: the module's reading of the file then gives the cue
+        # empty.
         saved, toolcheck.TOOL = toolcheck.TOOL, SEAMED
         try:
             target = os.path.join(self.dir, "out.vtt")
@@ -281,7 +346,8 @@ class WebVttFixTest(toolcheck.FolderTest):
         finally:
             toolcheck.TOOL = saved
         self.assertEqual(code, 2, err)
-        self.assertIn("fails verification: caption 1 of the repaired file shows \"\" through the module", err)
+        self.assertIn("fails verification: caption 1 (cue 1 of the repair) would show \"\", not its text in the repair",
+                      err)
         self.assertEqual(os.listdir(self.dir), [])
 
     def test_two_digit_fractions_need_the_whole_file_to_agree(self):
