@@ -33,7 +33,7 @@ inline void SortUnique(std::vector<std::size_t>& v) {
 struct CaptionPlace {
     std::uint32_t begin;       // its index's first digit (Block::begin)
     std::uint32_t startStamp;  // its timing line's first byte (Block::startStamp)
-    std::uint32_t textEnd;     // the end of its text (Caption::textEnd)
+    std::uint32_t textEnd;     // the end of its text (Caption::textEnd())
 };
 
 // The places of the captions, in load order, read from the diagnosis's
@@ -236,9 +236,8 @@ protected:
 // The families, in the order Diagnose() runs them.
 void RunEncodingPass(Shared& shared);  // byte-order marks, wide and 8-bit encodings, NUL bytes, 0x1A
 void RunBlocksPass(Shared& shared);    // timing lines that just miss, index lines, text outside captions
-// Of the blocks pass, the lines that just miss the block rule alone (no
-// caption's timing line, so none of the captions' own near misses): what
-// the scan of the timing lines runs over the captions' places.
+// The blocks pass's first step alone: the lines that just miss the block
+// rule, none of them a caption's own timing line (MissedTimingLines).
 void RunTimingLineScan(Shared& shared);
 void RunTimesPass(Shared& shared);  // end before start, order, overlaps
 void RunStagePass(Shared& shared);  // what the actor publishes and shows literally
