@@ -78,6 +78,23 @@ class BlocksWording : public Words {
 public:
     explicit BlocksWording(const Words& words) : Words(words) {}
 
+    // Whether the line right before the first line of a text-after-blank-line
+    // finding, blank to its author, holds spaces or tabs, which the actor
+    // shows (it drops only empty lines). The caption's text begins on its
+    // timing line: its n-th line feed starts line timingLine + n.
+    bool spacesBefore(const Finding& f) const {
+        const Caption& c = caption(f.caption);
+        if (f.lines.empty() || f.lines.front() <= c.timingLine + 1) return false;
+        const size_t wanted = f.lines.front() - 1 - c.timingLine;
+        size_t at = 0;
+        for (size_t n = 0; n < wanted; ++n) {
+            at = c.text.find('\n', at);
+            if (at == std::string_view::npos) return false;
+            ++at;
+        }
+        return at < c.text.size() && c.text[at] != '\n';
+    }
+
     // Why the repair writes no number for a block without an index line.
     static std::string numbering(const check::NearMiss& miss) {
         if (!miss.numbering) return "";
@@ -205,8 +222,14 @@ public:
                 break;
             case Kind::TextAfterBlankLine:
                 item.message = name(f.caption) + " goes on after a blank line, on " + LineList(f.lines);
-                item.effect = "the actor drops the blank line and shows the lines as one caption: " +
-                              Quote(f.as<check::ShownText>().shown);
+                // A line of spaces or tabs looks blank, but the actor drops
+                // only empty lines: it shows that one (a whitespace-line
+                // finding names it).
+                item.effect =
+                    (spacesBefore(f) ? "the line of only spaces or tabs before it is a line of the caption "
+                                       "to the actor, which shows the lines as one caption: "
+                                     : "the actor drops the blank line and shows the lines as one caption: ") +
+                    Quote(f.as<check::ShownText>().shown);
                 if (f.severity == Severity::Note) {
                     item.fix =
                         "nothing to do, unless the lines after the blank line were meant as a caption of "

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "actor/Properties.h"
 #include "check/Encoding.h"
@@ -184,10 +187,42 @@ private:
         WordEncoding(*this, f, item) || WordBlocks(*this, f, item) || WordTimes(*this, f, item) ||
             WordStage(*this, f, item);
         if (!f.edits.empty()) {
-            // The repair itself, as `cuewright fix` makes it.
+            // The repair itself, as `cuewright fix` makes it, and the lines
+            // of the finding it leaves (a tag players do not know beside one
+            // fix removes).
             std::string fix;
             for (const check::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + EditText(e);
-            item.fix = fix + " (cuewright fix does this)";
+            std::vector<size_t> left;
+            const bool onStage = f.kind == Kind::BraceCode || f.kind == Kind::CharacterReference ||
+                                 f.kind == Kind::TagShown || f.kind == Kind::LineBreakCode ||
+                                 f.kind == Kind::WhitespaceLine;
+            // The lines the edits write, as sorted ranges merged: a finding
+            // may hold a line and an edit for each of thousands of lines.
+            std::vector<std::pair<size_t, size_t>> written;
+            for (const check::Edit& e : onStage ? f.edits : std::vector<check::Edit>()) {
+                written.emplace_back(e.firstLine, e.lastLine);
+            }
+            std::sort(written.begin(), written.end());
+            std::vector<std::pair<size_t, size_t>> merged;
+            for (const auto& range : written) {
+                if (!merged.empty() && range.first <= merged.back().second + 1) {
+                    merged.back().second = std::max(merged.back().second, range.second);
+                } else {
+                    merged.push_back(range);
+                }
+            }
+            for (size_t line : onStage ? f.lines : std::vector<size_t>()) {
+                // The last range that starts at or before the line.
+                auto after = std::upper_bound(merged.begin(), merged.end(), std::make_pair(line, SIZE_MAX));
+                const bool edited = after != merged.begin() && std::prev(after)->second >= line;
+                if (!edited) left.push_back(line);
+            }
+            item.fix = fix + " (cuewright fix does this";
+            if (!left.empty()) {
+                item.fix += "; it leaves " + LineList(left) + (left.size() == 1 ? " as it stands" : " as they stand");
+                if (f.kind == Kind::TagShown) item.fix += ": a tag players do not know may be meant as text";
+            }
+            item.fix += ")";
             item.edits = f.edits;
         }
     }

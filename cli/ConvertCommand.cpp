@@ -56,7 +56,7 @@ std::string Candidates(const std::vector<convert::Format>& formats) {
 // certain. Otherwise why not.
 std::string SubRipRepaired(const CommonOptions& common, std::string utf8, std::vector<convert::Caption>& captions) {
     const Repair repair = DiagnoseAndApply(std::move(utf8), FixOptions{});
-    if (repair.current->captions.empty()) return std::string(kNoCaptionBlock);
+    if (repair.current->captions.empty()) return NoCaptionRefusal(repair);
     std::string problem = CaptionTextKept(repair);
     if (!problem.empty()) return problem;
     WriteRequest request;
@@ -82,7 +82,8 @@ std::string SubRipRepaired(const CommonOptions& common, std::string utf8, std::v
         const std::string_view below =
             lineFeed == std::string_view::npos ? std::string_view() : c.text.substr(lineFeed + 1);
         convert::Caption caption{c.start, c.end, convert::NonEmptyLines(std::string(below)), c.position};
-        caption.shown = std::make_shared<const std::string>(c.shown);
+        caption.shown = std::make_shared<const std::string>(c.shown());
+        caption.number = std::string(c.index);
         captions.push_back(std::move(caption));
     }
     return "";
@@ -187,20 +188,26 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
     }
     std::string().swap(decoded.utf8);
 
-    // Captions that show nothing, in either format, are left out. What
-    // each of the others must show: its source's own display text where
-    // the format has one, else the actor's clean-up of its lines.
-    // The others close up in place, in their order.
+    // Captions that show nothing, in either format, are left out, but for
+    // a SubRip or WebVTT source, whose actors load them: there such a
+    // caption counts, holds its cue number and hides what it overlaps, and
+    // so it stays, a cue or block without text. What each caption must
+    // show: its source's own display text where the format has one, else
+    // the actor's clean-up of its lines. The others close up in place, in
+    // their order.
+    const bool keepsEmpty = format == convert::Format::SubRip || format == convert::Format::WebVtt;
+    std::size_t withText = 0;
     std::size_t empty = 0;
     std::size_t keptCount = 0;
     std::vector<ExpectedCaption> expected;
     expected.reserve(captions.size());
     for (convert::Caption& c : captions) {
         const std::string shown = c.shown ? *c.shown : ShownText(c.lines);
-        if (c.lines.empty() && shown.empty()) {
+        if (c.lines.empty() && shown.empty() && !keepsEmpty) {
             ++empty;
             continue;
         }
+        if (!shown.empty()) ++withText;
         if (format == convert::Format::WebVtt && !toWebVtt) {
             // WebVTT writes a "<" of the text as "&lt;"; SubRip has no such
             // escape, and reads tags in the same characters.
@@ -217,7 +224,7 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
     }
     captions.erase(captions.begin() + static_cast<std::ptrdiff_t>(keptCount), captions.end());
     const std::vector<convert::Caption>& kept = captions;
-    if (kept.empty()) return Refuse("the file holds no caption with text");
+    if (withText == 0) return Refuse("the file holds no caption with text");
 
     const std::string unit = format == convert::Format::WebVtt   ? "cue"
                              : format == convert::Format::SubRip ? "caption"

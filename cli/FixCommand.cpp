@@ -48,13 +48,20 @@ namespace fs = std::filesystem;
 
 // A unified diff (no context lines) of the input's lines and the repaired
 // ones, with the input's line numbers. Each line keeps its own line end
-// (CR bytes included), so that the diff applies to the file as it is.
+// (CR bytes included), so that the diff applies to the file as it is; but
+// a CR alone, which no diff tool takes for a line end and which sends a
+// terminal back over the line it ends, is shown as a line feed, and the
+// diff says so in its first line.
 std::string Diff(const std::string& name, const Document& input, const Document& output) {
     std::string out = "--- " + name + "\n+++ " + name + " (repaired)\n";
+    bool crAlone = false;
     auto line = [&](char sign, const Line& l) {
         out += sign;
         out += l.text;
-        out += l.end.empty() ? std::string_view("\n\\ No newline at end of file\n") : l.end;
+        if (l.end == "\r") crAlone = true;
+        out += l.end.empty()   ? std::string_view("\n\\ No newline at end of file\n")
+               : l.end == "\r" ? std::string_view("\n")
+                               : l.end;
     };
     std::size_t in = 1;  // next input line
     std::size_t at = 0;  // index into output lines
@@ -88,6 +95,7 @@ std::string Diff(const std::string& name, const Document& input, const Document&
         in = nextKept;
         at = stop;
     }
+    if (crAlone) out.insert(0, "# lines that end in a CR alone are shown ending in a line feed\n");
     return out;
 }
 
@@ -130,12 +138,19 @@ void SpoilForTest(Repair& r) {
 }
 #endif
 
-// A finding the repairs leave, as fix lists it.
+// A finding the repairs leave, as fix lists it: its line in the result,
+// and the input's line there (0: a line the repairs wrote), which check of
+// the input and the diff name.
 struct Remaining {
     std::string kind;
     std::size_t line;
     std::string severity;
+    std::size_t inputLine = 0;
 };
+
+std::size_t InputLineOf(const Document& doc, std::size_t line) {
+    return line >= 1 && line <= doc.lines.size() ? doc.lines[line - 1].origin : 0;
+}
 
 void PrintJson(std::ostream& to, const FixOptions& options, const std::string& written,
                const std::vector<Applied>& applied, const std::vector<Remaining>& remaining, int status,
@@ -168,6 +183,11 @@ void PrintJson(std::ostream& to, const FixOptions& options, const std::string& w
         json.value(f.kind);
         json.key("line");
         json.value(f.line);
+        json.key("inputLine");
+        if (f.inputLine == 0)
+            json.null();
+        else
+            json.value(f.inputLine);
         json.key("severity");
         json.value(f.severity);
         json.endObject();
@@ -245,12 +265,22 @@ int Report(const FixOptions& options, const WriteRequest& request, const std::st
         std::cerr << ")";
     }
     if (!written.empty()) std::cerr << ", written to " << written;
-    if (options.inPlace && written.empty() && !options.dryRun) std::cerr << "; the file needs none, nothing written";
+    if (options.inPlace && written.empty() && !options.dryRun) {
+        std::cerr << (o.remaining.empty() ? "; the file needs none, nothing written"
+                                          : "; none that fix can make, nothing written");
+    }
     std::cerr << '\n';
     std::map<std::string, std::size_t> listed;
     for (const Remaining& f : o.remaining) {
         if (++listed[f.kind] > kShownPerKind) continue;
-        std::cerr << "  not repaired: line " << f.line << ", " << f.kind << " (see cuewright check)\n";
+        std::cerr << "  not repaired: line ";
+        if (f.inputLine == f.line)
+            std::cerr << f.line;
+        else if (f.inputLine != 0)
+            std::cerr << f.inputLine << " (line " << f.line << " of the result)";
+        else
+            std::cerr << f.line << " of the result";
+        std::cerr << ", " << f.kind << " (see cuewright check)\n";
     }
     for (const auto& [kind, count] : listed) {
         if (count > kShownPerKind) {
@@ -395,7 +425,8 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
     outcome.decoded = &decoded;
     for (const check::webvtt::CheckFinding& f : current.findings) {
         if (f.severity != check::webvtt::Severity::Note) {
-            outcome.remaining.push_back(Remaining{f.kind, f.line, check::webvtt::SeverityName(f.severity)});
+            outcome.remaining.push_back(
+                Remaining{f.kind, f.line, check::webvtt::SeverityName(f.severity), InputLineOf(doc, f.line)});
         }
     }
     return Report(options, request, written, outcome);
@@ -412,6 +443,12 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     if (options.output && SameFile(*options.output, options.file)) {
         return Refuse(options, "-o names the input file; use --in-place to replace it");
     }
+    // The file written is in the input's format; the module reads the target by its name.
+    const bool webVtt = !options.subRip && IsWebVttName(options.file);
+    if (options.output) {
+        const std::string named = TargetFormatProblem(*options.output, webVtt ? ".vtt" : ".srt");
+        if (!named.empty()) return Refuse(options, named);
+    }
     const std::string original = options.file + ".orig";
     std::error_code error;
     if (options.inPlace && fs::exists(fs::symlink_status(PathOfArgument(original), error))) {
@@ -422,7 +459,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     // Read.
     std::string bytes;
     if (!ReadInput(options.file, bytes, problem)) return Refuse(options, problem);
-    if (!options.subRip && IsWebVttName(options.file)) return FixWebVtt(common, options, bytes);
+    if (webVtt) return FixWebVtt(common, options, bytes);
 
     // Decode: everything after works on UTF-8.
     Decoded decoded;
@@ -442,7 +479,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     const std::string repaired = repair.doc.bytes();
     // No caption before or after: nothing the module could verify, and no
     // repair that fails.
-    if (repair.current->captions.empty()) return Refuse(options, std::string(kNoCaptionBlock));
+    if (repair.current->captions.empty()) return Refuse(options, NoCaptionRefusal(repair));
 
     // Verify (the caption text kept, then the load through the module) and write.
     problem = CaptionTextKept(repair);
@@ -472,7 +509,8 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     outcome.decoded = &decoded;
     for (const check::Finding& f : repair.current->findings) {
         if (f.severity != check::Severity::Note) {
-            outcome.remaining.push_back(Remaining{KindName(f.kind), f.line, SeverityName(f.severity)});
+            outcome.remaining.push_back(
+                Remaining{KindName(f.kind), f.line, SeverityName(f.severity), InputLineOf(repair.doc, f.line)});
         }
     }
     return Report(options, request, written, outcome);

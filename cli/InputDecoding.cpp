@@ -99,6 +99,36 @@ std::string WideChoices(std::string_view bytes) {
     return problem;
 }
 
+// For bytes that are UTF-8 throughout and hold letters beyond ASCII, the
+// number of the first line that holds one, a line feed and that line;
+// otherwise "".
+std::string Utf8LineBeyondAscii(std::string_view bytes) {
+    std::size_t bad = 1;
+    bool beyond = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = check::Utf8Length(bytes, i, bad);
+        if (n == 0) return "";
+        beyond = true;
+        i += n;
+    }
+    if (!beyond) return "";
+    std::string found;
+    check::ForEachByteLine(bytes, [&](std::size_t line, std::string_view text, std::string_view) {
+        if (!found.empty()) return;
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                found = std::to_string(line) + "\n" + std::string(text.substr(0, text.find('\r')));
+                return;
+            }
+        }
+    });
+    return found;
+}
+
 }  // namespace
 
 bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encoding, Decoded& out,
@@ -165,6 +195,16 @@ bool DecodeInput(std::string_view bytes, const std::optional<std::string>& encod
         }
         out.utf8 = std::string(bytes);
         return true;
+    }
+    // A file that is UTF-8 throughout, with letters beyond ASCII, would
+    // show each of them as two or three others: refused, with both readings.
+    if (const std::string utf8Line = Utf8LineBeyondAscii(bytes); !utf8Line.empty()) {
+        std::string misread;
+        if (!EightBitToUtf8(utf8Line.substr(utf8Line.find('\n') + 1), *from, misread, problem)) return false;
+        problem = "the file is UTF-8 already: line " + utf8Line.substr(0, utf8Line.find('\n')) + " reads \"" +
+                  utf8Line.substr(utf8Line.find('\n') + 1) + "\"; read in " + *from + " it would read \"" + misread +
+                  "\"; leave out --encoding";
+        return false;
     }
     // Lines of UTF-8 among the others stay as they are; the others alone
     // are read in the encoding named.

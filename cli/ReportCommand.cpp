@@ -285,11 +285,16 @@ int Report(const CommonOptions& common, const ReportOptions& options) {
             Checked checked = RunCheck(self, common, options.files[i]);
             int status = checked.status;
             try {
-                const std::string page = report::FilePage(checked.document, row);
+                const std::string page = report::FilePage(checked.document, ShellWord(Utf8Of(options.files[i])), row);
                 std::string().swap(checked.document);
                 const fs::path target = many ? options.outDir / pages[i] : pages[i];
-                if (!WriteFile(target, page)) status = std::max(status, static_cast<int>(kExitCannotWrite));
+                if (!WriteFile(target, page)) {
+                    status = std::max(status, static_cast<int>(kExitCannotWrite));
+                    row.page.clear();
+                }
             } catch (const report::BadDocument& bad) {
+                // No page to link to: the index names the file without one.
+                row.page.clear();
                 // check said why on standard error (the module, memory).
                 std::cerr << "cuewright: no page for " << row.name << ": check exited " << checked.status
                           << " without a report (" << bad.what << ")\n";

@@ -6,6 +6,7 @@
 
 #include "cli/CheckReport.h"
 #include "cli/ExpectedCaptions.h"
+#include "cli/InputReading.h"
 
 namespace cli {
 namespace {
@@ -145,13 +146,16 @@ bool SortByStart(const check::Diagnosis& d, Document& doc) {
     return true;
 }
 
-// Index lines 1, 2, 3, ... in file order.
-std::size_t Renumber(const check::Diagnosis& d, Document& doc) {
+// Index lines 1, 2, 3, ... in file order; `renumbered` gets the input
+// lines rewritten so.
+std::size_t Renumber(const check::Diagnosis& d, Document& doc, std::vector<std::size_t>& renumbered) {
     std::size_t changed = 0;
     for (const check::Caption& c : d.captions) {
         Line& line = doc.lines[c.indexLine - 1];
         const std::string number = std::to_string(c.position);
-        if (line.text != number) line = Line{doc.keep(number), line.end, 0}, ++changed;
+        if (line.text == number) continue;
+        if (line.origin != 0) renumbered.push_back(line.origin);
+        line = Line{doc.keep(number), line.end, 0}, ++changed;
     }
     return changed;
 }
@@ -162,11 +166,22 @@ std::size_t Renumber(const check::Diagnosis& d, Document& doc) {
 // captions were merged away.
 std::size_t MergeSameTimes(const check::Diagnosis& d, Document& doc, std::vector<bool>& rewritten) {
     const auto ranges = BlockRanges(d, doc);
-    // Each caption goes into the first one with its times.
+    // Each caption goes into the first one with its times; but one whose
+    // text runs into the line that holds the next block's index (digits at
+    // the end of a line taken as an index), or the caption of that block,
+    // shares a line with another, and is neither moved nor merged by lines.
+    std::vector<bool> sharesLine(d.captions.size(), false);
+    for (std::size_t k = 0; k < d.captions.size(); ++k) {
+        if (d.captions[k].lastLine > ranges[k].second) {
+            sharesLine[k] = true;
+            if (k + 1 < d.captions.size()) sharesLine[k + 1] = true;
+        }
+    }
     std::vector<std::size_t> into(d.captions.size());
     std::map<std::pair<long, long>, std::size_t> firstWithTimes;
     for (std::size_t k = 0; k < d.captions.size(); ++k) {
-        into[k] = firstWithTimes.try_emplace({d.captions[k].start, d.captions[k].end}, k).first->second;
+        into[k] =
+            sharesLine[k] ? k : firstWithTimes.try_emplace({d.captions[k].start, d.captions[k].end}, k).first->second;
     }
     std::vector<std::vector<Line>> extra(d.captions.size());
     std::vector<std::vector<std::size_t>> texts(d.captions.size());  // the captions whose text each holds
@@ -250,11 +265,30 @@ Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
         r.applied.push_back(Applied{"sort", 0, {}});
         r.current = DiagnoseShared(r.doc.bytes());
     }
-    if (options.renumber && Renumber(*r.current, r.doc) > 0) {
+    if (options.renumber && Renumber(*r.current, r.doc, r.renumbered) > 0) {
         r.applied.push_back(Applied{"renumber", 0, {}});
         r.current = DiagnoseShared(r.doc.bytes());
     }
     return r;
+}
+
+std::string NoCaptionRefusal(const Repair& r) {
+    std::vector<std::size_t> lines;
+    for (const check::Finding& f : r.start->findings) {
+        if (f.kind == check::Kind::NearMissTiming && f.edits.empty()) lines.push_back(f.line);
+    }
+    std::string out(kNoCaptionBlock);
+    if (lines.empty()) return out;
+    constexpr std::size_t kNamed = 8;
+    out += "; fix cannot repair for certain the timing line";
+    out += lines.size() == 1 ? " on line " : "s on lines ";
+    for (std::size_t k = 0; k < lines.size() && k < kNamed; ++k) {
+        if (k != 0) out += k + 1 == lines.size() ? " and " : ", ";
+        out += std::to_string(lines[k]);
+    }
+    if (lines.size() > kNamed) out += ", ... (" + std::to_string(lines.size()) + " in all)";
+    out += lines.size() == 1 ? "; cuewright check tells what it needs" : "; cuewright check tells what each needs";
+    return out;
 }
 
 std::string CaptionTextKept(const Repair& r) {
@@ -281,6 +315,10 @@ std::string CaptionTextKept(const Repair& r) {
             const std::size_t o = r.doc.lines[line - 1].origin;
             if (o < blockLine.size() && blockLine[o]) survives[o] = false;
         }
+    }
+    // An index line --renumber wrote anew is still the index line it was.
+    for (std::size_t o : r.renumbered) {
+        if (o < blockLine.size() && blockLine[o]) survives[o] = false;
     }
     keptBefore.erase(
         std::remove_if(keptBefore.begin(), keptBefore.end(), [&](const auto& l) { return !survives[l.first]; }),

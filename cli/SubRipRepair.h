@@ -119,8 +119,9 @@ struct Repair {
     Document doc;                              // the repaired text
     std::shared_ptr<const Diagnosed> current;  // its diagnosis
     std::vector<Applied> applied;
-    std::vector<bool> rewritten;  // by input line: an edit replaced it
-    std::size_t promised = 0;     // captions the module must load
+    std::vector<bool> rewritten;          // by input line: an edit replaced it
+    std::vector<std::size_t> renumbered;  // input lines --renumber wrote anew as index lines
+    std::size_t promised = 0;             // captions the module must load
 };
 
 // The diagnose and apply steps: the edits of the diagnosis, pass after
@@ -130,5 +131,11 @@ Repair DiagnoseAndApply(std::string utf8, const FixOptions& options);
 // The first part of the verify step: the caption text the repairs did not
 // write is still caption text, in order. "" when it is; else the refusal.
 std::string CaptionTextKept(const Repair& r);
+
+// Why fix writes nothing for text in which the repairs leave no caption:
+// the block rule's words, and the timing lines of the input that fix cannot
+// repair for certain (near misses without an edit), which check names with
+// their choices.
+std::string NoCaptionRefusal(const Repair& r);
 
 }  // namespace cli

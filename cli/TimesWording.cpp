@@ -32,7 +32,9 @@ public:
                                    (f.other != 0 ? ", " + name(f.other) : std::string());
                     if (mPlayback)
                         item.effect += ": " + visibility(f.caption) + (f.other ? "; " + visibility(f.other) : "");
-                    item.fix = "put the blocks in order of their start times (the index numbers play no part)";
+                    item.fix =
+                        "put the blocks in order of their start times (the index numbers play no part; "
+                        "cuewright fix --sort does this)";
                     break;
                 }
                 // One start too late: the captions after it that start earlier.
@@ -49,13 +51,19 @@ public:
                         forward += mPlayback->forward.shown[position - 1] ? 0 : 1;
                         backward += mPlayback->backward.shown[position - 1] ? 0 : 1;
                     }
+                    // "30 are never shown playing forward and all are shown playing backward"
+                    const auto told = [](size_t never, const char* direction) {
+                        return (never == 0   ? std::string("all are shown ")
+                                : never == 1 ? std::string("1 is never shown ")
+                                             : std::to_string(never) + " are never shown ") +
+                               direction;
+                    };
                     item.effect += ": " + visibility(f.caption) + "; of the captions after it, " +
-                                   std::to_string(forward) + " are never shown playing forward and " +
-                                   std::to_string(backward) + " never playing backward";
+                                   told(forward, "playing forward") + " and " + told(backward, "playing backward");
                 }
                 item.fix = "correct the start stamp on line " + std::to_string(f.line) + " (" +
                            std::string(caption(f.caption).startStamp) +
-                           "), or move the block to its place in time order";
+                           "), or move the block to its place in time order (cuewright fix --sort moves it)";
                 break;
             }
             case Kind::Overlap: {
@@ -78,7 +86,9 @@ public:
                         "keep one of them and delete the others: they are the same caption written again "
                         "(cuewright fix --merge-same-times keeps one)";
                 } else if (run.sameTimes) {
-                    item.fix = "merge the captions into one, their texts one below the other";
+                    item.fix =
+                        "merge the captions into one, their texts one below the other (cuewright fix "
+                        "--merge-same-times does this)";
                 } else {
                     item.fix =
                         "let each caption end at or before the start of the next one, or merge the captions "

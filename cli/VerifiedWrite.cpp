@@ -17,14 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string TemporaryName(const fs::path& folder, const std::string& stem) {
+std::string TemporaryName(const fs::path& folder, const std::string& stem, std::string_view suffix) {
     std::random_device random;
     char tag[32];
     // Hidden, and named as the module loads it: in the target's format
-    // where the target's name is one the module reads, else .srt.
+    // where the target's name is one the module reads, else in the format
+    // written.
     std::snprintf(tag, sizeof tag, ".fix-%08x-", static_cast<unsigned>(random()));
     std::string name = tag + stem;
-    if (subtitles::FindFormat(name) == nullptr) name += ".srt";
+    if (subtitles::FindFormat(name) == nullptr) name += suffix;
     return ArgumentOf(folder / PathOfArgument(name));
 }
 
@@ -68,7 +69,8 @@ bool WriteThenVerify(const WriteRequest& request, std::string_view bytes, std::s
         if (folder.empty()) folder = ".";
     }
     const std::string temporary = TemporaryName(
-        folder, request.target.empty() ? "cuewright" + std::string(request.suffix) : ArgumentOf(replaced.filename()));
+        folder, request.target.empty() ? "cuewright" + std::string(request.suffix) : ArgumentOf(replaced.filename()),
+        request.suffix);
     std::string reason;
     if (!WriteNewFile(temporary, bytes, reason)) {
         fs::remove(PathOfArgument(temporary), error);
@@ -151,6 +153,15 @@ void WrittenJson(JsonWriter& json, const std::string& written) {
         json.null();
     else
         json.value(Utf8OfArgument(written));
+}
+
+std::string TargetFormatProblem(std::string_view target, std::string_view written) {
+    const subtitles::FormatRow* row = subtitles::FindFormat(target);
+    if (row == nullptr || std::string_view(row->nameEnding) == written) return "";
+    const auto name = [](std::string_view ending) { return ending == ".vtt" ? "WebVTT" : "SubRip"; };
+    const std::string other(row->nameEnding);
+    return "-o names a " + other + " file, which the actor reads as " + name(other) + ", but the file written is " +
+           name(written) + "; name it " + std::string(written) + ", or make " + name(other) + " with cuewright convert";
 }
 
 }  // namespace cli

@@ -21,10 +21,17 @@ struct WriteRequest {
     bool inPlace = false;
     std::string_view originalBytes;
     bool dryRun = false;  // verify, but write nothing
-    // Without a target: the ending of the name the result is verified by
-    // (.srt, .vtt), as the module chooses the format by it.
+    // The ending of the format written (.srt, .vtt): without a target, or
+    // with one whose name the module reads as no format, the result is
+    // verified under a name with it, as the module chooses the format by
+    // the name.
     std::string_view suffix = ".srt";
 };
+
+// Why a target the result is written to, in the format of name ending
+// `written` (.srt, .vtt), would load as the other format, by its name; ""
+// when it loads as written, or its name is of no format.
+std::string TargetFormatProblem(std::string_view target, std::string_view written);
 
 // The write step: writes `bytes` to a temporary file beside the target
 // (beside the file a symbolic link names, which is the one replaced: the

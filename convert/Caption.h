@@ -22,6 +22,11 @@ struct Caption {
     // format marks italic, bold and underline.
     std::vector<std::string> lines;
     std::size_t line = 0;  // 1-based line of the source file it was read from (WebVTT: the cue's number)
+    // The number the cue actor shows for it, where the source writes one
+    // (a SubRip index line, a WebVTT identifier of digits): its digits as
+    // written, kept as the SubRip index or the WebVTT identifier. Empty:
+    // the source numbers it by its place.
+    std::string number;
     // What the source format's own rules show for it, where they differ
     // from SubRip's clean-up of `lines` (WebVTT's display text); null: that
     // clean-up. Shared, not an optional text: most formats have none, and

@@ -13,7 +13,8 @@ namespace convert {
 // two-digit hour can write, 0 to kMaxWritableMSec.
 void CheckWritableTimes(const Caption& caption);
 
-// The file, the captions numbered 1, 2, 3 in the order given. Throws
+// The file, each caption under its number, or numbered by its place (1, 2,
+// 3 in the order given) where it has none. Throws
 // ReadError for a time the timing line cannot hold.
 std::string WriteSubRip(const std::vector<Caption>& captions);
 

@@ -74,7 +74,7 @@ std::vector<Caption> ReadWebVtt(std::string_view text, bool escaped) {
     // raw text of each, and what the stage shows for it.
     const std::string uniform = subtitles::UniformText(text);
     const subtitles::LoadOutcome outcome = subtitles::LoadedSubtitles::fromText(
-        *subtitles::FormatWithCode(FormatVtt), uniform, subtitles::IndexLines::Skip, subtitles::Timeline::WhenAsked);
+        *subtitles::FormatWithCode(FormatVtt), uniform, subtitles::IndexLines::Keep, subtitles::Timeline::WhenAsked);
     std::vector<Caption> captions;
     if (const auto* failure = std::get_if<subtitles::LoadFailure>(&outcome)) {
         if (*failure == subtitles::LoadFailure::OutOfMemory) throw std::bad_alloc();
@@ -90,6 +90,12 @@ std::vector<Caption> ReadWebVtt(std::string_view text, bool escaped) {
         Caption c{loaded.startTime(k), loaded.endTime(k), NonEmptyLines(WebVttCueText(loaded.rawText(k), escaped)),
                   k + 1};
         c.cueText = escaped;
+        // An identifier of digits is the number the cue actor shows; any
+        // other, the cue's place, which the writer gives where none is kept.
+        std::string identifier = loaded.indexLine(k);
+        if (!identifier.empty() && identifier.find_first_not_of("0123456789") == std::string::npos) {
+            c.number = std::move(identifier);
+        }
         c.shown = std::make_shared<const std::string>(loaded.shownText(k));
         captions.push_back(std::move(c));
     }

@@ -1,6 +1,7 @@
 // Captions as a WebVTT file: the signature line, then each cue's timing
 // line in the strict form and its lines, a blank line between cues; LF
-// line ends, no cue identifiers.
+// line ends. A caption's number, where it has one, is its cue identifier,
+// which the cue actor shows as the SubRip index.
 #pragma once
 
 #include <string>

@@ -13,18 +13,12 @@ namespace {
 
 using nlohmann::json;
 
-// Members of check's document the page does not show: skipped while
-// reading, so a large file's document costs less memory.
-bool Unused(const std::string& key) {
-    return key == "details" || key == "edits" || key == "excerpt" || key == "effect" || key == "start" ||
-           key == "end" || key == "indexLine" || key == "printed";
-}
-
+// check's document, read whole. (The library's parser callback, which
+// could skip the members the page does not show, scans the array an object
+// ends in at each object's end: with it a page of 150,000 captions took
+// three times as long.)
 json Parse(const std::string& text) {
-    json::parser_callback_t skip = [](int, json::parse_event_t event, json& parsed) {
-        return !(event == json::parse_event_t::key && Unused(parsed.get<std::string>()));
-    };
-    json document = json::parse(text, skip, /*allow_exceptions=*/false);
+    json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded() || !document.is_object()) throw BadDocument{"not a JSON object"};
     return document;
 }
@@ -96,6 +90,10 @@ std::string HtmlEscaped(std::string_view text) {
     return out;
 }
 
+// Whether `cuewright fix` makes a finding's repair: check says so in the
+// fix's own words, the mark fix's help names as the one it acts on.
+bool RepairedByFix(const std::string& fix) { return fix.find("(cuewright fix does this") != std::string::npos; }
+
 std::string Fill(const char* templ, const std::string& title, const std::string& data) {
     std::string page = templ;
     const size_t t = page.find("@TITLE@");
@@ -107,7 +105,7 @@ std::string Fill(const char* templ, const std::string& title, const std::string&
 
 }  // namespace
 
-std::string FilePage(const std::string& checkJson, FileRow& row) {
+std::string FilePage(const std::string& checkJson, const std::string& shellFile, FileRow& row) {
     const json check = Parse(checkJson);
     const json& actor = Member(check, "actor");
     const json& summary = Member(check, "summary");
@@ -127,6 +125,7 @@ std::string FilePage(const std::string& checkJson, FileRow& row) {
     data["encoding"] = EncodingOf(check);
     data["summary"] = {{"errors", row.errors}, {"warnings", row.warnings}, {"notes", row.notes}};
     data["exitStatus"] = row.exitStatus;
+    data["shellFile"] = shellFile;
 
     // The captions the module loaded, in file order, as columns. A file the
     // actor reports an error for has none loaded, whatever its text holds.
@@ -157,11 +156,22 @@ std::string FilePage(const std::string& checkJson, FileRow& row) {
             for (const json& ref : *refs) positions.push_back(Get<int64_t>(ref, "position"));
         }
         const json& at = Member(f, "line");
+        const std::string fix = Get<std::string>(f, "fix");
+        json details = json::array();
+        const auto given = f.find("details");
+        if (given != f.end() && given->is_array()) {
+            for (const json& d : *given) {
+                if (d.is_string()) details.push_back(d);
+            }
+        }
         findings.push_back({{"kind", Get<std::string>(f, "kind")},
                             {"severity", Get<std::string>(f, "severity")},
                             {"line", at.is_number() ? at : json(nullptr)},
                             {"message", Get<std::string>(f, "message")},
-                            {"fix", Get<std::string>(f, "fix")},
+                            {"effect", f.value("effect", "")},
+                            {"details", std::move(details)},
+                            {"fix", fix},
+                            {"byFix", RepairedByFix(fix)},
                             {"captions", std::move(positions)}});
     }
     data["findings"] = std::move(findings);

@@ -29,7 +29,7 @@ if (!chromium) {
   }
   const browser = await launch(chromium);
   const { page: tab } = await open(browser, page);
-  await tab.setViewport({ width: 1000, height: 560, deviceScaleFactor: 1 });
+  await tab.setViewport({ width: 1000, height: 900, deviceScaleFactor: 1 });
   await tab.waitForFunction(() => window.cuewright.listed);
   await tab.click("#finding-list li");
   const box = await (await tab.$("#timeline")).boundingBox();
@@ -37,7 +37,7 @@ if (!chromium) {
   await tab.mouse.move(box.x + x, box.y + 40);
   await new Promise((r) => setTimeout(r, 100));
   const out = path.join(root, "docs", "report-screenshot.png");
-  await tab.screenshot({ path: out, clip: { x: 0, y: 0, width: 1000, height: 520 } });
+  await tab.screenshot({ path: out, clip: { x: 0, y: 0, width: 1000, height: 760 } });
   await browser.close();
   fs.rmSync(work, { recursive: true, force: true });
   console.log("wrote " + path.relative(process.cwd(), out));

@@ -2,8 +2,8 @@
 // timer: the host's messages drive the looks at the file.
 //
 // A look is one status call on the path (platform/FileStamp.h), never a
-// read, and comes at most every kCheckInterval. A file whose size, time or
-// identity differs from what was loaded is read only once two looks, at
+// read, and comes at most every kCheckInterval. A file whose size, times or
+// identity differ from what was loaded is read only once two looks, at
 // least kCheckInterval apart, agree on it: a save still being written is
 // never read half-way. A new version that loads with captions replaces the
 // old ones and counts as a reload; one that does not load leaves the old

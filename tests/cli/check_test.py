@@ -314,7 +314,14 @@ class WordingTest(FolderTest):
         ("no-start", GOOD + "2\n             --> 02:00:10,901\nB.\n", "near-miss-timing", 6,
          ["there is no start stamp before the arrow", "add the start stamp"]),
         ("same-times", GOOD + "2\n00:00:01,000 --> 00:00:02,000\nAgain.\n", "overlap", 2,
-         ["all with the same times", "merge the captions into one"]),
+         ["all with the same times", "merge the captions into one", "(cuewright fix --merge-same-times does this)"]),
+        # The options of fix that make the repair are named where they apply.
+        ("out-of-order", GOOD + "2\n00:00:00,200 --> 00:00:00,500\nEarlier.\n", "start-before-previous", 6,
+         ["put the blocks in order of their start times", "cuewright fix --sort does this)"]),
+        ("one-late", "1\n00:00:09,000 --> 00:00:09,500\nLate.\n\n" + GOOD.replace("1\n", "2\n", 1) +
+         "3\n00:00:03,000 --> 00:00:04,000\nC.\n", "start-before-previous", 2,
+         ["correct the start stamp on line 2", "or move the block to its place in time order "
+          "(cuewright fix --sort moves it)"]),
         ("same-text", GOOD + "2\n00:00:01,000 --> 00:00:02,000\nFirst.\n", "overlap", 2,
          ["all with the same times", "keep one of them", "the same caption written again"]),
     ]
@@ -331,15 +338,36 @@ class WordingTest(FolderTest):
                     self.assertIn(word, said)
 
     def test_a_blank_line_inside_a_caption_is_a_note_unless_a_block_starts_after_it(self):
-        for lines, severity in ((["First line", "", "Second line"], "note"),
-                                (["First line", "", "2", "No timing line"], "error")):
+        # A line of spaces looks blank to its author, but the actor drops
+        # only empty lines: the effect says it shows that one, as the
+        # whitespace-line finding of the same line does.
+        dropped = "the actor drops the blank line and shows the lines as one caption"
+        shown = "the line of only spaces or tabs before it is a line of the caption to the actor"
+        for lines, severity, says in ((["First line", "", "Second line"], "note", dropped),
+                                      (["First line", "", "2", "No timing line"], "error", dropped),
+                                      (["First line", "  ", "Second line"], "note", shown),
+                                      (["First line", "\t", "2", "No timing line"], "error", shown)):
             with self.subTest(lines=lines):
                 _, document, _ = check_json(self.write("blank.srt", srt([(1000, 2000, lines)])))
                 [finding] = [f for f in document["findings"] if f["kind"] == "text-after-blank-line"]
                 self.assertEqual(finding["severity"], severity)
                 # What shows, as the module publishes it.
                 self.assertEqual(document["captions"][0]["text"], "\r".join(l for l in lines if l))
-                self.assertIn("shows the lines as one caption", finding["effect"])
+                self.assertIn(says, finding["effect"])
+                self.assertNotIn(dropped if says == shown else shown, finding["effect"])
+
+    def test_a_fix_that_repairs_some_lines_of_a_finding_names_those_it_leaves(self):
+        # <s> is a tag fix removes, <wwww> one it leaves: the finding names
+        # both lines, and its fix must not read as a repair of both.
+        path = self.write("tags.srt", srt([(1000, 2000, ["<s>Struck</s>", "<wwww>Kept</wwww>"])]))
+        _, document, _ = check_json(path)
+        [finding] = [f for f in document["findings"] if f["kind"] == "tag-shown"]
+        self.assertEqual((finding["line"], finding["lastLine"]), (3, 4))
+        self.assertEqual(finding["fix"], 'write line 3 as "Struck" (cuewright fix does this; it leaves line 4 as it '
+                                         'stands: a tag players do not know may be meant as text)')
+        code, out, err = run("fix", path)
+        self.assertEqual(code, 0, err)
+        self.assertIn(b"\nStruck\n<wwww>Kept</wwww>\n", out)
 
     def test_one_wrong_start_stamp_is_one_finding(self):
         blocks = [(190790, 191000, ["Too late."])] + [(21526 + 2000 * k, 22500 + 2000 * k, ["Line %d" % k]) for k in range(30)]
@@ -347,7 +375,8 @@ class WordingTest(FolderTest):
         self.assertEqual([(f["kind"], f["line"]) for f in document["findings"]], [("start-before-previous", 2)])
         finding = document["findings"][0]
         self.assertIn("the 30 captions after it (captions 2 to 31) start earlier", finding["message"])
-        self.assertIn("30 are never shown playing forward", finding["effect"])
+        self.assertIn("of the captions after it, 30 are never shown playing forward and all are shown playing "
+                      "backward", finding["effect"])
         self.assertIn("correct the start stamp on line 2 (00:03:10,790)", finding["fix"])
 
     def test_hours_above_99_are_advised_once(self):

@@ -78,23 +78,25 @@ class ConvertTest(FolderTest):
     def test_a_name_of_the_other_format(self):
         subrip = srt([(1000, 2000, ["One"]), (3000, 4000, ["Two"])])
         webvtt = "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nOne\n\n00:00:03.000 --> 00:00:04.000\nTwo\n"
+        # A SubRip caption's index line becomes the cue's identifier.
+        numbered = "WEBVTT\n\n1\n00:00:01.000 --> 00:00:02.000\nOne\n\n2\n00:00:03.000 --> 00:00:04.000\nTwo\n"
         # WebVTT's stamps and no "WEBVTT" line: SubRip with near misses, or
         # WebVTT that lost its first line.
         headless = webvtt[len("WEBVTT\n\n"):]
         cases = [
-            # input name, its content, output name, what the name says
-            ("subrip.vtt", subrip, "out.srt", "vtt"),
-            ("subrip.vtt", subrip, "out.vtt", "vtt"),
-            ("webvtt.srt", webvtt, "out.srt", "srt"),
-            ("webvtt.srt", webvtt, "out.vtt", "srt"),
-            ("headless.srt", headless, "out.srt", None),  # the name settles it: fix's repair of the stamps
+            # input name, its content, output name, what is written, what the name says
+            ("subrip.vtt", subrip, "out.srt", subrip, "vtt"),
+            ("subrip.vtt", subrip, "out.vtt", numbered, "vtt"),
+            ("webvtt.srt", webvtt, "out.srt", subrip, "srt"),
+            ("webvtt.srt", webvtt, "out.vtt", webvtt, "srt"),
+            ("headless.srt", headless, "out.srt", subrip, None),  # the name settles it: fix's repair of the stamps
         ]
-        for name, content, out_name, named in cases:
+        for name, content, out_name, written, named in cases:
             with self.subTest(name=name, out=out_name):
                 path, out = self.write(name, content), os.path.join(self.dir, out_name)
                 code, _, err = run("convert", path, "-o", out)
                 self.assertEqual(code, 0, err)
-                self.assertEqual(read(out).decode(), subrip if out_name.endswith(".srt") else webvtt)
+                self.assertEqual(read(out).decode(), written)
                 if named:
                     self.assertIn(" by its content; its name says %s\n" % named, err)
                 os.remove(out)
@@ -241,6 +243,60 @@ class WebVttOutputTest(FolderTest):
         self.assertEqual(code, 0, err)
         self.assertEqual(read(back), fixed)
 
+    def test_subrip_index_numbers_stay_the_cue_actors_numbers(self):
+        # The cue actor shows a SubRip caption's index line and a WebVTT
+        # cue's identifier of digits at 'number': converted either way, the
+        # file keeps them; a cue without one is numbered by its place.
+        def numbers(path):
+            code, out, err = run("cues", path, "--json")
+            self.assertEqual(code, 0, err)
+            return [(c["cue"], c["number"], c["text"]) for c in json.loads(out.decode())["cues"]]
+
+        source = self.write("numbered.srt", "311\n00:00:01,000 --> 00:00:02,000\nOne\n\n"
+                                            "0312\n00:00:03,000 --> 00:00:04,000\nTwo\n")
+        vtt = os.path.join(self.dir, "numbered.vtt")
+        code, _, err = self.convert(source, vtt)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(vtt), b"WEBVTT\n\n311\n00:00:01.000 --> 00:00:02.000\nOne\n\n"
+                                    b"0312\n00:00:03.000 --> 00:00:04.000\nTwo\n")
+        self.assertEqual(numbers(vtt), [(1, 311, "One"), (2, 312, "Two")])
+        self.assertEqual(numbers(vtt), numbers(source))
+        back = os.path.join(self.dir, "back.srt")
+        code, _, err = self.convert(vtt, back)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(back), read(source))
+        # Identifiers of words, or none, are numbered by the cue's place, as
+        # the cue actor numbers them.
+        named = self.write("named.vtt", "WEBVTT\n\nintro\n00:01.000 --> 00:02.000\nOne\n\n"
+                                        "00:03.000 --> 00:04.000\nTwo\n\n7\n00:05.000 --> 00:06.000\nThree\n")
+        code, _, err = self.convert(named, back)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(numbers(back), numbers(named))
+        self.assertEqual(numbers(back), [(1, 1, "One"), (2, 2, "Two"), (3, 7, "Three")])
+
+    def test_a_caption_without_text_stays_between_subrip_and_webvtt(self):
+        # Both actors load it: it counts, it holds its cue number, and while
+        # it is current it shows nothing, even over a caption it overlaps.
+        source = self.write("gap.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:10,000\n\n"
+                                       "3\n00:00:04,000 --> 00:00:05,000\nHidden\n\n4\n00:00:11,000 --> 00:00:12,000\nFour\n")
+        vtt = os.path.join(self.dir, "gap.vtt")
+        code, _, err = self.convert(source, vtt)
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("left out", err)
+        self.assertIn(b"\n2\n00:00:03.000 --> 00:00:10.000\n\n3\n", read(vtt))
+        for command in (["cues"], ["at", "1.5", "4.5", "11.5"]):
+            with self.subTest(command[0]):
+                code, expected, err = run(command[0], source, *command[1:])
+                self.assertEqual(code, 0, err)
+                code, shown, err = run(command[0], vtt, *command[1:])
+                self.assertEqual(code, 0, err)
+                self.assertEqual(shown.decode().split("\n")[1:], expected.decode().split("\n")[1:])
+                self.assertIn("count 4" if command[0] == "cues" else "00:00:04.500  (empty)", shown.decode())
+        back = os.path.join(self.dir, "back.srt")
+        code, _, err = self.convert(vtt, back)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(back), read(source))
+
     def test_every_format_through_webvtt_gives_its_subrip(self):
         for name, options in ConvertTest.FIXTURES:
             with self.subTest(name):
@@ -288,7 +344,7 @@ class WebVttOutputTest(FolderTest):
         source = self.write("rest.srt", "1\n00:00:01,000 --> 00:00:02,000 never shown\nShown\n")
         code, _, err = self.convert(source, out)
         self.assertEqual(code, 0, err)
-        self.assertEqual(read(out), b"WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nShown\n")
+        self.assertEqual(read(out), b"WEBVTT\n\n1\n00:00:01.000 --> 00:00:02.000\nShown\n")
 
     def test_what_fix_refuses_or_leaves_is_refused(self):
         cases = [
@@ -422,10 +478,22 @@ class ShiftTest(FolderTest):
         self.assertEqual(read(path), srt(self.BLOCKS).encode())
 
     def test_untouched_timing_lines_the_module_skips_are_refused(self):
-        path = self.write("near.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03.000 --> 00:00:04,000\nTwo\n")
-        code, _, err = run("shift", path, "--by", "1")
-        self.assertEqual(code, 2)
-        self.assertIn("line 6 is a timing line the actor does not read", err)
+        # The advice names fix only where fix repairs the line; a time fix
+        # cannot know is left to the author, as check says.
+        cases = [
+            ("00:00:03.000 --> 00:00:04,000", "run cuewright fix on the file first", "fix leaves it"),
+            ("-00:00:03,000 --> 00:00:04,000", "which time is meant is not known, so cuewright fix leaves it: "
+                                               "correct it as cuewright check says", "run cuewright fix"),
+            ("00:00:03,00 --> 00:00:04,000", "correct it as cuewright check says", "run cuewright fix"),
+        ]
+        for timing, says, not_says in cases:
+            with self.subTest(timing):
+                path = self.write("near.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n" + timing + "\nTwo\n")
+                code, _, err = run("shift", path, "--by", "1")
+                self.assertEqual(code, 2)
+                self.assertIn("line 6 is a timing line the actor does not read", err)
+                self.assertIn(says, err)
+                self.assertNotIn(not_says, err)
 
     def test_written_as_fix_writes(self):
         path = self.write("show.srt", srt(self.BLOCKS))

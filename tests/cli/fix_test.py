@@ -212,11 +212,34 @@ class OptInTest(FolderTest):
         ("one line more", SAME + "Again.\n", "1\n00:00:01,000 --> 00:00:02,000\nSame.\nSame.\nAgain.\n\n"),
     ]
 
+    def test_merging_leaves_a_caption_whose_block_begins_inside_the_one_before(self):
+        # The digits at the end of line 3 are caption 2's index: caption 1's
+        # text and caption 2's block share that line, so neither is moved or
+        # merged by lines (it ran out of memory), and the overlap remains.
+        data = "1\n00:00:00,500 --> 00:00:07,000\n00:00:00,500 --> 00:00:07,000\n00:00:00,500 --> 00:00:07,000\nText\n"
+        code, out, err = run("fix", self.write("shared.srt", data), "--merge-same-times")
+        self.assertEqual((code, out.decode()), (1, data), err)
+        self.assertIn("overlap", err)
+
     def test_merging_writes_each_text_once(self):
         for name, data, expected in self.MERGES:
             with self.subTest(name):
                 code, out, err = run("fix", self.write("same.srt", data), "--merge-same-times")
                 self.assertEqual((code, out.decode()), (0, expected), err)
+
+    def test_renumbering_a_block_the_timing_repair_made_whole(self):
+        # The near miss's block absorbs "2" into caption 2's text; repaired,
+        # "2" is its index line again, and renumbering writes it anew: no
+        # caption text is lost, and none is refused as lost.
+        data = ("0\n00:00:01,000 --> 00:00:02,000\nA\n\n1\n00:00:03,000 --> 00:00:04,000\nB\n\n"
+                "2\n00:00:5,000 --> 00:00:06,000\nC\n")
+        code, out, err = run("fix", self.write("zero.srt", data), "--renumber")
+        self.assertEqual((code, out.decode()), (0, "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> "
+                                                  "00:00:04,000\nB\n\n3\n00:00:05,000 --> 00:00:06,000\nC\n"), err)
+        # A line of text that merely looks like an index stays text.
+        data = "1\n00:00:01,000 --> 00:00:02,000\nA\n\n7\n00:00:03,000 --> 00:00:04,000\nB\n2\n"
+        code, out, err = run("fix", self.write("digits.srt", data), "--renumber")
+        self.assertEqual((code, out.decode()), (0, data.replace("7\n", "2\n", 1)), err)
 
     def test_each_option(self):
         path = self.write("order.srt", self.INPUT)
@@ -270,6 +293,24 @@ class SafetyTest(FolderTest):
         listed = [line for line in err.splitlines() if line.startswith("  not repaired: line")]
         self.assertEqual(len(listed), 20, err)
         self.assertIn("  not repaired: 5 more end-not-after-start", err.splitlines())
+
+    def test_what_is_not_repaired_is_named_by_the_line_check_names(self):
+        # The inserted index line moves what follows down by one: the list
+        # names the input's line, as check of the input and the diff do, and
+        # the result's too, where that is another.
+        path = self.write("moved.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n00:00:03,000 --> 00:00:04,000\nTwo\n\n"
+                                       "3\n00:00:05,000 --> 00:00:06,000\n\n4\n00:00:07,000 --> 00:00:06,500\nFour\n")
+        _, document, _ = check_json(path)
+        self.assertEqual([(f["kind"], f["line"]) for f in document["findings"]],
+                         [("near-miss-timing", 5), ("empty-caption", 9), ("end-not-after-start", 12)])
+        code, _, err = run("fix", path, "--dry-run")
+        self.assertEqual(code, 1, err)
+        self.assertEqual([line for line in err.splitlines() if line.startswith("  not repaired")], [
+            "  not repaired: line 9 (line 10 of the result), empty-caption (see cuewright check)",
+            "  not repaired: line 12 (line 13 of the result), end-not-after-start (see cuewright check)"])
+        code, out, _ = run("fix", path, "--dry-run", "--json")
+        self.assertEqual([(r["kind"], r["line"], r["inputLine"]) for r in json.loads(out.decode())["remaining"]],
+                         [("empty-caption", 10, 9), ("end-not-after-start", 13, 12)])
 
     @unittest.skipIf(os.name != "posix", "POSIX permissions")
     def test_in_place_keeps_the_permissions(self):
@@ -418,14 +459,53 @@ class InputTest(FolderTest):
 class WriteTest(FolderTest):
     """--in-place, symbolic links, --json and --dry-run."""
 
+    def test_an_output_named_for_the_other_format_is_refused_by_name(self):
+        # The module reads a file by its name: SubRip named .vtt, or WebVTT
+        # named .srt, would load as the other format and show nothing.
+        subrip = self.write("show.srt", srt([(1000, 2000, ["Hello"])]))
+        webvtt = self.write("show.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHello\n")
+        cases = [
+            (["fix", subrip, "-o"], "out.vtt", "-o names a .vtt file, which the actor reads as WebVTT, but the "
+                                               "file written is SubRip; name it .srt, or make WebVTT with "
+                                               "cuewright convert"),
+            (["fix", webvtt, "-o"], "out.srt", "-o names a .srt file, which the actor reads as SubRip, but the "
+                                               "file written is WebVTT; name it .vtt, or make SubRip with "
+                                               "cuewright convert"),
+            (["shift", subrip, "--by", "1", "-o"], "out.vtt", "-o names a .vtt file, which the actor reads as "
+                                                              "WebVTT, but the file written is SubRip"),
+        ]
+        for command, name, message in cases:
+            with self.subTest(command[0], name=name):
+                code, out, err = run(*command, os.path.join(self.dir, name))
+                self.assertEqual((code, out), (2, b""), err)
+                self.assertIn(message, err)
+                self.assertNotIn("fails verification", err)
+                self.assertFalse(os.path.exists(os.path.join(self.dir, name)))
+        # A name the module reads as neither is the file's own format, WebVTT as SubRip.
+        for source in (subrip, webvtt):
+            with self.subTest(source):
+                target = os.path.join(self.dir, "kept.txt")
+                code, _, err = run("fix", source, "-o", target)
+                self.assertEqual(code, 0, err)
+                self.assertEqual(read(target), read(source))
+                os.remove(target)
+
     def test_in_place_on_a_clean_file_writes_nothing(self):
         path = self.write("clean.srt", srt([(1000, 2000, ["Hello"])]))
         before = os.stat(path)
         code, _, err = run("fix", path, "--in-place")
         self.assertEqual(code, 0, err)
+        self.assertIn("0 repairs; the file needs none, nothing written", err)
         self.assertEqual(sorted(os.listdir(self.dir)), ["clean.srt"])
         self.assertEqual(os.stat(path).st_mtime_ns, before.st_mtime_ns)
         self.assertEqual(os.stat(path).st_ino, before.st_ino)
+        # A file with a fault fix cannot repair needs a repair all the same.
+        path = self.write("clean.srt", srt([(2000, 1000, ["Hello"])]))
+        code, _, err = run("fix", path, "--in-place")
+        self.assertEqual(code, 1, err)
+        self.assertIn("0 repairs; none that fix can make, nothing written", err)
+        self.assertNotIn("needs none", err)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["clean.srt"])
 
     @unittest.skipIf(os.name != "posix", "symbolic links")
     def test_in_place_through_a_link_repairs_the_target_and_keeps_the_link(self):
@@ -464,6 +544,40 @@ class WriteTest(FolderTest):
                                     input=diff, capture_output=True)
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(read(os.path.join(self.dir, "patched.srt")), repaired)
+
+    def test_no_caption_left_names_the_timing_lines_it_cannot_repair(self):
+        # Every timing line is a near miss that fix cannot repair for certain
+        # ("04" may be hundredths, a minus sign stray or meant): the refusal
+        # names those lines, as convert's does, and check tells the choices.
+        path = self.write("hundredths.srt", "1\n00:00:01,04 --> 00:00:02,000\nOne\n\n"
+                                            "2\n00:00:03.000 --> 00:00:04,00\nTwo\n\n"
+                                            "3\n-00:00:05,000 --> 00:00:06,000\nThree\n")
+        for command in (["fix", path], ["convert", path, "-o", os.path.join(self.dir, "out.vtt")]):
+            with self.subTest(command[0]):
+                code, out, err = run(*command)
+                self.assertEqual((code, out), (2, b""), err)
+                self.assertIn("no caption block found", err)
+                self.assertIn("fix cannot repair for certain the timing lines on lines 2, 6 and 10; cuewright "
+                              "check tells what each needs", err)
+        code, out, _ = run("check", path)
+        self.assertIn('"04" may be hundredths or milliseconds', out.decode())
+
+    def test_dry_run_diff_of_lines_ending_in_cr_alone_reads_line_by_line(self):
+        # A CR alone would send a terminal back over the line it ends, and
+        # the diff would read as one line: each line ends in LF there, as said.
+        path = self.write("cr.srt", b"1\r00:00:01.000 --> 00:00:02,000\rOne\r\r2\r00:00:03,000 --> 00:00:04,000\rTwo\r")
+        code, out, err = run("fix", path, "--dry-run")
+        self.assertEqual(code, 0, err)
+        self.assertNotIn(b"\r", out)
+        self.assertEqual(out.decode().split("\n")[:5], [
+            "# lines that end in a CR alone are shown ending in a line feed",
+            "--- " + path, "+++ " + path + " (repaired)", "@@ -2,1 +2,1 @@",
+            "-00:00:01.000 --> 00:00:02,000"])
+        self.assertIn("\n+00:00:01,000 --> 00:00:02,000\n", out.decode())
+        # The file written keeps its line ends.
+        code, repaired, err = run("fix", path)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(repaired, read(path).replace(b"01.000", b"01,000"))
 
     def test_dry_run_states_an_encoding_change(self):
         code, out, err = run("fix", os.path.join(DATA, "utf16.srt"), "--dry-run")
@@ -529,6 +643,24 @@ class CodePageTest(FolderTest):
         # The escape sequences name ISO-2022-JP: it is never left to a choice.
         self.assertIn("ISO-2022-JP", converted)
         print("\nconverted unasked:", ", ".join(converted), file=sys.stderr)
+
+    def test_an_8_bit_encoding_named_for_a_file_of_utf_8_is_refused(self):
+        # Read as WINDOWS-1252, "Café" in UTF-8 would show "CafÃ©": every
+        # command that decodes refuses, with both readings, and writes nothing.
+        text = srt([(1000, 2000, ["Plain"]), (3000, 4000, ["Café crème"])])
+        path = self.write("utf8.srt", text.encode())
+        out_path = os.path.join(self.dir, "out.srt")
+        for command in (["fix", path], ["fix", path, "-o", out_path], ["convert", path, "-o", out_path],
+                        ["shift", path, "--by", "1"]):
+            with self.subTest(command[0]):
+                code, out, err = run(*command, "--encoding", "WINDOWS-1252")
+                self.assertEqual((code, out), (2, b""), err)
+                self.assertIn('the file is UTF-8 already: line 7 reads "Café crème"; read in WINDOWS-1252 it would '
+                              'read "CafÃ© crÃ¨me"; leave out --encoding', err)
+                self.assertFalse(os.path.exists(out_path))
+        # ASCII alone reads alike in both: named, it is converted as asked.
+        code, out, err = run("fix", self.write("ascii.srt", srt([(1000, 2000, ["Plain"])])), "--encoding", "WINDOWS-1252")
+        self.assertEqual(code, 0, err)
 
     def test_a_file_of_utf_8_and_another_encoding_is_converted_only_where_it_is_not_utf_8(self):
         text = srt([(1000, 2000, ["Voilà, déjà vu — l’été"]), (3000, 4000, ["Café crème"])])

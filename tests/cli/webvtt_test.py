@@ -266,7 +266,7 @@ class WebVttFixTest(toolcheck.FolderTest):
                 _, document, _ = toolcheck.check_json(target)
                 found = [{"kind": f["kind"], "line": f["line"], "severity": f["severity"]}
                          for f in document["findings"] if f["severity"] != "note"]
-                self.assertEqual(report["remaining"], found)
+                self.assertEqual([{k: r[k] for k in ("kind", "line", "severity")} for r in report["remaining"]], found)
                 self.assertEqual(code, 1 if found else 0, err)
         self.assertEqual([(r["kind"], r["line"]) for r in report["remaining"]],
                          [("invalid-utf-8", 5), ("subrip-markup", 9)])

@@ -169,6 +169,26 @@ TEST_F(CueWatchTest, RenameOverTheFileIsSeenByItsIdentity) {
     EXPECT_EQ(reloads(), 1);
 }
 
+// A copy that keeps its source's time writes other text of the same size
+// into the same file under the time it had: size, modification time and
+// identity are all as loaded.
+TEST_F(CueWatchTest, RewriteInPlaceUnderTheOldTimeIsSeen) {
+    // A whole second, which every system's times hold exactly.
+    const auto modified = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(path));
+    std::filesystem::last_write_time(path, modified);
+    loadAndCue(1);
+    ASSERT_EQ(text(), "Places.");
+    std::string respelled = kScene;
+    respelled.replace(respelled.find("Places."), 7, "Spaces.");
+    rewrite(respelled);
+    std::filesystem::last_write_time(path, modified);
+    ASSERT_EQ(std::filesystem::last_write_time(path), modified);
+    settle();
+    settle();
+    EXPECT_EQ(text(), "Spaces.");
+    EXPECT_EQ(reloads(), 1);
+}
+
 TEST_F(CueWatchTest, TruncateThenWriteCaughtHalfWayIsNotRead) {
     loadAndCue(1);
     host.clearLog();

@@ -30,6 +30,15 @@ TEST(FileStamp, TellsSizeTimeAndIdentityApart) {
     EXPECT_EQ(rewritten.file, first.file) << "written in place: the same file";
     EXPECT_NE(rewritten.modified, first.modified);
 
+    // Written in place again, with the earlier time put back: only the
+    // status change time, which no program sets, tells.
+    const auto written = std::filesystem::last_write_time(path);
+    testsupport::WriteFile(path, "ten\n");
+    std::filesystem::last_write_time(path, written);
+    const platform::FileStamp timeKept = platform::StampOf(path.c_str());
+    ASSERT_EQ(timeKept.modified, rewritten.modified);
+    EXPECT_NE(timeKept, rewritten);
+
     // Another file of the same size and time renamed over it.
     const std::string fresh = folder.write("a.srt.new", "six\n");
     std::filesystem::last_write_time(fresh, std::filesystem::last_write_time(path));

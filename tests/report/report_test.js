@@ -339,7 +339,280 @@ test("a folder gives an index of every file, sortable by findings", async () => 
     const target = decodeURIComponent(new URL(href).pathname);
     assert.ok(fs.readFileSync(target, "utf8").includes(JSON.stringify(name).slice(1, -1)), name);
   }
+  // Each file's verdict in words, as check's status gives it, and their tally.
+  const kRow = { 0: "\u2713 ready to play", 1: "! needs work", 2: "\u2715 will not play" };
+  const verdicts = await page.$$eval("#files tbody tr", (trs) => trs.map((tr) => [tr.cells[0].textContent, tr.cells[1].textContent]));
+  for (const [name, words] of verdicts) assert.equal(words, kRow[checks[files.indexOf(name)].exitStatus], name);
+  const tally = await page.$eval("#summary", (el) => el.textContent);
+  for (const [status, words] of Object.entries(kRow)) {
+    const k = checks.filter((c) => c.exitStatus === Number(status)).length;
+    assert.ok(tally.includes(k + " " + words.slice(2)), tally);
+  }
+  // Sorted from the keyboard by verdict: the worst first.
+  await page.focus('th[data-key="verdict"] button');
+  await page.keyboard.press("Enter");
+  const worstFirst = files.map((f, k) => [f, checks[k].exitStatus]).sort((a, b) => b[1] - a[1] || a[0].localeCompare(b[0])).map((t) => t[0]);
+  assert.deepEqual(await names(), worstFirst);
   assert.deepEqual(seen.errors, []);
   assert.deepEqual(seen.requests, []);
+  await page.close();
+});
+
+// The words a page gives check's exit status, first thing on the page.
+const kVerdict = { 0: "Ready to play", 1: "Plays, but needs work", 2: "Will not play" };
+const fixData = path.join(dataDir, "..", "..", "cli", "data", "fix");
+
+// What `cuewright fix --dry-run --json` says it would do: the kinds it
+// repairs and the warnings and errors it leaves, or that it refuses.
+function fixPlan(file) {
+  const r = spawnSync(tool, ["fix", "--dry-run", "--json", file], { encoding: "utf8" });
+  const plan = JSON.parse(r.stdout || "{}");
+  if (plan.refused !== undefined || !plan.applied) return { refused: true, applied: [], remaining: [] };
+  return { refused: false, applied: plan.applied.map((a) => a.kind),
+    remaining: plan.remaining.filter((a) => a.severity !== "note").map((a) => a.kind) };
+}
+// Whether every kind of `some` is in `all`, as many times.
+function within(some, all) {
+  const left = [...all];
+  for (const k of some) { const at = left.indexOf(k); if (at < 0) return false; left.splice(at, 1); }
+  return true;
+}
+async function verdictOf(page) {
+  return page.evaluate(() => ({
+    words: document.getElementById("verdict-words").textContent,
+    steps: [...document.querySelectorAll("#steps > li > b")].map((b) => b.textContent.trim()),
+    commands: [...document.querySelectorAll("#steps .cmd code")].map((c) => c.textContent),
+    byFix: [...document.querySelectorAll("#finding-list li")].filter((li) => li.querySelector(".tag.by-fix"))
+      .map((li) => li.querySelector(".kind").textContent.slice(1, -1)),
+    byHand: [...document.querySelectorAll("#finding-list li")].filter((li) => /by hand$/.test(li.querySelector(".fix")?.textContent))
+      .map((li) => li.querySelector(".kind").textContent.slice(1, -1)),
+  }));
+}
+
+// A WebVTT file in an 8-bit encoding, which fix does not convert.
+function latinVtt() {
+  const file = path.join(work, "latin.vtt");
+  fs.writeFileSync(file, Buffer.concat([Buffer.from("WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nCaf"), Buffer.from([0xe9]),
+    Buffer.from(" cr"), Buffer.from([0xe8]), Buffer.from("me\n")]));
+  return file;
+}
+
+test("the verdict says what check's status means, and the steps what fix would do", async () => {
+  const files = [example, path.join(dataDir, "clean.srt"), path.join(dataDir, "troubled.srt"), path.join(dataDir, "troubled.vtt"),
+    ...["cp1252.srt", "utf16.srt", "index.srt", "unrepairable.srt", "hundredths.vtt", "subrip-named.vtt"].map((f) => path.join(fixData, f)),
+    latinVtt()];
+  for (const file of files) {
+    const check = checkJson(file);
+    const plan = fixPlan(file);
+    const { page, seen } = await open(browser, reportOne(file));
+    await page.waitForFunction(() => window.cuewright.listed);
+    const v = await verdictOf(page);
+    assert.equal(v.words, kVerdict[check.exitStatus], file);
+    if (check.exitStatus === 0) {
+      assert.deepEqual(v.steps, ["Nothing to do."], file);
+      continue;
+    }
+    // The repair step stands where fix repairs what the page marks, and
+    // only there; what fix leaves, the page leaves to a person.
+    assert.equal(v.steps.includes("Repair with cuewright fix."), !plan.refused && v.byFix.length > 0, file + ": " + v.steps);
+    assert.ok(within(v.byFix, plan.applied), file + ": marked " + v.byFix + ", fix applies " + plan.applied);
+    assert.ok(within(plan.remaining, v.byHand), file + ": fix leaves " + plan.remaining + ", by hand " + v.byHand);
+    // An 8-bit file whose encoding check leaves to the user to name.
+    if (check.findings.some((f) => f.kind === "invalid-utf-8" && !f.fix.includes("(cuewright fix does this"))) {
+      assert.ok(v.steps[0].startsWith("Name the file's encoding"), file + ": " + v.steps);
+      // The command the page gives is fix's for SubRip; fix converts no WebVTT file.
+      const named = v.commands.find((c) => c.startsWith("cuewright fix --encoding NAME --in-place "));
+      assert.equal(Boolean(named), file.endsWith(".srt"), file + ": " + v.commands);
+      if (named) {
+        const copy = path.join(work, "named-" + path.basename(file));
+        fs.copyFileSync(file, copy);
+        const r = spawnSync(tool, named.replace("NAME", "WINDOWS-1252").split(" ").slice(1, -1).concat(copy), { encoding: "utf8" });
+        assert.ok(r.status <= 1, named + ": " + r.stderr);
+        assert.ok(fs.readFileSync(copy, "utf8").includes("Café “crème” – naïve."), "converted as named");
+      }
+    }
+    assert.equal(v.steps[v.steps.length - 1], "Check again.", file);
+    assert.deepEqual(seen.errors, [], file);
+    await page.close();
+  }
+});
+
+test("the commands on the page paste into the shell as they stand, whatever the file's name", async () => {
+  // A name the shell would split or expand, given from the folder it is in.
+  const name = "-it's a $HOME & <b> show.srt";
+  const folder = path.join(work, "paste");
+  fs.mkdirSync(folder);
+  fs.copyFileSync(path.join(dataDir, "troubled.srt"), path.join(folder, name));
+  const out = path.join(folder, "page.html");
+  spawnSync(tool, ["report", "./" + name, "-o", out], { cwd: folder, encoding: "utf8" });
+  const { page } = await open(browser, out);
+  assert.equal(await page.$eval("#name", (h) => h.textContent), name);
+  const v = await verdictOf(page);
+  // "copy" leaves the command selected, as the clipboard gets it.
+  const copied = await page.evaluate(() => {
+    const row = document.querySelector("#steps .cmd");
+    row.querySelector("button").click();
+    return [getSelection().toString(), row.querySelector("code").textContent];
+  });
+  assert.equal(copied[0], copied[1]);
+  await page.close();
+  const shell = (command) => spawnSync("sh", ["-c", command], { cwd: folder, encoding: "utf8",
+    env: { ...process.env, PATH: path.dirname(tool) + path.delimiter + process.env.PATH } });
+  const before = fs.readFileSync(path.join(folder, name));
+  const [dryRun, inPlace, again] = v.commands;
+  assert.match(dryRun, /^cuewright fix --dry-run /);
+  const seen = shell(dryRun);
+  // fix's status: 1, since it leaves three findings to a person.
+  assert.equal(seen.status, 1, dryRun + ": " + seen.stderr);
+  assert.ok(seen.stdout.includes("00:00:07,000 --> 00:00:08,000"), "the diff of the timing line");
+  assert.deepEqual(fs.readFileSync(path.join(folder, name)), before, "a dry run writes nothing");
+  const checked = shell(again);
+  assert.equal(checked.status, checkJson(path.join(folder, name)).exitStatus, again);
+  assert.ok(checked.stdout.startsWith("check "), checked.stdout);
+  assert.equal(shell(inPlace).status, 1, inPlace);
+  assert.deepEqual(fs.readFileSync(path.join(folder, name + ".orig")), before, "the original kept");
+  assert.deepEqual(checkJson(path.join(folder, name)).findings.filter((f) => f.fix.includes("(cuewright fix does this")), [],
+    "nothing left that fix repairs");
+});
+
+// The contrast of two CSS colours "rgb(r, g, b)", as the web's accessibility
+// guidelines measure it (at least 4.5 for text).
+function contrast(a, b) {
+  const lum = (c) => {
+    const [r, g, bl] = c.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
+test("in the light and the dark scheme, text stands out from its ground and the timeline follows", async () => {
+  const { page } = await open(browser, reportOne(path.join(dataDir, "troubled.srt")));
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    await new Promise((r) => setTimeout(r, 50));
+    const seen = await page.evaluate(() => {
+      // The colour an element's text is drawn on: the first ground behind it that is not transparent.
+      const ground = (el) => {
+        for (; el; el = el.parentElement) {
+          const bg = getComputedStyle(el).backgroundColor;
+          if (!/rgba\(.*, 0\)$/.test(bg) && bg !== "transparent") return bg;
+        }
+        return "rgb(255, 255, 255)";
+      };
+      const sel = ["#finding-list .sev-error", "#finding-list .sev-warning", "#finding-list .kind", "#finding-list .effect",
+        "#verdict .mark", "#verdict-why", ".facts", "#legend", "#cues td.text", ".tag.by-fix", "#where"];
+      const pairs = sel.map((s) => { const el = document.querySelector(s); return [s, getComputedStyle(el).color, ground(el)]; });
+      const canvas = document.getElementById("timeline");
+      const empty = Array.from(canvas.getContext("2d").getImageData(Math.round(window.cuewright.xForTime(11000)), 60, 1, 1).data.slice(0, 3));
+      return { pairs, empty, panel: getComputedStyle(document.getElementById("view")).backgroundColor };
+    });
+    for (const [sel, fg, bg] of seen.pairs) {
+      assert.ok(contrast(fg, bg) >= 4.5, scheme + ": " + sel + " " + fg + " on " + bg + ": " + contrast(fg, bg).toFixed(2));
+    }
+    // The timeline's ground is the panel's.
+    assert.equal("rgb(" + seen.empty.join(", ") + ")", seen.panel, scheme + ": the timeline's ground");
+  }
+  await page.close();
+});
+
+test("at a phone's width nothing spills out sideways, and the cue sheet reads one cue a block", async () => {
+  const long = path.join(work, "a-very-long-file-name-for-a-festival-screening-with-no-spaces-at-all-in-it.srt");
+  fs.copyFileSync(path.join(dataDir, "troubled.srt"), long);
+  const folder = path.join(work, "phone");
+  fs.mkdirSync(folder);
+  fs.copyFileSync(long, path.join(folder, path.basename(long)));
+  fs.copyFileSync(example, path.join(folder, "rehearsal.srt"));
+  const out = path.join(work, "phone-report");
+  spawnSync(tool, ["report", folder, "--dir", out], { encoding: "utf8" });
+  for (const file of [reportOne(long), path.join(out, "index.html")]) {
+    const { page } = await open(browser, file);
+    await page.setViewport({ width: 390, height: 800 });
+    await new Promise((r) => setTimeout(r, 50));
+    const widths = await page.evaluate(() => ({ page: document.documentElement.scrollWidth, view: innerWidth,
+      cue: document.querySelector("#cues tbody tr") && document.querySelector("#cues tbody tr").getBoundingClientRect().right,
+      fit: window.cuewright.xForTime ? [window.cuewright.xForTime(1000), window.cuewright.xForTime(14000)] : null,
+      canvas: document.getElementById("timeline") && document.getElementById("timeline").clientWidth }));
+    assert.ok(widths.page <= widths.view, file + ": the page is " + widths.page + " px wide in " + widths.view);
+    if (widths.cue !== null) assert.ok(widths.cue <= widths.view, "a cue's row ends at " + widths.cue);
+    // The timeline, fitted, still shows every caption once the window is narrow.
+    if (widths.fit) assert.ok(widths.fit[0] >= 0 && widths.fit[1] <= widths.canvas, "fitted: " + widths.fit + " in " + widths.canvas);
+    await page.close();
+  }
+});
+
+test("everything a mouse does, the keyboard does", async () => {
+  const file = path.join(dataDir, "troubled.srt");
+  const check = checkJson(file);
+  const { page } = await open(browser, reportOne(file));
+  await page.waitForFunction(() => window.cuewright.listed);
+  // A finding takes the focus with Tab and is chosen with Enter.
+  const k = check.findings.findIndex((f) => f.kind === "end-not-after-start");
+  await page.focus(`#finding-list li[data-finding="${k}"]`);
+  await page.keyboard.press("Tab");
+  await page.keyboard.down("Shift"); await page.keyboard.press("Tab"); await page.keyboard.up("Shift");
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.finding), String(k));
+  await page.keyboard.press("Enter");
+  assert.equal(await page.evaluate(() => window.cuewright.selected), check.findings[k].captions[0].position - 1);
+  // The filters are buttons.
+  await page.focus('#filters button[data-filter="error"]');
+  await page.keyboard.press("Enter");
+  const listed = await page.$$eval("#finding-list li", (lis) => lis.map((li) => li.querySelector(".kind").textContent));
+  assert.deepEqual(listed, check.findings.filter((f) => f.severity === "error").map((f) => "[" + f.kind + "]"));
+  // On the timeline: Home and End, + and - (zoom about the middle).
+  await page.focus("#timeline");
+  await page.keyboard.press("End");
+  const last = check.captions.reduce((a, c) => (c.startMs >= a.startMs ? c : a));
+  assert.equal(await page.evaluate(() => window.cuewright.selected), last.position - 1);
+  await page.keyboard.press("Home");
+  const first = check.captions.reduce((a, c) => (c.startMs < a.startMs ? c : a));
+  assert.equal(await page.evaluate(() => window.cuewright.selected), first.position - 1);
+  const span = () => page.evaluate(() => window.cuewright.xForTime(10000) - window.cuewright.xForTime(0));
+  const before = await span();
+  await page.keyboard.press("+");
+  assert.ok(Math.abs(await span() - 2 * before) < 1, "+ zooms in twice");
+  await page.keyboard.press("-");
+  assert.ok(Math.abs(await span() - before) < 1, "- zooms out again");
+  await page.close();
+});
+
+test("severity shows in a pattern as well as in colour", async () => {
+  // troubled.srt: caption 1 (first lane) has a warning, caption 3 (third
+  // lane) an error; each bar is sampled along its foot.
+  const { page } = await open(browser, reportOne(path.join(dataDir, "troubled.srt")));
+  const foot = (from, to, laneNumber) => page.evaluate((a, b, l) => {
+    const c = window.cuewright;
+    const x0 = Math.ceil(c.xForTime(a)) + 2, x1 = Math.floor(c.xForTime(b)) - 3;
+    const y = 24 + 6 + 4 + l * 22 + 17;
+    const pixels = document.getElementById("timeline").getContext("2d").getImageData(x0, y, x1 - x0, 1).data;
+    const seen = new Set();
+    for (let k = 0; k < pixels.length; k += 4) seen.add(pixels.slice(k, k + 3).join());
+    return seen.size;
+  }, from, to, laneNumber);
+  assert.equal(await foot(1000, 2000, 0), 1, "a warning's bar is plain");
+  assert.ok(await foot(3000, 6000, 2) > 1, "an error's bar is striped");
+  await page.close();
+});
+
+test("right-to-left lines read from the right in the cue sheet", async () => {
+  const file = path.join(work, "rtl.srt");
+  fs.writeFileSync(file, "1\n00:00:01,000 --> 00:00:03,000\nשלום, מה שלומך?\nThen English.\n");
+  const { page } = await open(browser, reportOne(file));
+  const edges = await page.evaluate(() => {
+    const td = document.querySelector("#cue-1 td.text");
+    const range = document.createRange();
+    const text = td.firstChild;
+    const line = text.textContent.indexOf("\n");
+    range.setStart(text, 0); range.setEnd(text, line);
+    const hebrew = range.getBoundingClientRect();
+    range.setStart(text, line + 1); range.setEnd(text, text.textContent.length);
+    const english = range.getBoundingClientRect();
+    const box = td.getBoundingClientRect(), pad = parseFloat(getComputedStyle(td).paddingRight);
+    return { hebrewRight: hebrew.right, englishLeft: english.left, right: box.right - pad, left: box.left + parseFloat(getComputedStyle(td).paddingLeft) };
+  });
+  assert.ok(Math.abs(edges.hebrewRight - edges.right) < 2, "the Hebrew line ends at the cell's right: " + JSON.stringify(edges));
+  assert.ok(Math.abs(edges.englishLeft - edges.left) < 2, "the English line starts at its left: " + JSON.stringify(edges));
   await page.close();
 });
