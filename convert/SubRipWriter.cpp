@@ -33,8 +33,8 @@ std::string WriteSubRip(const std::vector<Caption>& captions) {
     for (std::size_t k = 0; k < captions.size(); ++k) {
         CheckWritableTimes(captions[k]);
         const std::string& number = captions[k].number;
-        size += (k == 0 ? 0 : 1) + (number.empty() ? Digits(k + 1) : number.size()) + 1 + subtitles::kClockStampBytes + 5 +
-                subtitles::kClockStampBytes + 1;
+        size += (k == 0 ? 0 : 1) + (number.empty() ? Digits(k + 1) : number.size()) + 1 + subtitles::kClockStampBytes +
+                5 + subtitles::kClockStampBytes + 1;
         for (const std::string& line : captions[k].lines) size += line.size() + 1;
     }
     std::string out;

@@ -73,7 +73,8 @@ std::string WriteWebVtt(const std::vector<Caption>& captions) {
     std::size_t size = kSignature.size();
     for (const Caption& c : captions) {
         CheckWritableTimes(c);
-        size += 1 + (c.number.empty() ? 0 : c.number.size() + 1) + subtitles::kClockStampBytes + 5 + subtitles::kClockStampBytes + 1;
+        size += 1 + (c.number.empty() ? 0 : c.number.size() + 1) + subtitles::kClockStampBytes + 5 +
+                subtitles::kClockStampBytes + 1;
         for (const std::string& line : c.lines) {
             if (line.empty() || line.find_first_of("\r\n") != std::string::npos) {
                 throw ReadError(c.line, "a line of its text is empty or holds a line break, which ends a WebVTT cue");
