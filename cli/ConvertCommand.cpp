@@ -124,11 +124,14 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         format = *forced;
     } else {
         const convert::Detection detection = convert::DetectFormat(decoded.utf8, options.input);
-        if (detection.nameNotRuledOut) {
+        if (detection.nameDoubt != convert::NameDoubt::None) {
+            const std::string why = detection.nameDoubt == convert::NameDoubt::FirstLine
+                                        ? "its first line begins as WebVTT's, but in other letters"
+                                        : "not every stamp has SubRip's ',' before the milliseconds, where WebVTT "
+                                          "writes a '.'";
             return Refuse(options.input + " may be SubRip, by its content, or WebVTT, by its name: it does not " +
-                          "begin with \"WEBVTT\", and its stamps have WebVTT's '.' before the milliseconds where " +
-                          "SubRip has a ','; name the format with --from srt, or for WebVTT give it its first line " +
-                          "\"WEBVTT\" (cuewright fix does) and convert that");
+                          "begin with \"WEBVTT\", and " + why + "; name the format with --from srt, or for WebVTT " +
+                          "give it its first line \"WEBVTT\" (cuewright fix does) and convert that");
         }
         if (!detection.format) {
             if (detection.candidates.empty()) {

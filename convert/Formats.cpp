@@ -37,18 +37,18 @@ bool IsSubRipTiming(std::string_view line) {
     return left.size() >= 8 && Digit(left.back()) && left.find(':') != std::string_view::npos;
 }
 
-// A timing line of SubRip's own: one of its stamps has SubRip's ','
+// A timing line of SubRip's own: both its stamps have SubRip's ','
 // before the milliseconds, which a WebVTT stamp never has.
-bool HasSubRipComma(std::string_view line) {
+bool HasSubRipCommas(std::string_view line) {
     const std::size_t arrow = line.find("-->");
     const std::string_view left = Trim(line.substr(0, arrow));
     std::string_view right = Trim(line.substr(arrow + 3));
     right = right.substr(0, right.find_first_of(" \t"));
     for (const std::string_view stamp : {left, right}) {
         const std::size_t last = stamp.find_last_not_of("0123456789");
-        if (last != std::string_view::npos && last + 1 < stamp.size() && stamp[last] == ',') return true;
+        if (last == std::string_view::npos || last + 1 == stamp.size() || stamp[last] != ',') return false;
     }
-    return false;
+    return true;
 }
 
 bool IsClockPair(std::string_view line, std::size_t hourDigits, std::size_t fractionDigits) {
@@ -104,12 +104,19 @@ Detection DetectFormat(std::string_view text, std::string_view fileName) {
     const std::vector<std::string_view> lines = SplitLines(text);
     bool seen[6] = {};
     auto mark = [&](Format f) { seen[static_cast<int>(f)] = true; };
-    bool subRipComma = false;
+    bool subRipCommas = true;    // in every SubRip timing line looked at
+    bool signatureLike = false;  // a first line "WebVTT ...": WebVTT's, misspelt
     std::size_t looked = 0;
     for (std::size_t k = 0; k < lines.size() && looked < kLinesLooked; ++k) {
         const std::string_view line = Trim(lines[k]);
         if (line.empty()) continue;
-        if (looked++ == 0 && line.substr(0, 6) == "WEBVTT") mark(Format::WebVtt);
+        if (looked++ == 0) {
+            if (line.substr(0, 6) == "WEBVTT") {
+                mark(Format::WebVtt);
+            } else {
+                signatureLike = StartsWithNoCase(line, "WEBVTT");
+            }
+        }
         if (EqualsNoCase(line, "[Script Info]") || EqualsNoCase(line, "[Events]") ||
             StartsWithNoCase(line, "Dialogue:")) {
             mark(Format::SubStation);
@@ -119,7 +126,7 @@ Detection DetectFormat(std::string_view text, std::string_view fileName) {
         if (IsMicroDvdLine(line)) mark(Format::MicroDvd);
         if (IsSubRipTiming(line)) {
             mark(Format::SubRip);
-            subRipComma = subRipComma || HasSubRipComma(line);
+            subRipCommas = subRipCommas && HasSubRipCommas(line);
         }
     }
     Detection detection;
@@ -140,11 +147,16 @@ Detection DetectFormat(std::string_view text, std::string_view fileName) {
         }
         if (both.size() == 1) detection.format = both.front();
     }
-    // SubRip's timing lines with WebVTT's stamps, in a file named .vtt: a
-    // WebVTT file that lost its first line reads so too.
-    if (detection.format == Format::SubRip && !subRipComma && detection.named == std::vector<Format>{Format::WebVtt}) {
-        detection.format.reset();
-        detection.nameNotRuledOut = true;
+    // SubRip's timing lines in a file named .vtt: a WebVTT file that lost
+    // or misspelt its first line reads so too, unless its stamps are
+    // SubRip's throughout.
+    if (detection.format == Format::SubRip && detection.named == std::vector<Format>{Format::WebVtt}) {
+        if (signatureLike) {
+            detection.nameDoubt = NameDoubt::FirstLine;
+        } else if (!subRipCommas) {
+            detection.nameDoubt = NameDoubt::Stamps;
+        }
+        if (detection.nameDoubt != NameDoubt::None) detection.format.reset();
     }
     return detection;
 }

@@ -19,15 +19,21 @@ std::optional<Format> FormatNamed(std::string_view name);
 // Every name FormatName gives, for a message: "srt, ass, ...".
 std::string FormatNames();
 
+// Why a file named .vtt without its "WEBVTT" line, whose timing lines are
+// SubRip's, may still be WebVTT.
+enum class NameDoubt {
+    None,
+    FirstLine,  // its first line begins as WebVTT's does, in other letters ("WebVTT")
+    Stamps,     // not every stamp has SubRip's ',' before the milliseconds (WebVTT's is '.')
+};
+
 struct Detection {
     std::optional<Format> format;    // the one the file is in, when certain
     std::vector<Format> candidates;  // what its content looks like (several: ambiguous; none: unknown)
     std::vector<Format> named;       // what the file's name says (the end of it), when it says one
-    // The content fits `candidates` alone, and yet the name's format is not
-    // ruled out: a file named .vtt without its "WEBVTT" line, whose timing
-    // lines have a '.' before the milliseconds, as WebVTT writes them, and
-    // never SubRip's ','. The format is then left empty.
-    bool nameNotRuledOut = false;
+    // The content fits `candidates` alone, and yet does not rule out the
+    // name's format: then the format is left empty.
+    NameDoubt nameDoubt = NameDoubt::None;
 };
 
 // The formats a file's name says, by the end of it: one, two for ".sub"

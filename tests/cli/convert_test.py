@@ -101,13 +101,21 @@ class ConvertTest(FolderTest):
                     self.assertIn(" by its content; its name says %s\n" % named, err)
                 os.remove(out)
         # Named .vtt, the content does not settle it: refused, with both readings.
-        path, out = self.write("headless.vtt", headless), os.path.join(self.dir, "out.srt")
-        code, _, err = run("convert", path, "-o", out)
-        self.assertEqual(code, 2, err)
-        self.assertIn("headless.vtt may be SubRip, by its content, or WebVTT, by its name", err)
-        self.assertIn("name the format with --from srt", err)
-        self.assertNotIn("cuewright fix:", err)
-        self.assertFalse(os.path.exists(out))
+        misspelt = "WebVTT\n\n" + subrip
+        for name, content, why in [
+            ("headless.vtt", headless, "not every stamp has SubRip's ','"),
+            ("misspelt.vtt", misspelt, "its first line begins as WebVTT's, but in other letters"),
+        ]:
+            with self.subTest(name=name):
+                path, out = self.write(name, content), os.path.join(self.dir, "out.srt")
+                code, _, err = run("convert", path, "-o", out)
+                self.assertEqual(code, 2, err)
+                self.assertIn(name + " may be SubRip, by its content, or WebVTT, by its name", err)
+                self.assertIn(why, err)
+                self.assertIn("name the format with --from srt", err)
+                self.assertNotIn("cuewright fix:", err)
+                self.assertFalse(os.path.exists(out))
+        path = os.path.join(self.dir, "headless.vtt")
         code, _, err = run("convert", path, "-o", out, "--from", "srt")
         self.assertEqual(code, 0, err)
         self.assertEqual(read(out).decode(), subrip)
