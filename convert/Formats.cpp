@@ -58,8 +58,8 @@ bool IsClockPair(std::string_view line, std::size_t hourDigits, std::size_t frac
            ParseClock(line.substr(comma + 1), hourDigits, '.', fractionDigits);
 }
 
-}  // namespace
-
+// The formats a file's name says, by the end of it: one, two for ".sub"
+// (MicroDVD and SubViewer), none for any other end.
 std::vector<Format> FormatsOfName(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
@@ -71,6 +71,8 @@ std::vector<Format> FormatsOfName(std::string_view name) {
     if (EqualsNoCase(ext, "vtt")) return {Format::WebVtt};
     return {};
 }
+
+}  // namespace
 
 const char* FormatName(Format format) {
     switch (format) {

@@ -36,10 +36,6 @@ struct Detection {
     NameDoubt nameDoubt = NameDoubt::None;
 };
 
-// The formats a file's name says, by the end of it: one, two for ".sub"
-// (MicroDVD and SubViewer), none for any other end.
-std::vector<Format> FormatsOfName(std::string_view fileName);
-
 // Which format the text is in, by its content: the signature lines each
 // format has (a section header, the shape of its timing lines). Where the
 // content fits more than one, the extension of `fileName` decides among
