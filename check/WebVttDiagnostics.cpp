@@ -599,7 +599,7 @@ check::Diagnosis DiagnoseTimes(std::string_view text, const CheckResult& result)
         const CheckedCue& cue = result.cues[k];
         check::Caption c;
         c.position = k + 1;
-        c.textEnd = block.textEnd;
+        c.begin = block.begin;
         c.index = text.substr(block.idBegin, block.idEnd - block.idBegin);
         const std::string_view timing = text.substr(block.timingBegin, block.timingEnd - block.timingBegin);
         c.startStamp = WrittenStamp(timing, 0);
@@ -608,7 +608,6 @@ check::Diagnosis DiagnoseTimes(std::string_view text, const CheckResult& result)
         c.start = cue.start;
         c.end = cue.end;
         c.text = text.substr(block.textBegin, block.textEnd - block.textBegin);
-        c.shown = cue.published;
         c.indexLine = block.timingBegin != block.begin ? lines.line(block.begin) : 0;
         c.timingLine = cue.timingLine;
         c.lastLine = cue.lastLine;

@@ -99,8 +99,8 @@ const char* SeverityName(Severity severity);
 // times are one rule (the actor searches WebVTT cues as it searches SubRip
 // captions). A caption's `index` is the cue's identifier and its stamps are
 // the cue's as written; they and its text view `text`, which must outlive
-// the diagnosis. `shown` is the text the actor publishes, as the playback
-// knows a caption by it.
+// the diagnosis. What a caption shows is its cue's `published` text, not
+// Caption::shown (SubRip's rule).
 check::Diagnosis DiagnoseTimes(std::string_view text, const CheckResult& result);
 
 }  // namespace check::webvtt

@@ -105,7 +105,13 @@ void TimesFindings(std::string_view bytes, check::webvtt::CheckResult& result, S
     const check::Diagnosis times = check::webvtt::DiagnoseTimes(text, result);
     if (times.findings.empty()) return;
     std::optional<Playback> playback;
-    if (session != nullptr && times.dependsOnDirection) playback = PlayThrough(*session, times.captions);
+    if (session != nullptr && times.dependsOnDirection) {
+        // The actor's texts are the cues' published texts, by WebVTT's rule.
+        std::vector<std::string> shown;
+        shown.reserve(result.cues.size());
+        for (const check::webvtt::CheckedCue& cue : result.cues) shown.push_back(cue.published);
+        playback = PlayThrough(*session, times.captions, std::move(shown));
+    }
     const LoadFacts load;  // the times' wording does not name the load
     const wording::Words words(load, &times, playback ? &*playback : nullptr, true);
     for (const check::Finding& finding : times.findings) {

@@ -267,8 +267,8 @@ TEST(WebVttDiagnosis, FindsTheTimesAsSubRipDoes) {
     }
 }
 
-// The caption records the times are worded from: a cue's identifier, its
-// stamps as written, and the text the actor publishes.
+// The caption records the times are worded from: a cue's identifier, and
+// its stamps as written.
 TEST(WebVttDiagnosis, TimesCaptionsAreTheCuesAsWritten) {
     const std::string vtt =
         H + "intro\n00:05.000 --> 00:01.000 align:start\n<i>A</i>\n\n1:00:06.000-->1:00:07.000\nB\n";
@@ -280,7 +280,6 @@ TEST(WebVttDiagnosis, TimesCaptionsAreTheCuesAsWritten) {
     EXPECT_EQ(times.captions[0].indexLine, 3u);
     EXPECT_EQ(times.captions[0].startStamp, "00:05.000");
     EXPECT_EQ(times.captions[0].endStamp, "00:01.000");
-    EXPECT_EQ(times.captions[0].shown, "A");
     EXPECT_EQ(times.captions[1].index, "");
     EXPECT_EQ(times.captions[1].indexLine, 0u);
     EXPECT_EQ(times.captions[1].startStamp, "1:00:06.000");

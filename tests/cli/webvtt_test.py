@@ -188,9 +188,11 @@ class WebVttTest(unittest.TestCase):
 
 # Cue 2 starts before cue 1 and both share 0.5 to 2.3 s: the actor shows one
 # of them in each direction of play, as it does for the same captions in
-# SubRip.
-TIMES_VTT = "WEBVTT\n\n00:00:00.500 --> 00:00:02.500\nA\n\n00:00:00.250 --> 00:00:02.300\nB\n"
-TIMES_SRT = "1\n00:00:00,500 --> 00:00:02,500\nA\n\n2\n00:00:00,250 --> 00:00:02,300\nB\n"
+# SubRip. The voices and references show as WebVTT shows them ("A & a"),
+# which is how the playback must know the cues.
+TIMES_VTT = ("WEBVTT\n\n00:00:00.500 --> 00:00:02.500\n<v Ann>A &amp; a\n\n"
+             "00:00:00.250 --> 00:00:02.300\n<v Bo>B &amp; b\n")
+TIMES_SRT = "1\n00:00:00,500 --> 00:00:02,500\nA & a\n\n2\n00:00:00,250 --> 00:00:02,300\nB & b\n"
 
 
 class WebVttTimesTest(toolcheck.FolderTest):
@@ -236,10 +238,10 @@ class WebVttTimesTest(toolcheck.FolderTest):
                       "cue 1 is shown only when playing forward (from 00:00:00.500)", out)
         code, forward, err = run("at", vtt, "0.2", "0.5", "1", "2.299")
         self.assertEqual(code, 0, err)
-        self.assertEqual(re.findall(r"^\d\d:\d\d:\d\d\.\d+  (.*)$", forward, re.M), ["(empty)", "A", "A", "A"])
+        self.assertEqual(re.findall(r"^\d\d:\d\d:\d\d\.\d+  (.*)$", forward, re.M), ["(empty)", "A & a", "A & a", "A & a"])
         code, backward, err = run("at", vtt, "3", "2.299", "1", "0.25")
         self.assertEqual(code, 0, err)
-        self.assertEqual(re.findall(r"^\d\d:\d\d:\d\d\.\d+  (.*)$", backward, re.M), ["(empty)", "B", "B", "B"])
+        self.assertEqual(re.findall(r"^\d\d:\d\d:\d\d\.\d+  (.*)$", backward, re.M), ["(empty)", "B & b", "B & b", "B & b"])
 
     def test_json_names_every_cue_concerned_and_fix_leaves_them(self):
         vtt = self.write("times.vtt", TIMES_VTT)
