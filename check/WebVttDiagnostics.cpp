@@ -599,6 +599,8 @@ check::Diagnosis DiagnoseTimes(std::string_view text, const CheckResult& result)
         const CheckedCue& cue = result.cues[k];
         check::Caption c;
         c.position = k + 1;
+        // The block's first line; block() and textEnd() are SubRip's shape,
+        // which the times pass reads nothing of.
         c.begin = block.begin;
         c.index = text.substr(block.idBegin, block.idEnd - block.idBegin);
         const std::string_view timing = text.substr(block.timingBegin, block.timingEnd - block.timingBegin);
@@ -611,7 +613,7 @@ check::Diagnosis DiagnoseTimes(std::string_view text, const CheckResult& result)
         c.indexLine = block.timingBegin != block.begin ? lines.line(block.begin) : 0;
         c.timingLine = cue.timingLine;
         c.lastLine = cue.lastLine;
-        times.captions.push_back(std::move(c));
+        times.captions.push_back(c);
     });
     if (times.captions.size() != result.cues.size()) throw std::logic_error("a cue the walk does not find");
     times.accountedFor.assign(times.captions.size(), false);
