@@ -513,7 +513,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     WriteRequest request;
     request.target = target;
     request.inPlace = options.inPlace;
-    request.originalBytes = originalBytes;
+    if (options.inPlace) request.originalBytes = originalBytes;  // the input, which it compares with the result
     request.dryRun = options.dryRun;
     std::string written;
     const auto verify = [&](const std::string& path, std::string& why) {
