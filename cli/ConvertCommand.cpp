@@ -83,7 +83,7 @@ std::string SubRipRepaired(const CommonOptions& common, std::string utf8, std::v
             lineFeed == std::string_view::npos ? std::string_view() : c.text.substr(lineFeed + 1);
         convert::Caption caption{c.start, c.end, convert::NonEmptyLines(std::string(below)), c.position};
         caption.shown = std::make_shared<const std::string>(c.shown());
-        caption.number = std::string(c.index);
+        if (!c.index.empty()) caption.number = std::make_shared<const std::string>(c.index);
         captions.push_back(std::move(caption));
     }
     return "";

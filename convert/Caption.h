@@ -24,9 +24,10 @@ struct Caption {
     std::size_t line = 0;  // 1-based line of the source file it was read from (WebVTT: the cue's number)
     // The number the cue actor shows for it, where the source writes one
     // (a SubRip index line, a WebVTT identifier of digits): its digits as
-    // written, kept as the SubRip index or the WebVTT identifier. Empty:
-    // the source numbers it by its place.
-    std::string number;
+    // written, kept as the SubRip index or the WebVTT identifier. Null: the
+    // source numbers it by its place. Shared, as `shown` is: most formats
+    // write no number, and an empty text would cost each caption 32 bytes.
+    std::shared_ptr<const std::string> number;
     // What the source format's own rules show for it, where they differ
     // from SubRip's clean-up of `lines` (WebVTT's display text); null: that
     // clean-up. Shared, not an optional text: most formats have none, and

@@ -32,16 +32,16 @@ std::string WriteSubRip(const std::vector<Caption>& captions) {
     std::size_t size = 0;
     for (std::size_t k = 0; k < captions.size(); ++k) {
         CheckWritableTimes(captions[k]);
-        const std::string& number = captions[k].number;
-        size += (k == 0 ? 0 : 1) + (number.empty() ? Digits(k + 1) : number.size()) + 1 + subtitles::kClockStampBytes +
-                5 + subtitles::kClockStampBytes + 1;
+        const std::shared_ptr<const std::string>& number = captions[k].number;
+        size += (k == 0 ? 0 : 1) + (number ? number->size() : Digits(k + 1)) + 1 + subtitles::kClockStampBytes + 5 +
+                subtitles::kClockStampBytes + 1;
         for (const std::string& line : captions[k].lines) size += line.size() + 1;
     }
     std::string out;
     out.reserve(size);
     for (std::size_t k = 0; k < captions.size(); ++k) {
         if (k != 0) out += '\n';
-        out += captions[k].number.empty() ? std::to_string(k + 1) : captions[k].number;
+        out += captions[k].number ? *captions[k].number : std::to_string(k + 1);
         out += '\n';
         subtitles::AppendClockStamp(captions[k].start, ',', out);
         out += " --> ";

@@ -94,7 +94,7 @@ std::vector<Caption> ReadWebVtt(std::string_view text, bool escaped) {
         // other, the cue's place, which the writer gives where none is kept.
         std::string identifier = loaded.indexLine(k);
         if (!identifier.empty() && identifier.find_first_not_of("0123456789") == std::string::npos) {
-            c.number = std::move(identifier);
+            c.number = std::make_shared<const std::string>(std::move(identifier));
         }
         c.shown = std::make_shared<const std::string>(loaded.shownText(k));
         captions.push_back(std::move(c));

@@ -73,7 +73,7 @@ std::string WriteWebVtt(const std::vector<Caption>& captions) {
     std::size_t size = kSignature.size();
     for (const Caption& c : captions) {
         CheckWritableTimes(c);
-        size += 1 + (c.number.empty() ? 0 : c.number.size() + 1) + subtitles::kClockStampBytes + 5 +
+        size += 1 + (c.number ? c.number->size() + 1 : 0) + subtitles::kClockStampBytes + 5 +
                 subtitles::kClockStampBytes + 1;
         for (const std::string& line : c.lines) {
             if (line.empty() || line.find_first_of("\r\n") != std::string::npos) {
@@ -87,8 +87,8 @@ std::string WriteWebVtt(const std::vector<Caption>& captions) {
     out += kSignature;
     for (const Caption& c : captions) {
         out += '\n';
-        if (!c.number.empty()) {
-            out += c.number;
+        if (c.number) {
+            out += *c.number;
             out += '\n';
         }
         subtitles::AppendClockStamp(c.start, '.', out);
