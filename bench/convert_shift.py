@@ -1,6 +1,7 @@
 """`cuewright convert` and `cuewright shift` against `cuewright check` on the
 same captions: time at most 3 times check's, peak memory at most 4 times
-the file.
+the file. `fix` of the same file, and `shift` of it with CR LF line ends,
+are measured alongside, against no target.
 
 usage: python3 bench/convert_shift.py [--skip-100mb] [TOOL]
 
@@ -56,9 +57,11 @@ def captions(size, seed):
 def write_files(folder, name, size):
     caps = captions(size, size)
     srt = os.path.join(folder, name + ".srt")
-    with open(srt, "w", encoding="utf-8", newline="\n") as f:
-        for n, (s, e, lines) in enumerate(caps, 1):
-            f.write("%d\n%s --> %s\n%s\n\n" % (n, stamp(s), stamp(e), "\n".join(lines)))
+    crlf = os.path.join(folder, name + "-crlf.srt")
+    for path, newline in ((srt, "\n"), (crlf, "\r\n")):
+        with open(path, "w", encoding="utf-8", newline=newline) as f:
+            for n, (s, e, lines) in enumerate(caps, 1):
+                f.write("%d\n%s --> %s\n%s\n\n" % (n, stamp(s), stamp(e), "\n".join(lines)))
     ass = os.path.join(folder, name + ".ass")
     with open(ass, "w", encoding="utf-8", newline="\n") as f:
         f.write("[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
@@ -66,7 +69,7 @@ def write_files(folder, name, size):
         for s, e, lines in caps:
             text = "\\N".join(lines).replace("<i>", "{\\i1}").replace("</i>", "{\\i0}")
             f.write("Dialogue: 0,%s,%s,Default,,0,0,0,,%s\n" % (ass_stamp(s), ass_stamp(e), text))
-    return srt, ass
+    return srt, ass, crlf
 
 
 # The peak resident set of a process started from this one counts this
@@ -112,7 +115,7 @@ def main(argv):
         print("convert and shift against check of the same captions (fastest of %d runs; peak resident set):" % RUNS)
         print("  %-6s %-28s %10s %9s %8s %10s %8s" % ("file", "command", "bytes", "ms", "x check", "peak MB", "x file"))
         for name, size in sizes:
-            srt, ass = write_files(folder, name, size)
+            srt, ass, crlf = write_files(folder, name, size)
             out = os.path.join(folder, name + ".out.srt")
             check = measure(tool, "check", srt)
             rows = [
@@ -121,6 +124,9 @@ def main(argv):
                 ("convert FILE.ass -o OUT.srt", ass, measure(tool, "convert", ass, "-o", out)),
                 ("shift FILE.srt --by 1.5 -o", srt, measure(tool, "shift", srt, "--by", "1.5", "-o", out)),
                 ("shift FILE.srt --fps 25:23.976", srt, measure(tool, "shift", srt, "--fps", "25:23.976", "-o", out)),
+                # Against no target.
+                ("fix FILE.srt -o OUT.srt", srt, measure(tool, "fix", srt, "-o", out)),
+                ("shift CRLF.srt --by 1.5 -o", crlf, measure(tool, "shift", crlf, "--by", "1.5", "-o", out)),
             ]
             for label, path, (seconds, peak, status) in rows:
                 bytes_ = os.path.getsize(path)
@@ -128,7 +134,7 @@ def main(argv):
                 print("  %-6s %-28s %10d %9.0f %8.2f %10.1f %8.2f%s" % (
                     name, label, bytes_, seconds * 1e3, ratio, peak / 1e6, peak / bytes_,
                     "" if status in (0, 1) else "  (exit %s)" % status))
-                if not label.startswith("check"):
+                if label.startswith(("convert", "shift FILE")):
                     results.append((name, label, ratio, peak / bytes_, status == 0))
     print("\nsummary (targets: time <= 3x check of the same captions, peak memory <= 4x the file):")
     ok = True

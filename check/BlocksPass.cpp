@@ -25,6 +25,9 @@ public:
         fieldsAbove59();
     }
 
+    // The lines that just miss, without the numbering of their blocks.
+    void scanTimingLines() { nearMisses(); }
+
 private:
     void nearMisses() {
         // The lines come in order, and so do the captions' timing lines: a
@@ -33,8 +36,8 @@ private:
         LooseTiming t;               // each line's, filled in whole where one is found
         for (std::size_t line = 1; line <= mLines.lineCount(); ++line) {
             const std::size_t begin = mLines.lineStart(line);
-            while (nextTiming < captions().size() && captions()[nextTiming].block.startStamp < begin) ++nextTiming;
-            if (nextTiming < captions().size() && captions()[nextTiming].block.startStamp == begin) continue;
+            while (nextTiming < mPlaces.size() && mPlaces.startStamp(nextTiming) < begin) ++nextTiming;
+            if (nextTiming < mPlaces.size() && mPlaces.startStamp(nextTiming) == begin) continue;
             std::string_view view = mLines.lineText(line);
             if (begin == 0 && view.substr(0, 3) == kUtf8Bom) view.remove_prefix(3);
             if (!ParseLooseTiming(view, t)) continue;
@@ -165,16 +168,14 @@ private:
             miss.meantStart = t.hasStart && fractionKnown && !t.start.negative ? LooseMSec(t.start) : -1;
             miss.blockLine = blockLine;
             f.lastLine = lastLine;
-            if (captions().empty()) {
+            if (mPlaces.empty()) {
                 miss.fate = Fate::NothingLoads;
             } else if (beforeTimingLine && !afterTimingLine) {
                 // Its last digits are the index of the caption below, which
                 // loads with the times of the line below.
                 miss.fate = Fate::LoadsAsRead;
-                for (const Caption& c : captions()) {
-                    if (c.timingLine == line + 1) f.caption = c.position;
-                }
-            } else if (const std::size_t holder = CaptionHolding(captions(), begin)) {
+                f.caption = mPlaces.timingLineAt(mLines.lineStart(line + 1));
+            } else if (const std::size_t holder = mPlaces.holding(begin)) {
                 miss.fate = Fate::ShownInCaption;
                 f.caption = holder;
             } else {
@@ -263,7 +264,7 @@ private:
 
     void textBeforeFirst() {
         if (captions().empty()) return;
-        const std::size_t stop = captions().front().block.begin;
+        const std::size_t stop = captions().front().begin;
         Finding f = MakeFinding(Kind::TextBeforeFirstCaption, Severity::Warning);
         NearMissWalk inNearMissBlock = nearMissWalk();
         for (std::size_t line = 1; line <= mLines.lineCount() && mLines.lineStart(line) < stop; ++line) {
@@ -317,7 +318,7 @@ private:
             f.line = f.lines.front();
             f.lastLine = f.lines.back();
             f.caption = c.position;
-            f.as<ShownText>().shown = c.shown;
+            f.as<ShownText>().shown = c.shown();
             add(std::move(f));
         }
     }
@@ -338,7 +339,7 @@ private:
                 f.as<IndexDigits>().digits = std::string(c.index);
                 add(std::move(f));
             };
-            if (mText[c.block.begin - 1] != '\n') {
+            if (mText[c.block().begin - 1] != '\n') {
                 // Digits at the end of a line: the line's other bytes stand
                 // after the previous caption's last line end and are not
                 // shown either.
@@ -410,10 +411,10 @@ private:
 
     void timingLineText() {
         for (const Caption& c : captions()) {
-            std::size_t lineEnd = mText.find('\n', c.block.end);
+            std::size_t lineEnd = mText.find('\n', c.block().end);
             if (lineEnd == std::string_view::npos) lineEnd = mText.size();
-            const std::size_t stop = std::min(lineEnd, c.textEnd);
-            const std::string_view trailing = mText.substr(c.block.end, stop - c.block.end);
+            const std::size_t stop = std::min(lineEnd, c.textEnd());
+            const std::string_view trailing = mText.substr(c.block().end, stop - c.block().end);
             if (IsBlankText(trailing) || isPositionData(trailing)) continue;
             if (IsDigit(trailing.front())) {
                 // More millisecond digits than three: the block rule reads
@@ -459,5 +460,7 @@ private:
 }  // namespace
 
 void RunBlocksPass(Shared& shared) { BlocksPass(shared).run(); }
+
+void RunTimingLineScan(Shared& shared) { BlocksPass(shared).scanTimingLines(); }
 
 }  // namespace check::pass

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,16 +27,91 @@ inline void SortUnique(std::vector<std::size_t>& v) {
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
+// Where one caption's block lies in the loader's text: all that the scan of
+// the timing lines needs of it. The module loads no file above
+// kMaxFileBytes, so 32 bits hold every offset.
+struct CaptionPlace {
+    std::uint32_t begin;       // its index's first digit (Block::begin)
+    std::uint32_t startStamp;  // its timing line's first byte (Block::startStamp)
+    std::uint32_t textEnd;     // the end of its text (Caption::textEnd())
+};
+
+// The places of the captions, in load order, read from the diagnosis's
+// captions or, where only the timing lines are scanned, from their places
+// alone. Captions are told by position (from 1); 0 is none.
+class CaptionPlaces {
+public:
+    explicit CaptionPlaces(const std::vector<Caption>& captions) : mCaptions(&captions) {}
+    explicit CaptionPlaces(const std::vector<CaptionPlace>& places) : mPlaces(&places) {}
+
+    std::size_t size() const { return mCaptions != nullptr ? mCaptions->size() : mPlaces->size(); }
+    bool empty() const { return size() == 0; }
+    // Of the caption at index k (position k + 1).
+    std::size_t begin(std::size_t k) const {
+        return mCaptions != nullptr ? (*mCaptions)[k].begin : (*mPlaces)[k].begin;
+    }
+    std::size_t startStamp(std::size_t k) const {
+        return mCaptions != nullptr ? (*mCaptions)[k].block().startStamp : (*mPlaces)[k].startStamp;
+    }
+    std::size_t end(std::size_t k) const { return startStamp(k) + subtitles::kTimingLength; }  // Block::end
+    std::size_t textEnd(std::size_t k) const {
+        return mCaptions != nullptr ? (*mCaptions)[k].textEnd() : (*mPlaces)[k].textEnd;
+    }
+
+    // The caption whose timing line starts at the offset.
+    std::size_t timingLineAt(std::size_t offset) const {
+        const std::size_t k = firstNotBefore(offset, &CaptionPlaces::startStamp);
+        return k < size() && startStamp(k) == offset ? k + 1 : 0;
+    }
+    // Whether a caption's index begins in [from, to].
+    bool indexWithin(std::size_t from, std::size_t to) const {
+        const std::size_t k = firstNotBefore(from, &CaptionPlaces::begin);
+        return k < size() && begin(k) <= to;
+    }
+    // The caption whose text holds the offset (CaptionHolding).
+    std::size_t holding(std::size_t offset) const {
+        // The last caption that ends its timing line at or before the offset.
+        const std::size_t after = firstNotBefore(offset + 1, &CaptionPlaces::end);
+        if (after == 0) return 0;
+        return offset < textEnd(after - 1) ? after : 0;
+    }
+
+private:
+    // The first index whose offset `of` is not below `offset` (the offsets
+    // rise with the index).
+    std::size_t firstNotBefore(std::size_t offset, std::size_t (CaptionPlaces::*of)(std::size_t) const) const {
+        std::size_t low = 0, high = size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if ((this->*of)(middle) < offset) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
+    }
+
+    const std::vector<Caption>* mCaptions = nullptr;
+    const std::vector<CaptionPlace>* mPlaces = nullptr;
+};
+
 // What the passes of one diagnosis share: the input, the format its text is
 // read by (SubRip's row) and that row's presentation rule, the findings so
-// far and the blocks the timing lines that just miss stand in.
+// far, the captions' places and the blocks the timing lines that just miss
+// stand in.
 struct Shared {
     Shared(const DiagnosisInput& input, Diagnosis& diagnosis)
+        : Shared(input, diagnosis, CaptionPlaces(diagnosis.captions)) {}
+    // For the scan of the timing lines alone: `diagnosis` holds no caption,
+    // `captionPlaces` where they are.
+    Shared(const DiagnosisInput& input, Diagnosis& diagnosis, CaptionPlaces captionPlaces)
         : in(input),
           format(*subtitles::FormatWithCode(FormatSrt)),
           published([this](const std::string& raw) { return format.shownText(raw); }),
           text(input.text),
           out(diagnosis),
+          places(captionPlaces),
           lines(LineMap::ofText(input.text)) {}
     const DiagnosisInput& in;
     const subtitles::FormatRow& format;
@@ -43,6 +119,7 @@ struct Shared {
     std::function<std::string(const std::string&)> published;
     std::string_view text;
     Diagnosis& out;
+    CaptionPlaces places;
     LineMap lines;
     std::vector<std::pair<std::size_t, std::size_t>> nearMissBlocks;  // first line, furthest last line so far
     std::size_t kept[kKindCount] = {};
@@ -57,6 +134,7 @@ public:
           mPublished(shared.published),
           mText(shared.text),
           mOut(shared.out),
+          mPlaces(shared.places),
           mLines(shared.lines),
           mNearMissBlocks(shared.nearMissBlocks) {}
 
@@ -104,26 +182,19 @@ protected:
         std::vector<std::size_t> found;
         for (std::size_t line : lines) {
             if (line > mLines.lineCount()) continue;
-            const std::size_t holder = CaptionHolding(captions(), mLines.lineStart(line));
+            const std::size_t holder = mPlaces.holding(mLines.lineStart(line));
             if (holder != 0) found.push_back(holder);
         }
         SortUnique(found);
         return found;
     }
 
-    bool isTimingLineOfCaption(std::size_t offset) const {
-        auto it = std::lower_bound(captions().begin(), captions().end(), offset,
-                                   [](const Caption& c, std::size_t o) { return c.block.startStamp < o; });
-        return it != captions().end() && it->block.startStamp == offset;
-    }
+    bool isTimingLineOfCaption(std::size_t offset) const { return mPlaces.timingLineAt(offset) != 0; }
 
     // True when a caption's index begins within the line.
     bool holdsIndex(std::size_t line) const {
         const std::size_t begin = mLines.lineStart(line);
-        const std::size_t end = begin + mLines.lineText(line).size();
-        auto it = std::lower_bound(captions().begin(), captions().end(), begin,
-                                   [](const Caption& c, std::size_t o) { return c.block.begin < o; });
-        return it != captions().end() && it->block.begin <= end;
+        return mPlaces.indexWithin(begin, begin + mLines.lineText(line).size());
     }
 
     // Digits with white space around them, or with one mark after them
@@ -157,6 +228,7 @@ protected:
     const std::function<std::string(const std::string&)>& mPublished;
     std::string_view mText;
     Diagnosis& mOut;
+    const CaptionPlaces& mPlaces;
     const LineMap& mLines;
     std::vector<std::pair<std::size_t, std::size_t>>& mNearMissBlocks;
 };
@@ -164,7 +236,10 @@ protected:
 // The families, in the order Diagnose() runs them.
 void RunEncodingPass(Shared& shared);  // byte-order marks, wide and 8-bit encodings, NUL bytes, 0x1A
 void RunBlocksPass(Shared& shared);    // timing lines that just miss, index lines, text outside captions
-void RunTimesPass(Shared& shared);     // end before start, order, overlaps
-void RunStagePass(Shared& shared);     // what the actor publishes and shows literally
+// The blocks pass's first step alone: the lines that just miss the block
+// rule, none of them a caption's own timing line (MissedTimingLines).
+void RunTimingLineScan(Shared& shared);
+void RunTimesPass(Shared& shared);  // end before start, order, overlaps
+void RunStagePass(Shared& shared);  // what the actor publishes and shows literally
 
 }  // namespace check::pass

@@ -46,38 +46,57 @@ LineMap LineMap::ofText(std::string_view text) {
     return map;
 }
 
+namespace {
+
+// The line of the bytes that starts at `start`, as the file reader ends it
+// under `rules`: where its line end is and where the next line starts.
+void LineOfBytes(std::string_view bytes, std::size_t start, ReadingRules rules, std::size_t& end, std::size_t& next) {
+    next = bytes.size();
+    end = bytes.size();
+    for (std::size_t i = start; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n') {
+            end = i, next = i + 1;
+            return;
+        }
+        if (c == '\r') {
+            end = i;
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                next = i + 2;
+            } else if (rules.joinsCrLf && i + 2 < bytes.size() && bytes[i + 1] == '\r' && bytes[i + 2] == '\n') {
+                // Text mode hands CR (CR LF) to the reader as CR LF: one line end.
+                next = i + 3;
+            } else {
+                next = i + 1;
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 LineMap LineMap::ofBytes(std::string_view bytes, ReadingRules rules) {
     LineMap map;
     map.mData = bytes;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        // Find the end of the line that starts at `start`.
-        std::size_t next = bytes.size();
-        std::size_t end = bytes.size();
-        for (std::size_t i = start; i < bytes.size(); ++i) {
-            const char c = bytes[i];
-            if (c == '\n') {
-                end = i, next = i + 1;
-                break;
-            }
-            if (c == '\r') {
-                end = i;
-                if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                    next = i + 2;
-                } else if (rules.joinsCrLf && i + 2 < bytes.size() && bytes[i + 1] == '\r' && bytes[i + 2] == '\n') {
-                    // Text mode hands CR (CR LF) to the reader as CR LF: one line end.
-                    next = i + 3;
-                } else {
-                    next = i + 1;
-                }
-                break;
-            }
-        }
+        std::size_t end = 0, next = 0;
+        LineOfBytes(bytes, start, rules, end, next);
         map.mStarts.push_back(start);
         map.mEnds.push_back(end);
         start = next;
     }
     return map;
+}
+
+std::size_t ByteLineWalk::startOf(std::size_t line) {
+    while (mLine < line && mStart < mBytes.size()) {
+        std::size_t end = 0;
+        LineOfBytes(mBytes, mStart, mRules, end, mStart);
+        ++mLine;
+    }
+    return mLine < line ? mBytes.size() : mStart;
 }
 
 std::size_t LineMap::line(std::size_t offset) const {

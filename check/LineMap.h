@@ -71,6 +71,22 @@ private:
     std::vector<std::size_t> mEnds;    // offset of each line's line end; empty for the loader's text (lineEnd)
 };
 
+// The starts of the lines of a file's bytes, as LineMap::ofBytes numbers
+// them, found walking forward: for lines asked in rising order, without a
+// map of them all.
+class ByteLineWalk {
+public:
+    ByteLineWalk(std::string_view bytes, ReadingRules rules) : mBytes(bytes), mRules(rules) {}
+    // LineMap::lineStart of the 1-based line, at or after the one last asked for.
+    std::size_t startOf(std::size_t line);
+
+private:
+    std::string_view mBytes;
+    ReadingRules mRules;
+    std::size_t mLine = 1;   // the line that starts at mStart
+    std::size_t mStart = 0;  // bytes.size() past the last line
+};
+
 // The module's limit on the size of a file it loads: above it the module
 // refuses the file, and so does the check.
 using subtitles::kMaxFileBytes;

@@ -26,10 +26,10 @@ private:
     void publishedTexts() {
         for (const Caption& c : captions()) {
             const std::size_t nul = c.text.find('\0');
-            const std::string& shown = c.shown;
+            const std::string shown = c.shown();
             if (nul != std::string::npos) {
                 Finding f = MakeFinding(Kind::NulInCaption, Severity::Warning);
-                f.line = mLines.line(c.block.end + nul);
+                f.line = mLines.line(c.block().end + nul);
                 f.caption = c.position;
                 f.as<ShownText>().shown = shown;
                 f.excerpt = std::string(mLines.lineText(f.line));
@@ -70,11 +70,11 @@ private:
         };
         NearMissWalk inNearMissBlock = nearMissWalk();
         for (const Caption& c : captions()) {
-            if (c.textEnd <= c.block.end) continue;
-            const std::size_t last = mLines.lineOnward(c.textEnd - 1, c.timingLine);
+            if (c.textEnd() <= c.block().end) continue;
+            const std::size_t last = mLines.lineOnward(c.textEnd() - 1, c.timingLine);
             // Most captions hold no byte a code, a reference or a tag begins
             // with: their lines are looked at only for white space.
-            const bool mayHoldCodes = MayHoldStageFault(mText.substr(c.block.end, c.textEnd - c.block.end));
+            const bool mayHoldCodes = MayHoldStageFault(mText.substr(c.block().end, c.textEnd() - c.block().end));
             // Made only for a kind found: most captions have none. The lines
             // of white space come in two: after the caption's last line of
             // text, and above or between lines of text, where the gap it

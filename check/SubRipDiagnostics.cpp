@@ -4,7 +4,9 @@
 // one for each family of findings, in file order of their findings.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -56,23 +58,23 @@ private:
     std::size_t mLine = 1;
 };
 
-// The captions of the loader's value made of `text` (with their line
-// ranges), each placed in it. A caption's text runs from the end of its
-// timing line to the next block's first index digit (the last one's to the
-// end of the text), so the texts' lengths place every block after the
-// first; the first block's index is the run of digits that ends the first
-// caption's first line. Its index line and timing line are the first two
-// lines of its range.
-std::vector<Caption> CollectCaptions(std::string_view text, const subtitles::LoadedSubtitles& loaded) {
-    std::vector<Caption> captions(loaded.size());
-    if (captions.empty()) return captions;
+// Places the captions of the loader's value made of `text` in it, in load
+// order: `visit(k, block, textEnd)` for the k-th (from 0), its text being
+// [block.end, textEnd). A caption's text runs from the end of its timing
+// line to the next block's first index digit (the last one's to the end of
+// the text), so the texts' lengths place every block after the first; the
+// first block's index is the run of digits that ends the first caption's
+// first line, the first line of its range. `lines` has been asked for no
+// line yet.
+template <class Visit>
+void PlaceCaptions(std::string_view text, const subtitles::LoadedSubtitles& loaded, LineCounter& lines, Visit&& visit) {
+    if (loaded.size() == 0) return;
     // The blocks come in file order, and so do the lines asked for.
-    LineCounter lines(text);
     const std::size_t firstLineStart = lines.startOf(loaded.lineRange(0).first);
     std::size_t begin = text.find('\n', firstLineStart);
     if (begin == std::string_view::npos) NotTheTextLoaded();
     while (begin > firstLineStart && IsDigit(text[begin - 1])) --begin;
-    for (std::size_t k = 0; k < captions.size(); ++k) {
+    for (std::size_t k = 0; k < loaded.size(); ++k) {
         Block b{};
         b.begin = begin;
         b.lineFeed = text.find('\n', begin);
@@ -84,21 +86,32 @@ std::vector<Caption> CollectCaptions(std::string_view text, const subtitles::Loa
         if (b.end > text.size() || text.size() - b.end < raw.size() || text.substr(b.end, raw.size()) != raw) {
             NotTheTextLoaded();
         }
+        begin = b.end + raw.size();
+        visit(k, static_cast<const Block&>(b), begin);
+    }
+    if (begin != text.size()) NotTheTextLoaded();
+}
+
+// The captions of the loader's value made of `text` (with their line
+// ranges), each placed in it. Its index line and timing line are the first
+// two lines of its range.
+std::vector<Caption> CollectCaptions(std::string_view text, const subtitles::LoadedSubtitles& loaded) {
+    std::vector<Caption> captions(loaded.size());
+    LineCounter lines(text);
+    PlaceCaptions(text, loaded, lines, [&](std::size_t k, const Block& b, std::size_t textEnd) {
         Caption& c = captions[k];
         c.position = k + 1;
-        c.block = b;
-        c.textEnd = b.end + raw.size();
+        c.begin = b.begin;
         c.index = text.substr(b.begin, b.lineFeed - b.begin);
         c.startStamp = text.substr(b.startStamp, kStampLength);
         c.endStamp = text.substr(b.endStamp, kStampLength);
         c.start = loaded.startTime(k);
         c.end = loaded.endTime(k);
-        c.text = text.substr(b.end, c.textEnd - b.end);
-        begin = c.textEnd;
+        c.text = text.substr(b.end, textEnd - b.end);
         c.indexLine = loaded.lineRange(k).first;
         c.timingLine = c.indexLine + 1;
         c.lastLine = c.timingLine;
-        for (std::size_t i = c.textEnd; i > b.end; --i) {
+        for (std::size_t i = textEnd; i > b.end; --i) {
             const char ch = text[i - 1];
             if (ch != '\n' && !IsBlankText(std::string_view(&ch, 1))) {
                 lines.resume(b.startStamp, c.timingLine);
@@ -106,8 +119,19 @@ std::vector<Caption> CollectCaptions(std::string_view text, const subtitles::Loa
                 break;
             }
         }
-    }
+    });
     return captions;
+}
+
+// The module's load of the text diagnosed, through the SubRip row; null when
+// nothing loads.
+std::optional<subtitles::LoadedSubtitles> LoadOf(std::string_view text) {
+    subtitles::LoadOutcome loaded =
+        subtitles::LoadedSubtitles::fromText(*subtitles::FormatWithCode(FormatSrt), text, subtitles::IndexLines::Skip,
+                                             subtitles::Timeline::WhenAsked, subtitles::LineRanges::Keep);
+    if (auto* captions = std::get_if<subtitles::LoadedSubtitles>(&loaded)) return std::move(*captions);
+    if (std::get<subtitles::LoadFailure>(loaded) == subtitles::LoadFailure::OutOfMemory) throw std::bad_alloc();
+    return std::nullopt;
 }
 
 // The payload each kind carries: one table, which Finding's constructor and
@@ -161,13 +185,10 @@ void Finding::WrongPayload() const {
 }
 
 std::size_t CaptionHolding(const std::vector<Caption>& captions, std::size_t offset) {
-    // The last caption that ends its timing line at or before the offset.
-    auto it = std::upper_bound(captions.begin(), captions.end(), offset,
-                               [](std::size_t o, const Caption& c) { return o < c.block.end; });
-    if (it == captions.begin()) return 0;
-    const Caption& c = *(it - 1);
-    return offset < c.textEnd ? c.position : 0;
+    return pass::CaptionPlaces(captions).holding(offset);
 }
+
+std::string Caption::shown() const { return subtitles::FormatWithCode(FormatSrt)->shownText(std::string(text)); }
 
 bool SameText(const Caption& a, const Caption& b) {
     // The lines that are not blank, in order.
@@ -192,25 +213,13 @@ bool SameText(const Caption& a, const Caption& b) {
 Diagnosis Diagnose(const DiagnosisInput& input) {
     Diagnosis diagnosis;
     diagnosis.fileBytes = input.bytes.size();
-    const subtitles::FormatRow& format = *subtitles::FormatWithCode(FormatSrt);
     {
         // The captions as the module's load makes them of this text, through
         // the SubRip row: held only until the diagnosis has taken them, and
         // gone before the passes' line map is made.
-        const subtitles::LoadOutcome loaded =
-            subtitles::LoadedSubtitles::fromText(format, input.text, subtitles::IndexLines::Skip,
-                                                 subtitles::Timeline::WhenAsked, subtitles::LineRanges::Keep);
-        if (const auto* captions = std::get_if<subtitles::LoadedSubtitles>(&loaded)) {
-            diagnosis.captions = CollectCaptions(input.text, *captions);
-        } else if (std::get<subtitles::LoadFailure>(loaded) == subtitles::LoadFailure::OutOfMemory) {
-            throw std::bad_alloc();
-        }
-        if (!diagnosis.captions.empty() && diagnosis.captions.back().textEnd != input.text.size()) NotTheTextLoaded();
+        const std::optional<subtitles::LoadedSubtitles> loaded = LoadOf(input.text);
+        if (loaded) diagnosis.captions = CollectCaptions(input.text, *loaded);
     }
-    // What each shows, by the row's rule (LoadedSubtitles::shownText) on the
-    // raw text its item held, which the caption's text is: made once the
-    // items are gone, so that the two are never held together.
-    for (Caption& c : diagnosis.captions) c.shown = format.shownText(std::string(c.text));
     pass::Shared shared(input, diagnosis);
     diagnosis.accountedFor.assign(diagnosis.captions.size(), false);
     pass::RunEncodingPass(shared);
@@ -221,6 +230,34 @@ Diagnosis Diagnose(const DiagnosisInput& input) {
     std::stable_sort(diagnosis.findings.begin(), diagnosis.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
     return diagnosis;
+}
+
+std::vector<MissedTimingLine> MissedTimingLines(const DiagnosisInput& input) {
+    if (input.text.size() > UINT32_MAX) throw std::length_error("a text above the module's limit on a file's size");
+    // Where the module's load places the captions, held without the rest of
+    // each caption, and without the items once placed.
+    std::vector<pass::CaptionPlace> places;
+    if (const std::optional<subtitles::LoadedSubtitles> loaded = LoadOf(input.text)) {
+        places.reserve(loaded->size());
+        LineCounter lines(input.text);
+        PlaceCaptions(input.text, *loaded, lines, [&](std::size_t, const Block& b, std::size_t textEnd) {
+            places.push_back({static_cast<std::uint32_t>(b.begin), static_cast<std::uint32_t>(b.startStamp),
+                              static_cast<std::uint32_t>(textEnd)});
+        });
+    }
+    // Every line found is worked out, none only counted.
+    DiagnosisInput all = input;
+    all.keepPerKind = 0;
+    Diagnosis diagnosis;
+    diagnosis.fileBytes = input.bytes.size();
+    {
+        pass::Shared shared(all, diagnosis, pass::CaptionPlaces(places));
+        pass::RunTimingLineScan(shared);
+    }
+    std::vector<MissedTimingLine> missed;
+    missed.reserve(diagnosis.findings.size());
+    for (const Finding& f : diagnosis.findings) missed.push_back({f.line, f.as<NearMiss>().fate, !f.edits.empty()});
+    return missed;
 }
 
 }  // namespace check

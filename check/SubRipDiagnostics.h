@@ -52,20 +52,36 @@ inline constexpr long kFrameMs = 40;
 // One caption as the loader holds it, with its place in the file.
 struct Caption {
     std::size_t position = 0;  // 1-based: the n-th caption loaded
-    Block block{};             // offsets in the loader's text
-    std::size_t textEnd = 0;   // the caption text is [block.end, textEnd)
+    std::size_t begin = 0;     // the offset in the loader's text of its index's first digit
     // These views, like `text`, are of the loader's text.
     std::string_view index;       // the index digits as written
     std::string_view startStamp;  // the stamps as written
     std::string_view endStamp;
     long start = 0;  // milliseconds, as the loaded item holds them
     long end = 0;
-    std::string_view text;      // the raw caption text, as the item holds it: [block.end, textEnd)
+    std::string_view text;      // the raw caption text, as the item holds it: [block().end, textEnd())
                                 // of the loader's text, which the diagnosis views
-    std::string shown;          // that text as the actor publishes it (the row's presentation rule)
     std::size_t indexLine = 0;  // 1-based lines
     std::size_t timingLine = 0;
     std::size_t lastLine = 0;  // last line of its text that is not blank
+
+    // Its block, offsets in the loader's text: the block rule's shape from
+    // `begin` and its index, so that no caption keeps them.
+    Block block() const {
+        Block b{};
+        b.begin = begin;
+        b.lineFeed = begin + index.size();
+        b.startStamp = b.lineFeed + 1;
+        b.endStamp = b.startStamp + subtitles::kEndStampOffset;
+        b.end = b.startStamp + subtitles::kTimingLength;
+        return b;
+    }
+    // The end of its text in the loader's text.
+    std::size_t textEnd() const { return block().end + text.size(); }
+    // That text as the actor publishes it, by the row's presentation rule
+    // (LoadedSubtitles::shownText on the raw text its item held): made when
+    // asked, so that no caption keeps a second copy of its text.
+    std::string shown() const;
 };
 
 enum class Kind {
@@ -316,6 +332,23 @@ struct Diagnosis {
 };
 
 Diagnosis Diagnose(const DiagnosisInput& input);
+
+// A line that looks like a timing line and fails the block rule, and where
+// its block's lines end up: Diagnose's NearMissTiming finding of a line that
+// is no caption's timing line.
+struct MissedTimingLine {
+    std::size_t line = 0;  // 1-based
+    Fate fate = Fate::NothingLoads;
+    bool repaired = false;  // Diagnose's finding carries the edit that repairs it
+};
+
+// The lines Diagnose names as such, in line order, found by the same scan
+// of the lines over the same load of the text, without the rest of the
+// diagnosis: what a change to the captions' times needs to know, since the
+// times of such a line move with no caption. It keeps only where each
+// caption lies, not the captions, so it takes a fraction of Diagnose's
+// memory. Every line is named (keepPerKind is not read).
+std::vector<MissedTimingLine> MissedTimingLines(const DiagnosisInput& input);
 
 // The caption (1-based position) whose text holds the loader-text offset,
 // 0 when the offset lies before the first caption or there is none.

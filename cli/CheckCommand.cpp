@@ -92,7 +92,7 @@ void PrintJson(const LoadFacts& load, const check::Diagnosis* diagnosis, const C
             json.key("timingLine");
             json.value(c.timingLine);
             json.key("text");
-            json.value(c.shown);
+            json.value(c.shown());
             json.endObject();
         }
         json.endArray();

@@ -81,7 +81,7 @@ std::string SubRipRepaired(const CommonOptions& common, std::string utf8, std::v
         const std::string_view below =
             lineFeed == std::string_view::npos ? std::string_view() : c.text.substr(lineFeed + 1);
         convert::Caption caption{c.start, c.end, convert::NonEmptyLines(std::string(below)), c.position};
-        caption.shown = std::make_shared<const std::string>(c.shown);
+        caption.shown = std::make_shared<const std::string>(c.shown());
         caption.number = std::string(c.index);
         captions.push_back(std::move(caption));
     }

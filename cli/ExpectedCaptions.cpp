@@ -85,7 +85,7 @@ bool MatchesExpected(const check::Diagnosis& written, const std::vector<Expected
     const std::vector<check::Caption>& captions = written.captions;
     const std::size_t n = std::min(captions.size(), expected.size());
     for (std::size_t k = 0; k < n; ++k) {
-        if (!MatchesCaption(k, captions[k].start, captions[k].end, captions[k].shown, expected[k], sourceName,
+        if (!MatchesCaption(k, captions[k].start, captions[k].end, captions[k].shown(), expected[k], sourceName,
                             kFromTheInput, problem))
             return false;
     }

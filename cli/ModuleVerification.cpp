@@ -99,7 +99,7 @@ bool VerifyThroughModule(const CommonOptions& common, const std::string& path, c
         // Overlapping captions show by the direction of play.
         if (repaired.accountedFor[c.position - 1]) continue;
         float seconds = 0;
-        if (MiddleOf(c.start, c.end, seconds) && !Shows(session, c.position, seconds, c.shown, problem)) return false;
+        if (MiddleOf(c.start, c.end, seconds) && !Shows(session, c.position, seconds, c.shown(), problem)) return false;
     }
     return true;
 }

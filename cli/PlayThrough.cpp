@@ -32,16 +32,18 @@ std::vector<long> EventPoints(const std::vector<check::Caption>& captions) {
 // The captions grouped by the text they publish, which is how a caption is
 // known from the output; many may share a text (a music sign, say). Each
 // group holds its captions by rising start, in file order where starts are
-// equal. The texts are the captions' own and must outlive the groups.
+// equal. The groups keep the captions' texts.
 class TextGroups {
 public:
     explicit TextGroups(const std::vector<check::Caption>& captions) {
+        mTexts.reserve(captions.size());
+        for (const check::Caption& c : captions) mTexts.push_back(c.shown());
         mGroupByText.reserve(captions.size());
         std::vector<size_t>& groupOf = mGroupOf;
         groupOf.assign(captions.size(), kNone);
         size_t groups = 0;
         for (size_t k = 0; k < captions.size(); ++k) {
-            const std::string& text = captions[k].shown;
+            const std::string& text = mTexts[k];
             if (text.empty()) continue;
             const auto known = mGroupByText.try_emplace(text, groups);
             if (known.second) ++groups;
@@ -80,6 +82,8 @@ public:
     }
     // The captions that publish the text of caption k.
     Group of(size_t k) const { return members(mGroupOf[k]); }
+    // The text caption k publishes.
+    const std::string& text(size_t k) const { return mTexts[k]; }
 
 private:
     static constexpr size_t kNone = SIZE_MAX;
@@ -89,7 +93,8 @@ private:
         return {mMembers.data() + mBegin[g], mMembers.data() + mBegin[g + 1]};
     }
 
-    // Keyed by the captions' own texts, which outlive the groups.
+    std::vector<std::string> mTexts;  // by caption
+    // Keyed by the texts of mTexts.
     std::unordered_map<std::string_view, size_t> mGroupByText;
     std::vector<size_t> mGroupOf;  // by caption
     std::vector<size_t> mBegin;
@@ -180,8 +185,8 @@ private:
     // text: in order of time the one shown next is mostly a neighbour in
     // the file, and a look at it costs less than one in the table.
     TextGroups::Group guess(std::string_view text) const {
-        if (mNear + 1 < mCaptions.size() && mCaptions[mNear + 1].shown == text) return mGroups.of(mNear + 1);
-        if (mNear > 0 && mNear - 1 < mCaptions.size() && mCaptions[mNear - 1].shown == text) {
+        if (mNear + 1 < mCaptions.size() && mGroups.text(mNear + 1) == text) return mGroups.of(mNear + 1);
+        if (mNear > 0 && mNear - 1 < mCaptions.size() && mGroups.text(mNear - 1) == text) {
             return mGroups.of(mNear - 1);
         }
         return {};

@@ -131,10 +131,18 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     if (!ReadInput(options.file, bytes, problem)) return Refuse(problem);
     Decoded decoded;
     if (!DecodeInput(bytes, options.encoding, decoded, problem)) return Refuse(problem);
+    // Room for the line ends the loader's text adds. Bytes that are UTF-8
+    // already were copied as they are: the bytes read have that room, and
+    // stand in for the copy. Otherwise the text moves once into room of its
+    // exact size (a string asked for a little more room may double it).
+    if (!options.inPlace && decoded.from.empty() && decoded.utf8 == bytes) decoded.utf8.swap(bytes);
     if (!options.inPlace) std::string().swap(bytes);
-    // Room for the line ends the loader's text adds, so that adding them
-    // does not double the text's memory.
-    decoded.utf8.reserve(decoded.utf8.size() + 2);
+    if (decoded.utf8.capacity() < decoded.utf8.size() + 2) {
+        std::string roomy;
+        roomy.reserve(decoded.utf8.size() + 2);
+        roomy = decoded.utf8;
+        decoded.utf8.swap(roomy);
+    }
 
     // The loader's text, sharing the decoded text where the two are the
     // same bytes (no CR): the offsets of the diagnosis are then those of the
@@ -143,83 +151,80 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
     const check::FileTexts texts = check::ShareLoaderText(decoded.utf8, loaderCopy, check::ReadingRules::native());
     const std::string_view text = texts.bytes;
     const bool shared = texts.text.data() == decoded.utf8.data();
-    std::optional<check::LineMap> lines;
-    if (!shared || options.dryRun) lines = check::LineMap::ofBytes(text, check::ReadingRules::native());
+    std::optional<check::LineMap> lines;  // made for a diff
 
-    // What the new file needs of each caption, kept once the diagnosis is
-    // gone: where its block's first line and its timing line start in the
-    // decoded text, their numbers, and the hash of its text.
+    // What the new file needs of each caption: where its block's first line
+    // and its timing line start in the decoded text (their numbers, for a
+    // diff, are the map's), and what it must show once moved, in `expected`.
     struct Place {
         std::size_t from = 0;  // the start of its index line
         std::size_t at = 0;    // the start of its timing line
-        std::size_t indexLine = 0;
-        std::size_t timingLine = 0;
-        std::uint64_t shown = 0;
     };
     std::vector<Place> places;
     std::vector<convert::Span> spans;
+    std::vector<ExpectedCaption> expected;  // with its times as they are, until moved
     {
         check::DiagnosisInput input;
         input.text = texts.text;
         input.bytes = text;
-        const check::Diagnosis d = check::Diagnose(input);
         // A timing line the module does not read belongs to no caption: it
         // would keep its old time. Repair first.
-        for (const check::Finding& f : d.findings) {
-            if (f.kind == check::Kind::NearMissTiming && f.as<check::NearMiss>().fate != check::Fate::LoadsAsRead) {
+        for (const check::MissedTimingLine& missed : check::MissedTimingLines(input)) {
+            if (missed.fate != check::Fate::LoadsAsRead) {
                 // Fix repairs the line only where the diagnosis has its edit.
-                return Refuse("line " + std::to_string(f.line) +
+                return Refuse("line " + std::to_string(missed.line) +
                               " is a timing line the actor does not read, so it would not move; " +
-                              (f.edits.empty() ? "which time is meant is not known, so cuewright fix leaves it: "
-                                                 "correct it as cuewright check says"
-                                               : "run cuewright fix on the file first"));
-            }
-        }
-        if (d.captions.empty()) return Refuse("the file holds no caption the actor loads");
-        spans.reserve(d.captions.size());
-        places.reserve(d.captions.size());
-        // Where the loader's text is the decoded text, the parser's own walk
-        // gives the same captions once the diagnosis is gone.
-        if (!shared) {
-            for (const check::Caption& c : d.captions) {
-                spans.push_back({c.start, c.end});
-                Place place;
-                place.indexLine = c.indexLine;
-                place.timingLine = c.timingLine;
-                place.shown = ShownHash(PublishedText(std::string(c.text)));
-                place.at = lines->lineStart(c.timingLine);
-                place.from = lines->lineStart(c.indexLine);
-                if (text.compare(place.at, c.startStamp.size(), c.startStamp) != 0 ||
-                    text.compare(place.at + 17, c.endStamp.size(), c.endStamp) != 0) {
-                    return Refuse("the timing line of caption " + std::to_string(c.position) + " (line " +
-                                  std::to_string(c.timingLine) + ") is not where the module reads it");
-                }
-                places.push_back(place);
+                              (missed.repaired ? "run cuewright fix on the file first"
+                                               : "which time is meant is not known, so cuewright fix leaves it: "
+                                                 "correct it as cuewright check says"));
             }
         }
     }
-    ReturnFreedMemory();  // the diagnosis
-    if (shared) {
-        subtitles::ForEachCaption(texts.text, [&](const subtitles::CaptionSpan& span) {
-            spans.push_back({span.start, span.end});
-            Place place;
+    ReturnFreedMemory();  // the scan's
+    if (options.dryRun) lines = check::LineMap::ofBytes(text, check::ReadingRules::native());
+    check::ByteLineWalk lineStarts(text, check::ReadingRules::native());
+    // The captions, by the parser's own walk of the loader's text (the walk
+    // its load is made of). Where that text is the decoded text its offsets
+    // are the decoded text's; otherwise (CR line ends) each caption is found
+    // by its lines, which the two texts number alike.
+    std::size_t lineOfOffset = 1;  // the line of `countedTo` in the loader's text
+    std::size_t countedTo = 0;
+    std::optional<std::string> misplaced;
+    subtitles::ForEachCaption(texts.text, [&](const subtitles::CaptionSpan& span) {
+        if (misplaced) return;
+        spans.push_back({span.start, span.end});
+        expected.push_back(
+            {span.start, span.end,
+             ShownHash(PublishedText(std::string(texts.text.substr(span.block.end, span.textEnd - span.block.end)))),
+             spans.size()});
+        Place place;
+        if (shared) {
             // The timing line follows the index line's LF; the index line
             // starts after the LF before it.
             place.at = span.block.startStamp;
             const std::size_t lineFeed =
                 span.block.begin == 0 ? std::string_view::npos : text.rfind('\n', span.block.begin - 1);
             place.from = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
-            place.shown =
-                ShownHash(PublishedText(std::string(texts.text.substr(span.block.end, span.textEnd - span.block.end))));
-            if (lines) {
-                place.indexLine = lines->line(place.from);
-                place.timingLine = lines->line(place.at);
+        } else {
+            lineOfOffset += static_cast<std::size_t>(
+                std::count(texts.text.begin() + static_cast<std::ptrdiff_t>(countedTo),
+                           texts.text.begin() + static_cast<std::ptrdiff_t>(span.block.begin), '\n'));
+            countedTo = span.block.begin;
+            place.from = lineStarts.startOf(lineOfOffset);
+            place.at = lineStarts.startOf(lineOfOffset + 1);
+            const std::string_view stamps = texts.text.substr(span.block.startStamp, kStampsLength);
+            if (text.compare(place.at, kStampsLength, stamps) != 0) {
+                misplaced = "the timing line of caption " + std::to_string(spans.size()) + " (line " +
+                            std::to_string(lineOfOffset + 1) + ") is not where the module reads it";
+                return;
             }
-            places.push_back(place);
-        });
-    }
+        }
+        places.push_back(place);
+    });
+    if (misplaced) return Refuse(*misplaced);
+    if (spans.empty()) return Refuse("the file holds no caption the actor loads");
+    std::string().swap(loaderCopy);  // the walk's, where it is not the decoded text
 
-    std::vector<ExpectedCaption> expected;
     std::vector<Change> changes;
     std::string shifted;
     convert::RetimeResult result;
@@ -238,23 +243,25 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
         // lines and the removed blocks left out.
         shifted.reserve(text.size());
         std::size_t copied = 0;  // bytes of the input copied so far
-        expected.reserve(places.size());
+        std::size_t kept = 0;    // captions kept so far, at the front of `expected`
         for (std::size_t k = 0; k < places.size(); ++k) {
             const Place& c = places[k];
-            const std::size_t position = k + 1;
             if (result.removed[k]) {
                 const std::size_t to = k + 1 < places.size() ? places[k + 1].from : text.size();
                 shifted.append(text, copied, c.from - copied);
                 copied = to;
                 if (options.dryRun) {
                     const std::size_t nextLine =
-                        k + 1 < places.size() ? places[k + 1].indexLine : lines->lineCount() + 1;
-                    changes.push_back({c.indexLine, nextLine - 1, "", true});
+                        k + 1 < places.size() ? lines->line(places[k + 1].from) : lines->lineCount() + 1;
+                    changes.push_back({lines->line(c.from), nextLine - 1, "", true});
                 }
                 continue;
             }
             const convert::Span& s = result.spans[k];
-            expected.push_back({s.start, s.end, c.shown, position});
+            ExpectedCaption& moved = expected[kept++];
+            moved = expected[k];
+            moved.start = s.start;
+            moved.end = s.end;
             const platform::MSec oldStart = subtitles::TimingStampMSec(text.data() + c.at);
             const platform::MSec oldEnd = subtitles::TimingStampMSec(text.data() + c.at + subtitles::kEndStampOffset);
             if (s.start == oldStart && s.end == oldEnd) continue;
@@ -263,18 +270,22 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
             shifted += stamps;
             copied = c.at + kStampsLength;
             if (options.dryRun) {
-                const std::string_view rest = lines->lineText(c.timingLine).substr(kStampsLength);
-                changes.push_back({c.timingLine, c.timingLine, stamps + std::string(rest), false});
+                const std::size_t timingLine = lines->line(c.at);
+                const std::string_view rest = lines->lineText(timingLine).substr(kStampsLength);
+                changes.push_back({timingLine, timingLine, stamps + std::string(rest), false});
             }
         }
         shifted.append(text, copied, std::string::npos);
+        expected.resize(kept);
         if (options.dryRun) {
             if (!options.json) std::cout << Diff(options.file, *lines, changes);
         }
     }
+    // Only the counts and the overlaps are told from here on.
+    std::vector<convert::Span>().swap(result.spans);
+    std::vector<bool>().swap(result.removed);
     std::vector<Place>().swap(places);
     lines.reset();
-    std::string().swap(loaderCopy);
     std::string().swap(decoded.utf8);
     ReturnFreedMemory();
 

@@ -289,6 +289,60 @@ TEST(NearMiss, ByteOrderMarkBeforeATimingLineOnLineOne) {
     EXPECT_EQ(misses[0]->as<check::NearMiss>().fate, Fate::DroppedBeforeFirst);
 }
 
+// The timing lines the loader does not read, as MissedTimingLines finds
+// them without the captions: each fate, with the line scan's near misses of
+// Diagnose, in line order, and none of a caption's own timing line (minutes
+// above 59, extra millisecond digits), which move with their caption.
+std::vector<std::pair<size_t, Fate>> Missed(const Checked& checked, size_t keepPerKind = 0) {
+    check::DiagnosisInput input;
+    input.text = checked.text;
+    input.bytes = checked.bytes;
+    input.keepPerKind = keepPerKind;
+    std::vector<std::pair<size_t, Fate>> missed;
+    for (const check::MissedTimingLine& m : check::MissedTimingLines(input)) missed.emplace_back(m.line, m.fate);
+    return missed;
+}
+
+// Diagnose's near misses of lines that are no caption's timing line.
+std::vector<std::pair<size_t, Fate>> LineScanMisses(const Diagnosis& d) {
+    std::vector<std::pair<size_t, Fate>> found;
+    for (const Finding* f : Of(d, Kind::NearMissTiming)) {
+        const bool ownTimingLine = std::any_of(d.captions.begin(), d.captions.end(),
+                                               [&](const check::Caption& c) { return c.timingLine == f->line; });
+        if (!ownTimingLine) found.emplace_back(f->line, f->as<check::NearMiss>().fate);
+    }
+    return found;
+}
+
+TEST(NearMiss, TimingLinesMissedAreTheDiagnosisOnesWithoutTheCaptions) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::pair<size_t, Fate>> missed;
+    } cases[] = {
+        {"inside a caption", kGood1 + "2\n00:00:03.000 --> 00:00:04,000\nSecond.\n\n" + kGood3,
+         {{6, Fate::ShownInCaption}}},
+        {"after the last", kGood1 + "2\n00:00:03,000 -> 00:00:04,000\nSecond.\n", {{6, Fate::ShownInCaption}}},
+        {"before the first", "1\n00:00:00.500 --> 00:00:00,900\nEarly.\n\n" + kGood3, {{2, Fate::DroppedBeforeFirst}}},
+        {"no caption at all", "1\n00:00:01.000 --> 00:00:02.000\nA.\n\n2\n00:00:03.000 --> 00:00:04.000\nB.\n",
+         {{2, Fate::NothingLoads}, {6, Fate::NothingLoads}}},
+        // The line's last digits are the index of the caption below.
+        {"right above a timing line", "00:00:01,000 --> 00:00:02,00\n00:00:03,000 --> 00:00:04,000\nText.\n",
+         {{1, Fate::LoadsAsRead}}},
+        {"a caption's own timing line", kGood1 + "2\n00:61:03,000 --> 00:00:04,4560\nSecond.\n\n" + kGood3, {}},
+        {"clean", kGood1 + kGood3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked checked = Check(c.file);
+        EXPECT_EQ(Missed(checked), c.missed);
+        EXPECT_EQ(LineScanMisses(checked.diagnosis), c.missed);
+    }
+    // Every line is named, however few findings of a kind a diagnosis keeps.
+    const Checked two = Check(cases[3].file);
+    EXPECT_EQ(Missed(two, 1), cases[3].missed);
+}
+
 // Files built from random blocks, some of them spoilt in ways the rule
 // rejects: every spoilt timing line is reported, nothing else is, and each
 // report names the caption whose text (as the loader cut it) really holds it.
@@ -353,7 +407,7 @@ TEST(NearMiss, RandomFilesAgreeWithTheLoader) {
                     break;
                 case Fate::DroppedBeforeFirst:
                     ASSERT_FALSE(d.captions.empty());
-                    EXPECT_LT(checked.text.find(f->excerpt + "\n"), d.captions[0].block.begin);
+                    EXPECT_LT(checked.text.find(f->excerpt + "\n"), d.captions[0].begin);
                     break;
                 case Fate::NothingLoads: EXPECT_TRUE(d.captions.empty()); break;
                 case Fate::LoadsAsRead:
@@ -363,6 +417,7 @@ TEST(NearMiss, RandomFilesAgreeWithTheLoader) {
             }
         }
         EXPECT_EQ(reported, spoiltLines);
+        EXPECT_EQ(Missed(checked), LineScanMisses(d));
     }
 }
 
@@ -422,6 +477,12 @@ TEST(Lines, ByteLinesMatchTheReadersText) {
             // The text has one empty line more: the reader's final LF.
             ASSERT_EQ(byText.lineCount(), byBytes.lineCount() + 1);
             for (size_t k = 1; k <= byBytes.lineCount(); ++k) EXPECT_EQ(byBytes.lineText(k), byText.lineText(k));
+            // Walked forward, the lines start where the map has them, lines
+            // asked again or skipped, and past the last at the end.
+            check::ByteLineWalk walk(bytes, check::ReadingRules{join, false});
+            for (size_t k = 1, asked = 0; k <= byBytes.lineCount() + 2 && asked < 64; k += random() % 3, ++asked) {
+                EXPECT_EQ(walk.startOf(k), byBytes.lineStart(k)) << "line " << k;
+            }
         }
     }
 }
