@@ -298,12 +298,12 @@ private:
         for (const Finding& f : findings) {
             if (within(f) && kind == KindName(f.kind)) return &f;
         }
-        for (const Finding& f : findings) {
-            if (within(f)) return &f;
-        }
-        // One of the findings counted, not worded.
+        // One of the findings counted, not worded (the text report's).
         for (const check::Beyond& b : mDiagnosis->beyond) {
             if (b.count != 0 && kind == KindName(b.kind)) return nullptr;
+        }
+        for (const Finding& f : findings) {
+            if (within(f)) return &f;
         }
         // What a repair above it revealed: the nearest finding above.
         const Finding* above = nullptr;
