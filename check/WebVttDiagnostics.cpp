@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "check/DiagnosisPass.h"
 #include "check/LineMap.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleFile.h"
@@ -29,13 +30,6 @@ using subtitles::webvtt::Signature;
 using subtitles::webvtt::TimingFault;
 using subtitles::webvtt::TimingLine;
 namespace {
-
-std::string Stamp(long ms) {
-    char out[32];
-    const long h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
-    std::snprintf(out, sizeof out, "%02ld:%02ld:%02ld.%03ld", h, m, s, f);
-    return out;
-}
 
 // What the stage shows, its lines joined by " / " for one line of a report.
 std::string OneLine(std::string_view cueText) {
@@ -138,6 +132,7 @@ struct LooseStamp {
     std::size_t end = 0;
     std::string strict;  // as the rules want it (a two-digit fraction as hundredths)
     bool twoDigits = false;
+    std::string_view fraction;  // the separator and the digits of the fraction, as written
 };
 
 LooseStamp ReadLooseStamp(std::string_view s, std::size_t at) {
@@ -176,6 +171,7 @@ LooseStamp ReadLooseStamp(std::string_view s, std::size_t at) {
     r.end = e;
     r.strict = std::move(strict);
     r.twoDigits = digits == 2;
+    r.fraction = s.substr(at, digits + 1);
     return r;
 }
 
@@ -188,6 +184,7 @@ struct MendedTiming {
     bool ok = false;
     std::string line;  // the line as the rules want it
     int twoDigitStamps = 0;
+    std::vector<std::string_view> twoDigitFractions;  // as written (".50", ",25"), in line order
 };
 
 MendedTiming MendTiming(std::string_view s) {
@@ -219,7 +216,30 @@ MendedTiming MendTiming(std::string_view s) {
     if (ReadTimingLine(m.line).fault != TimingFault::None) return m;
     m.ok = true;
     m.twoDigitStamps = (first.twoDigits ? 1 : 0) + (second.twoDigits ? 1 : 0);
+    for (const LooseStamp* stamp : {&first, &second}) {
+        if (stamp->twoDigits) m.twoDigitFractions.push_back(stamp->fraction);
+    }
     return m;
+}
+
+// Why two digits of milliseconds are not read as hundredths, with the
+// line's own fraction: the first whose two readings differ (".50": 500 ms
+// or 50 ms), else the first (".00" reads 0 ms either way).
+std::string TwoDigitsUnsure(const MendedTiming& m) {
+    std::string_view quoted = m.twoDigitFractions.front();
+    for (std::string_view fraction : m.twoDigitFractions) {
+        if (fraction.substr(1) != "00") {
+            quoted = fraction;
+            break;
+        }
+    }
+    const int value = (quoted[1] - '0') * 10 + (quoted[2] - '0');
+    const bool differ = value != 0;
+    return "\"" + std::string(quoted) + "\" may be hundredths" +
+           (differ ? " (" + std::to_string(value * 10) + " ms)" : std::string()) +
+           " or milliseconds without their leading zero" +
+           (differ ? " (" + std::to_string(value) + " ms)" : std::string()) +
+           ", and only a file that writes every time with two digits (four or more) tells which";
 }
 
 class Diagnoser {
@@ -249,10 +269,7 @@ public:
         const MendedTiming m = MendTiming(lines.lineText(line));
         if (!m.ok) return;
         if (m.twoDigitStamps != 0 && !hundredths) {
-            f.fix +=
-                "; cuewright fix leaves it: \".50\" may be hundredths (500 ms) or milliseconds without their "
-                "leading zero (50 ms), and only a file that writes every time with two digits (four or more) "
-                "tells which";
+            f.fix += "; cuewright fix leaves it: " + TwoDigitsUnsure(m);
             return;
         }
         f.edits.push_back(check::Edit{line, line, {m.line}});
@@ -451,12 +468,6 @@ public:
                 const subtitles::LineRange range = loaded->lineRange(k);
                 cue.firstLine = range.first;
                 cue.lastLine = range.last;
-                if (cue.end <= cue.start) {
-                    add("end-not-after-start", Severity::Warning, block.timingBegin, block.timingBegin, position,
-                        "cue " + std::to_string(position) + " ends at " + Stamp(cue.end) + ", not after its start " +
-                            Stamp(cue.start),
-                        "never shown: a cue shows from its start up to its end", "correct one of the two times");
-                }
                 // Words with a space between them, where the other cues have numbers,
                 // read as a line of text rather than as an identifier.
                 if (previousWasCue && mostNumbered && !IsWholeNumber(cue.identifier) &&
@@ -563,6 +574,58 @@ private:
 }  // namespace
 
 CheckResult Diagnose(std::string_view text, std::string_view bytes) { return Diagnoser(text).run(bytes); }
+
+namespace {
+
+// A stamp as the timing line writes it, from `at`: digits, ':' and '.'.
+std::string_view WrittenStamp(std::string_view line, std::size_t at) {
+    while (at < line.size() && IsLineBlank(line[at])) ++at;
+    std::size_t end = at;
+    while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == ':' || line[end] == '.')) ++end;
+    return line.substr(at, end - at);
+}
+
+}  // namespace
+
+check::Diagnosis DiagnoseTimes(std::string_view text, const CheckResult& result) {
+    check::Diagnosis times;
+    times.fileBytes = text.size();
+    times.captions.reserve(result.cues.size());
+    const check::LineMap lines = check::LineMap::ofText(text);
+    ForEachBlock(text, [&](const Block& block) {
+        if (!block.isCue) return;
+        const std::size_t k = times.captions.size();
+        if (k >= result.cues.size()) throw std::logic_error("a cue the diagnosis does not hold");
+        const CheckedCue& cue = result.cues[k];
+        check::Caption c;
+        c.position = k + 1;
+        // The block's first line; block() and textEnd() are SubRip's shape,
+        // which the times pass reads nothing of.
+        c.begin = block.begin;
+        c.index = text.substr(block.idBegin, block.idEnd - block.idBegin);
+        const std::string_view timing = text.substr(block.timingBegin, block.timingEnd - block.timingBegin);
+        c.startStamp = WrittenStamp(timing, 0);
+        const std::size_t arrow = timing.find("-->");
+        c.endStamp = WrittenStamp(timing, arrow == std::string_view::npos ? timing.size() : arrow + 3);
+        c.start = cue.start;
+        c.end = cue.end;
+        c.text = text.substr(block.textBegin, block.textEnd - block.textBegin);
+        c.indexLine = block.timingBegin != block.begin ? lines.line(block.begin) : 0;
+        c.timingLine = cue.timingLine;
+        c.lastLine = cue.lastLine;
+        times.captions.push_back(c);
+    });
+    if (times.captions.size() != result.cues.size()) throw std::logic_error("a cue the walk does not find");
+    times.accountedFor.assign(times.captions.size(), false);
+    check::DiagnosisInput input;
+    input.text = text;
+    input.bytes = text;
+    check::pass::Shared shared(input, times);
+    check::pass::RunTimesPass(shared);
+    std::stable_sort(times.findings.begin(), times.findings.end(),
+                     [](const check::Finding& a, const check::Finding& b) { return a.line < b.line; });
+    return times;
+}
 
 const char* SeverityName(Severity severity) {
     switch (severity) {

@@ -11,7 +11,8 @@
 //   no-cues             the signature is there, but no cue
 //   timing-rejected     a timing line the rules reject, with the reason; its cue is lost
 //   no-arrow            a line that starts with a time but has no "-->": its cue is lost
-//   end-not-after-start a cue whose end is at or before its start: never shown
+//   end-not-after-start, start-before-previous, overlap
+//                       the times, as SubRip's times pass finds them (DiagnoseTimes)
 //   lines-before-timing two lines before a timing line: both are lost
 //   text-after-blank    lines after a blank line inside a cue's text: lost
 //   arrow-in-text       a line holding "-->" inside a cue's text: it ends the cue
@@ -74,6 +75,9 @@ struct CheckFinding {
     std::vector<check::Edit> edits;
     // The cues the edits make show, that the file did not show before.
     std::vector<CheckedCue> promised;
+    // The other cues concerned, after `cue`: the cue above one out of
+    // order, the rest of a run that overlaps.
+    std::vector<std::size_t> otherCues;
 };
 
 struct CheckResult {
@@ -87,5 +91,16 @@ struct CheckResult {
 CheckResult Diagnose(std::string_view text, std::string_view bytes);
 
 const char* SeverityName(Severity severity);
+
+// The times of the cues of `result`, diagnosed from `text`: a cue that ends
+// at or before its start, one that starts before the cue above it, cues
+// that overlap. The cues are made the captions of a check::Diagnosis and
+// SubRip's times pass runs over them, so the two formats' findings of the
+// times are one rule (the actor searches WebVTT cues as it searches SubRip
+// captions). A caption's `index` is the cue's identifier and its stamps are
+// the cue's as written; they and its text view `text`, which must outlive
+// the diagnosis. What a caption shows is its cue's `published` text, not
+// Caption::shown (SubRip's rule).
+check::Diagnosis DiagnoseTimes(std::string_view text, const CheckResult& result);
 
 }  // namespace check::webvtt

@@ -150,7 +150,8 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     load.resolved = joined.substr(0, kJoinedBytes);
     // A WebVTT file has a diagnosis of its own.
     if (IsWebVttName(load.resolved)) {
-        return CheckWebVtt({load.file, load.resolved, load.count, load.error, load.errorName}, options.json);
+        return CheckWebVtt({load.file, load.resolved, load.count, load.error, load.errorName}, options.json,
+                           session.get());
     }
     const subtitles::FormatRow* format = subtitles::FindFormat(load.resolved);
     load.nameAccepted = format != nullptr && format->code == FormatSrt;

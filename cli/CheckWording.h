@@ -4,6 +4,7 @@
 // a pass of its own (check/*Pass.cpp); this is what they all draw on.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -51,11 +52,25 @@ std::string InvalidUtf8Text(size_t occurrences, const std::vector<size_t>& lines
 // playback, and the names of captions and places in them.
 class Words {
 public:
-    Words(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback)
+    // `webVtt`: the captions are a WebVTT file's cues, named "cue 3 (from
+    // 00:00:05.000)" and their times written with a full stop.
+    Words(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback, bool webVtt = false)
         : mLoad(load),
           mDiagnosis(diagnosis),
           mPlayback(playback && playback->ran ? playback : nullptr),
-          mProbe(playback) {}
+          mProbe(playback),
+          mWebVtt(webVtt) {}
+
+    bool webVtt() const { return mWebVtt; }
+    // "caption" or "cue", and their plurals.
+    const char* unit() const { return mWebVtt ? "cue" : "caption"; }
+    const char* units() const { return mWebVtt ? "cues" : "captions"; }
+    // A time as the file's format writes it.
+    std::string stamp(long ms) const {
+        std::string s = Stamp(ms);
+        if (mWebVtt) std::replace(s.begin(), s.end(), ',', '.');
+        return s;
+    }
 
     const Caption& caption(size_t position) const { return mDiagnosis->captions.at(position - 1); }
 
@@ -65,14 +80,19 @@ public:
                           c.end,      c.timingLine};
     }
 
-    // "caption 3 (index 3, from 00:00:05,000)"
+    // "caption 3 (index 3, from 00:00:05,000)", and for WebVTT "cue 3 (from 00:00:05.000)", "cue 3 (identifier \"intro\", from 00:00:05.000)"
     std::string name(size_t position) const {
         const Caption& c = caption(position);
+        if (mWebVtt) {
+            return "cue " + std::to_string(c.position) + " (" +
+                   (c.index.empty() ? std::string() : "identifier " + Quote(Clip(std::string(c.index), 20)) + ", ") +
+                   "from " + std::string(c.startStamp) + ")";
+        }
         return "caption " + std::to_string(c.position) + " (index " + Clip(std::string(c.index), 20) + ", from " +
                std::string(c.startStamp) + ")";
     }
 
-    std::string shortName(size_t position) const { return "caption " + std::to_string(position); }
+    std::string shortName(size_t position) const { return unit() + (" " + std::to_string(position)); }
 
     // The load as the actor published it, for effects that depend on it.
     std::string nothingLoads() const {
@@ -109,10 +129,10 @@ public:
         if (forward && backward) return who + " is shown playing forward and backward";
         if (forward)
             return who + " is shown only when playing forward (from " +
-                   Stamp(mPlayback->forward.firstSeen[position - 1]) + ")";
+                   stamp(mPlayback->forward.firstSeen[position - 1]) + ")";
         if (backward)
             return who + " is shown only when playing backward (from " +
-                   Stamp(mPlayback->backward.firstSeen[position - 1]) + " down)";
+                   stamp(mPlayback->backward.firstSeen[position - 1]) + " down)";
         return who + " is never shown";
     }
 
@@ -122,8 +142,8 @@ public:
     std::string seenDuring(const PlaybackPass& pass, size_t position) const {
         const long first = pass.firstSeen[position - 1];
         const long last = pass.lastSeen[position - 1];
-        if (!pass.downward || first == last) return "only from " + Stamp(first);
-        return "only from " + Stamp(first) + " down to " + Stamp(last);
+        if (!pass.downward || first == last) return "only from " + stamp(first);
+        return "only from " + stamp(first) + " down to " + stamp(last);
     }
 
     std::string overlapPass(const PlaybackPass& pass, const std::string& direction, const Finding& f) const {
@@ -142,11 +162,12 @@ public:
                 size_t never = 0;
                 for (size_t position : f.captions) never += pass.shown[position - 1] ? 0 : 1;
                 if (never > 0)
-                    text += "; " + Plural(never, "caption of the run is", "captions of the run are") + " never shown";
+                    text += "; " + Plural(never, unit(), units()) + " of the run " + (never == 1 ? "is" : "are") +
+                            " never shown";
             }
             return text;
         }
-        return direction + ", captions " + NumberList(during.captions) + " are shown there in turn";
+        return direction + ", " + units() + " " + NumberList(during.captions) + " are shown there in turn";
     }
 
 protected:
@@ -154,6 +175,7 @@ protected:
     const Diagnosis* mDiagnosis;
     const Playback* mPlayback;  // null unless the playback ran
     const Playback* mProbe;     // as given
+    bool mWebVtt;
 };
 
 // Each family words the findings of its kinds into `item` (message,

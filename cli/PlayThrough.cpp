@@ -32,12 +32,15 @@ std::vector<long> EventPoints(const std::vector<check::Caption>& captions) {
 // The captions grouped by the text they publish, which is how a caption is
 // known from the output; many may share a text (a music sign, say). Each
 // group holds its captions by rising start, in file order where starts are
-// equal. The groups keep the captions' texts.
+// equal. The groups keep the captions' texts: `shown`, or where it is
+// empty each caption's own (Caption::shown).
 class TextGroups {
 public:
-    explicit TextGroups(const std::vector<check::Caption>& captions) {
-        mTexts.reserve(captions.size());
-        for (const check::Caption& c : captions) mTexts.push_back(c.shown());
+    TextGroups(const std::vector<check::Caption>& captions, std::vector<std::string> shown) : mTexts(std::move(shown)) {
+        if (mTexts.empty()) {
+            mTexts.reserve(captions.size());
+            for (const check::Caption& c : captions) mTexts.push_back(c.shown());
+        }
         mGroupByText.reserve(captions.size());
         std::vector<size_t>& groupOf = mGroupOf;
         groupOf.assign(captions.size(), kNone);
@@ -103,8 +106,9 @@ private:
 
 class Player {
 public:
-    Player(simhost::Host& host, simhost::Instance& actor, const std::vector<check::Caption>& captions)
-        : mHost(host), mActor(actor), mCaptions(captions), mGroups(captions) {}
+    Player(simhost::Host& host, simhost::Instance& actor, const std::vector<check::Caption>& captions,
+           std::vector<std::string> shown)
+        : mHost(host), mActor(actor), mCaptions(captions), mGroups(captions, std::move(shown)) {}
 
     // Plays the stretches between `points` upward, or downward when the
     // pass is `downward`.
@@ -208,7 +212,7 @@ private:
 
 }  // namespace
 
-Playback PlayThrough(Session& session, const std::vector<check::Caption>& captions) {
+Playback PlayThrough(Session& session, const std::vector<check::Caption>& captions, std::vector<std::string> shown) {
     Playback playback;
     simhost::Host& host = session.host();
     simhost::Instance& actor = session.instance();
@@ -216,7 +220,7 @@ Playback PlayThrough(Session& session, const std::vector<check::Caption>& captio
     if (playback.count <= 0 || static_cast<size_t>(playback.count) != captions.size()) {
         return playback;
     }
-    Player player(host, actor, captions);
+    Player player(host, actor, captions, std::move(shown));
     const std::vector<long> points = EventPoints(captions);
     player.play(points, playback.forward);
     playback.backward.downward = true;

@@ -46,8 +46,11 @@ class Session;
 // file of `captions`, through every start and end and the milliseconds
 // just after each, first upward from 0 and then back down; a caption is
 // known by the text it publishes (`shown`). Nothing is played when the
-// module's count differs from the captions.
-Playback PlayThrough(Session& session, const std::vector<check::Caption>& captions);
+// module's count differs from the captions. `shown`: the text each caption
+// publishes, where it is not its SubRip text (a WebVTT cue's); empty: each
+// caption's own (Caption::shown).
+Playback PlayThrough(Session& session, const std::vector<check::Caption>& captions,
+                     std::vector<std::string> shown = {});
 
 // What a pass showed at the times in [from, to) once the search had settled
 // there: the captions in the order they appeared, and whether the output

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 
@@ -18,6 +19,7 @@
 #include "cli/InputReading.h"
 #include "cli/JsonWriter.h"
 #include "cli/PathText.h"
+#include "cli/PlayThrough.h"
 #include "cli/TextEncoding.h"
 #include "subtitles/SubtitleFile.h"
 
@@ -167,6 +169,56 @@ void NameFixRepairs(check::webvtt::CheckResult& result, const WebVttRepair& repa
     }
 }
 
+check::webvtt::Severity WebVttSeverity(check::Severity severity) {
+    switch (severity) {
+        case check::Severity::Error: return check::webvtt::Severity::Error;
+        case check::Severity::Warning: return check::webvtt::Severity::Warning;
+        case check::Severity::Note: break;
+    }
+    return check::webvtt::Severity::Note;
+}
+
+// The findings of the cues' times, worded as SubRip's are, in line order
+// among the others.
+void TimesFindings(std::string_view bytes, check::webvtt::CheckResult& result, Session* session) {
+    if (result.cues.empty()) return;
+    const std::string text = subtitles::UniformText(bytes);
+    const check::Diagnosis times = check::webvtt::DiagnoseTimes(text, result);
+    if (times.findings.empty()) return;
+    std::optional<Playback> playback;
+    if (session != nullptr && times.dependsOnDirection) {
+        // The actor's texts are the cues' published texts, by WebVTT's rule.
+        std::vector<std::string> shown;
+        shown.reserve(result.cues.size());
+        for (const check::webvtt::CheckedCue& cue : result.cues) shown.push_back(cue.published);
+        playback = PlayThrough(*session, times.captions, std::move(shown));
+    }
+    const LoadFacts load;  // the times' wording does not name the load
+    const wording::Words words(load, &times, playback ? &*playback : nullptr, true);
+    for (const check::Finding& finding : times.findings) {
+        ReportItem item;
+        wording::WordTimes(words, finding, item);
+        check::webvtt::CheckFinding f;
+        f.kind = wording::TimesKindName(finding.kind);
+        f.severity = WebVttSeverity(finding.severity);
+        f.line = finding.line;
+        f.lastLine = std::max(finding.line, finding.lastLine);
+        f.cue = finding.caption;
+        if (finding.other != 0 && finding.other != finding.caption) f.otherCues.push_back(finding.other);
+        for (std::size_t position : finding.captions) {
+            if (position != finding.caption && position != finding.other) f.otherCues.push_back(position);
+        }
+        f.excerpt = finding.excerpt;
+        f.message = std::move(item.message);
+        f.effect = std::move(item.effect);
+        f.fix = std::move(item.fix);
+        auto after =
+            std::upper_bound(result.findings.begin(), result.findings.end(), f.line,
+                             [](std::size_t line, const check::webvtt::CheckFinding& g) { return line < g.line; });
+        result.findings.insert(after, std::move(f));
+    }
+}
+
 }  // namespace
 
 WebVttRepair RepairWebVtt(const std::string& utf8) {
@@ -238,13 +290,15 @@ WebVttRepair RepairWebVtt(const std::string& utf8) {
     return r;
 }
 
-void CompleteWebVttFindings(const std::string& path, std::string_view bytes, check::webvtt::CheckResult& result) {
+void CompleteWebVttFindings(const std::string& path, std::string_view bytes, check::webvtt::CheckResult& result,
+                            Session* session) {
     for (check::webvtt::CheckFinding& f : result.findings) {
         if (f.edits.empty()) continue;
         std::string fix;
         for (const check::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + wording::EditText(e);
         f.fix = fix + " (cuewright fix does this)";
     }
+    TimesFindings(bytes, result, session);
     if (check::webvtt::CheckFinding f; InvalidUtf8(path, bytes, result.cues, f)) {
         auto after = std::find_if(result.findings.begin(), result.findings.end(),
                                   [&](const check::webvtt::CheckFinding& g) { return g.line > f.line; });
@@ -257,7 +311,7 @@ bool IsWebVttName(const std::string& resolved) {
     return format != nullptr && format->code == FormatVtt;
 }
 
-int CheckWebVtt(const WebVttLoad& load, bool json) {
+int CheckWebVtt(const WebVttLoad& load, bool json, Session* session) {
     std::string bytes;
     const check::ReadOutcome read = check::ReadFileBytes(load.resolved, bytes);
     check::webvtt::CheckResult result;
@@ -273,7 +327,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
         const std::string text = subtitles::UniformText(bytes);
         result = check::webvtt::Diagnose(text, bytes);
         diagnosed = true;
-        CompleteWebVttFindings(load.resolved, bytes, result);
+        CompleteWebVttFindings(load.resolved, bytes, result, session);
         // What fix does with the file, where it has something to do: fix's
         // own repair step, so that check names as fix's exactly its repairs.
         const bool repairs = std::any_of(result.findings.begin(), result.findings.end(),
@@ -378,6 +432,12 @@ int CheckWebVtt(const WebVttLoad& load, bool json) {
             w.beginArray();
             if (f.cue != 0 && f.cue <= result.cues.size()) {
                 const check::webvtt::CheckedCue& c = result.cues[f.cue - 1];
+                CaptionRefJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end,
+                               c.timingLine);
+            }
+            for (std::size_t position : f.otherCues) {
+                if (position == 0 || position > result.cues.size()) continue;
+                const check::webvtt::CheckedCue& c = result.cues[position - 1];
                 CaptionRefJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end,
                                c.timingLine);
             }

@@ -11,6 +11,8 @@
 
 namespace cli {
 
+class Session;
+
 // What the module published for the file, as `check` found it.
 struct WebVttLoad {
     std::string file;      // as given
@@ -23,10 +25,14 @@ struct WebVttLoad {
 // Completes the diagnosis of a WebVTT file's UTF-8 bytes with what the tool
 // adds to it: each certain repair worded as the edits `cuewright fix`
 // applies, and the bytes that are not UTF-8 (invalid-utf-8, in line order),
-// which the loader shows as U+FFFD. `path` is the path the actor opens, for
-// the command a finding suggests. check reports these findings; fix lists those
-// its repairs leave.
-void CompleteWebVttFindings(const std::string& path, std::string_view bytes, check::webvtt::CheckResult& result);
+// which the loader shows as U+FFFD, and the findings of the cues' times
+// (check::webvtt::DiagnoseTimes) worded as SubRip's check words them; with
+// a `session` that has loaded the file, these say what the actor shows in
+// each direction of play where that depends on it. `path` is the path the
+// actor opens, for the command a finding suggests. check reports these
+// findings; fix lists those its repairs leave.
+void CompleteWebVttFindings(const std::string& path, std::string_view bytes, check::webvtt::CheckResult& result,
+                            Session* session = nullptr);
 
 // The repair step of `fix FILE.vtt`, which `check` names as fix's: the
 // edits of the WebVTT diagnosis applied pass after pass (a signature
@@ -50,6 +56,8 @@ bool IsWebVttName(const std::string& resolved);
 // Prints the report (text, or one JSON document) and returns the exit
 // status: 2 when the actor publishes an error code, 1 with warnings or
 // errors, 0 otherwise.
-int CheckWebVtt(const WebVttLoad& load, bool json);
+// `session`: the instance that loaded the file, played where the order
+// of the cues makes what shows depend on the direction of play.
+int CheckWebVtt(const WebVttLoad& load, bool json, Session* session = nullptr);
 
 }  // namespace cli

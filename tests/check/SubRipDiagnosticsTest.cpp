@@ -320,14 +320,17 @@ TEST(NearMiss, TimingLinesMissedAreTheDiagnosisOnesWithoutTheCaptions) {
         std::string file;
         std::vector<std::pair<size_t, Fate>> missed;
     } cases[] = {
-        {"inside a caption", kGood1 + "2\n00:00:03.000 --> 00:00:04,000\nSecond.\n\n" + kGood3,
+        {"inside a caption",
+         kGood1 + "2\n00:00:03.000 --> 00:00:04,000\nSecond.\n\n" + kGood3,
          {{6, Fate::ShownInCaption}}},
         {"after the last", kGood1 + "2\n00:00:03,000 -> 00:00:04,000\nSecond.\n", {{6, Fate::ShownInCaption}}},
         {"before the first", "1\n00:00:00.500 --> 00:00:00,900\nEarly.\n\n" + kGood3, {{2, Fate::DroppedBeforeFirst}}},
-        {"no caption at all", "1\n00:00:01.000 --> 00:00:02.000\nA.\n\n2\n00:00:03.000 --> 00:00:04.000\nB.\n",
+        {"no caption at all",
+         "1\n00:00:01.000 --> 00:00:02.000\nA.\n\n2\n00:00:03.000 --> 00:00:04.000\nB.\n",
          {{2, Fate::NothingLoads}, {6, Fate::NothingLoads}}},
         // The line's last digits are the index of the caption below.
-        {"right above a timing line", "00:00:01,000 --> 00:00:02,00\n00:00:03,000 --> 00:00:04,000\nText.\n",
+        {"right above a timing line",
+         "00:00:01,000 --> 00:00:02,00\n00:00:03,000 --> 00:00:04,000\nText.\n",
          {{1, Fate::LoadsAsRead}}},
         {"a caption's own timing line", kGood1 + "2\n00:61:03,000 --> 00:00:04,4560\nSecond.\n\n" + kGood3, {}},
         {"clean", kGood1 + kGood3, {}},

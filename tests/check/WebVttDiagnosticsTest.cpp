@@ -2,7 +2,9 @@
 // line it names, and files that must give no finding.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check/WebVttDiagnostics.h"
@@ -51,7 +53,8 @@ TEST(WebVttDiagnosis, NamesEachFamilyAtItsLine) {
         {"minutes of 60", H + "60:00.000 --> 61:00.000\nA\n\n" + C + "B\n", {{"timing-rejected", 3, 0}}, "60 or more"},
         {"end stamp", H + "00:01.000 --> 00:02,000\nA\n", {{"no-cues", 0, 0}, {"timing-rejected", 3, 0}}, "end time"},
         {"short arrow", H + "00:01.000 -> 00:02.000\nA\n\n" + C + "B\n", {{"no-arrow", 3, 0}}, "no \"-->\""},
-        {"end before start", H + "00:05.000 --> 00:01.000\nA\n", {{"end-not-after-start", 3, 1}}, "ends at"},
+        // The times are DiagnoseTimes' (below), not the walk's.
+        {"end before start", H + "00:05.000 --> 00:01.000\nA\n", {}, ""},
         {"blank line in text",
          H + C + "A\n\nB continues\n\n00:03.000 --> 00:04.000\nC\n",
          {{"text-after-blank", 6, 1}},
@@ -181,6 +184,135 @@ TEST(WebVttDiagnosis, CarriesOnlyCertainRepairs) {
         EXPECT_EQ(e.lines, c.lines);
         ASSERT_EQ(repaired[0]->promised.size(), c.promisedCues);
         EXPECT_EQ(repaired[0]->promised[0].shown, c.firstShown);
+    }
+}
+
+// The times of the cues are SubRip's times pass run over them: the same
+// cues written as SubRip give the same findings, with the same facts; each
+// names the cue's own timing line.
+TEST(WebVttDiagnosis, FindsTheTimesAsSubRipDoes) {
+    struct Cue {
+        long start, end;
+        const char* text;
+    };
+    struct TimesCase {
+        const char* name;
+        std::vector<Cue> cues;
+        std::vector<check::Kind> kinds;  // in line order
+    };
+    using K = check::Kind;
+    const TimesCase cases[] = {
+        {"in order", {{1000, 2000, "A"}, {2000, 3000, "B"}}, {}},
+        {"starts before the one above", {{500, 2500, "A"}, {250, 2300, "B"}}, {K::Overlap, K::StartBeforePrevious}},
+        {"one start too late",
+         {{9000, 10000, "L"}, {1000, 2000, "A"}, {3000, 4000, "B"}, {11000, 12000, "C"}},
+         {K::StartBeforePrevious}},
+        {"end before start", {{5000, 1000, "X"}, {6000, 7000, "Y"}}, {K::EndNotAfterStart}},
+        {"same cue twice", {{1000, 2000, "Y"}, {1000, 2000, "Y"}}, {K::Overlap}},
+        {"same times, other texts", {{1000, 2000, "P"}, {1000, 2000, "Q"}}, {K::Overlap}},
+        {"a run of three", {{1000, 3000, "A"}, {2000, 4000, "B"}, {2500, 5000, "C"}}, {K::Overlap}},
+        {"shorter than a frame", {{1000, 2020, "A"}, {2000, 3000, "B"}}, {K::Overlap}},
+    };
+    const auto stamp = [](long ms, char mark) {
+        char out[32];
+        std::snprintf(out, sizeof out, "%02ld:%02ld:%02ld%c%03ld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, mark,
+                      ms % 1000);
+        return std::string(out);
+    };
+    const auto facts = [](const check::Finding& f) {
+        std::string payload;
+        if (f.kind == K::Overlap) {
+            const check::OverlapRun& r = f.as<check::OverlapRun>();
+            payload = std::to_string(r.from) + "-" + std::to_string(r.to) + (r.sameTimes ? " same" : "") +
+                      (r.sameText ? " text" : "");
+        } else if (f.kind == K::StartBeforePrevious) {
+            payload = std::to_string(f.as<check::OutOfOrder>().earlierAfter);
+        } else {
+            payload = std::to_string(f.as<check::CaptionTimes>().end);
+        }
+        return std::make_tuple(f.kind, f.severity, f.caption, f.other, f.captions, payload);
+    };
+    for (const TimesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string vtt = "WEBVTT\n", srt;
+        for (std::size_t k = 0; k < c.cues.size(); ++k) {
+            const Cue& cue = c.cues[k];
+            vtt += "\n" + stamp(cue.start, '.') + " --> " + stamp(cue.end, '.') + "\n" + cue.text + "\n";
+            srt += std::to_string(k + 1) + "\n" + stamp(cue.start, ',') + " --> " + stamp(cue.end, ',') + "\n" +
+                   cue.text + "\n\n";
+        }
+        const std::string text = subtitles::UniformText(vtt);
+        const check::webvtt::CheckResult result = check::webvtt::Diagnose(text, vtt);
+        const check::Diagnosis times = check::webvtt::DiagnoseTimes(text, result);
+        std::vector<check::Kind> kinds;
+        for (const check::Finding& f : times.findings) {
+            kinds.push_back(f.kind);
+            EXPECT_EQ(f.line, result.cues.at(f.caption - 1).timingLine);
+        }
+        EXPECT_EQ(kinds, c.kinds);
+
+        check::DiagnosisInput input;
+        input.text = srt;
+        input.bytes = srt;
+        const check::Diagnosis subRip = check::Diagnose(input);
+        std::vector<decltype(facts(subRip.findings.front()))> expected, found;
+        for (const check::Finding& f : subRip.findings) {
+            if (f.kind == K::EndNotAfterStart || f.kind == K::StartBeforePrevious || f.kind == K::Overlap)
+                expected.push_back(facts(f));
+        }
+        for (const check::Finding& f : times.findings) found.push_back(facts(f));
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(times.dependsOnDirection, subRip.dependsOnDirection);
+        EXPECT_EQ(times.accountedFor, subRip.accountedFor);
+    }
+}
+
+// The caption records the times are worded from: a cue's identifier, and
+// its stamps as written.
+TEST(WebVttDiagnosis, TimesCaptionsAreTheCuesAsWritten) {
+    const std::string vtt =
+        H + "intro\n00:05.000 --> 00:01.000 align:start\n<i>A</i>\n\n1:00:06.000-->1:00:07.000\nB\n";
+    const std::string text = subtitles::UniformText(vtt);
+    const check::webvtt::CheckResult result = check::webvtt::Diagnose(text, vtt);
+    const check::Diagnosis times = check::webvtt::DiagnoseTimes(text, result);
+    ASSERT_EQ(times.captions.size(), 2u);
+    EXPECT_EQ(times.captions[0].index, "intro");
+    EXPECT_EQ(times.captions[0].indexLine, 3u);
+    EXPECT_EQ(times.captions[0].startStamp, "00:05.000");
+    EXPECT_EQ(times.captions[0].endStamp, "00:01.000");
+    EXPECT_EQ(times.captions[1].index, "");
+    EXPECT_EQ(times.captions[1].indexLine, 0u);
+    EXPECT_EQ(times.captions[1].startStamp, "1:00:06.000");
+    EXPECT_EQ(times.captions[1].endStamp, "1:00:07.000");
+    EXPECT_EQ(times.captions[1].timingLine, 7u);
+}
+
+// Two digits of milliseconds where the file does not write every time so:
+// the advice quotes the line's own fraction, the first whose two readings
+// differ.
+TEST(WebVttDiagnosis, TwoDigitAdviceQuotesTheFile) {
+    const struct {
+        const char* line;
+        const char* quoted;
+    } cases[] = {
+        {"00:00:01.50 --> 00:00:02.000",
+         "\".50\" may be hundredths (500 ms) or milliseconds without their leading "
+         "zero (50 ms)"},
+        {"00:00:03.00 --> 00:00:04.000", "\".00\" may be hundredths or milliseconds without their leading zero,"},
+        {"00:00:01.000 --> 00:00:02,05",
+         "\",05\" may be hundredths (50 ms) or milliseconds without their leading "
+         "zero (5 ms)"},
+        {"00:00:01.00 --> 00:00:02.25", "\".25\" may be hundredths (250 ms)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string vtt = H + c.line + "\nA\n\n00:00:05.000 --> 00:00:06.000\nB\n";
+        const check::webvtt::CheckResult result = DiagnoseBytes(vtt);
+        ASSERT_FALSE(result.findings.empty());
+        const check::webvtt::CheckFinding& f = result.findings.front();
+        EXPECT_EQ(f.kind, "timing-rejected");
+        EXPECT_TRUE(f.edits.empty());
+        EXPECT_NE(f.fix.find(std::string("cuewright fix leaves it: ") + c.quoted), std::string::npos) << f.fix;
     }
 }
 

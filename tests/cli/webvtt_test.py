@@ -9,6 +9,7 @@ NAME.fixed.vtt (none where fix refuses).
 import glob
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -173,9 +174,96 @@ class WebVttTest(unittest.TestCase):
         self.assertIn("error 3", out)
         self.assertIn("[no-signature]", out)
 
-    def test_check_of_the_example_is_clean(self):
-        code, out, err = run("check", self.example())
-        self.assertEqual(code, 0, out + err)
+    def test_check_of_the_example_finds_the_overlap_the_srt_has(self):
+        # The example's cues 3 and 4 share 8.0 to 8.5 s, as its SubRip twin's
+        # captions do: the one finding of either.
+        for path in (self.example(), os.path.join(EXAMPLES, "rehearsal.srt")):
+            with self.subTest(os.path.basename(path)):
+                code, doc, err = toolcheck.check_json(path)
+                self.assertEqual(code, 1, err)
+                self.assertEqual([(f["kind"], f["line"], [c["position"] for c in f["captions"]])
+                                  for f in doc["findings"]],
+                                 [("overlap", doc["captions"][2]["timingLine"], [3, 4])])
+
+
+# Cue 2 starts before cue 1 and both share 0.5 to 2.3 s: the actor shows one
+# of them in each direction of play, as it does for the same captions in
+# SubRip. The voices and references show as WebVTT shows them ("A & a"),
+# which is how the playback must know the cues.
+TIMES_VTT = ("WEBVTT\n\n00:00:00.500 --> 00:00:02.500\n<v Ann>A &amp; a\n\n"
+             "00:00:00.250 --> 00:00:02.300\n<v Bo>B &amp; b\n")
+TIMES_SRT = "1\n00:00:00,500 --> 00:00:02,500\nA & a\n\n2\n00:00:00,250 --> 00:00:02,300\nB & b\n"
+
+
+class WebVttTimesTest(toolcheck.FolderTest):
+    def findings(self, out):
+        # (kind, message, effect, fix) of each finding of check's text.
+        found = re.findall(r": (?:warning|error|note): (.*) \[([a-z-]+)\]\n(?:    line:   .*\n)?"
+                           r"    effect: (.*)\n    fix:    (.*)\n", out)
+        return [(kind, message, effect, fix) for message, kind, effect, fix in found]
+
+    def test_check_words_the_times_as_the_srt_check_does(self):
+        vtt = self.write("times.vtt", TIMES_VTT)
+        srt = self.write("times.srt", TIMES_SRT)
+        code, out, err = run("check", vtt)
+        self.assertEqual(code, 1, err)
+        code, srt_out, err = run("check", srt)
+        self.assertEqual(code, 1, err)
+        found, expected = self.findings(out), self.findings(srt_out)
+        self.assertEqual([f[0] for f in found], ["overlap", "start-before-previous"], out)
+
+        # The SubRip wording in WebVTT's names: "cue 2 (from 00:00:00.250)".
+        def as_webvtt(text):
+            text = re.sub(r"caption (\d+) \(index \d+, ", r"cue \1 (", text)
+            text = re.sub(r"(\d\d:\d\d:\d\d),(\d\d\d)", r"\1.\2", text)
+            return text.replace("captions", "cues").replace("caption", "cue")
+        for (kind, message, effect, fix), (_, srt_message, srt_effect, srt_fix) in zip(found, expected):
+            with self.subTest(kind):
+                self.assertEqual(message, as_webvtt(srt_message))
+                self.assertEqual(effect, as_webvtt(srt_effect))
+                # fix sorts and merges SubRip files only: the advice names
+                # neither, where the SubRip advice does.
+                self.assertNotIn("cuewright fix", fix)
+        self.assertIn("cuewright fix --sort", srt_out)
+        code, _, err = run("fix", vtt, "--sort", "--dry-run")
+        self.assertEqual(code, 2, err)
+
+    def test_the_claims_of_the_effect_hold_through_the_module(self):
+        # check: "cue 2 is shown only when playing backward (from
+        # 00:00:02.299 down); cue 1 is shown only when playing forward (from
+        # 00:00:00.500)".
+        vtt = self.write("times.vtt", TIMES_VTT)
+        _, out, _ = run("check", vtt)
+        self.assertIn("cue 2 is shown only when playing backward (from 00:00:02.299 down); "
+                      "cue 1 is shown only when playing forward (from 00:00:00.500)", out)
+        code, forward, err = run("at", vtt, "0.2", "0.5", "1", "2.299")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(re.findall(r"^\d\d:\d\d:\d\d\.\d+  (.*)$", forward, re.M), ["(empty)", "A & a", "A & a", "A & a"])
+        code, backward, err = run("at", vtt, "3", "2.299", "1", "0.25")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(re.findall(r"^\d\d:\d\d:\d\d\.\d+  (.*)$", backward, re.M), ["(empty)", "B & b", "B & b", "B & b"])
+
+    def test_json_names_every_cue_concerned_and_fix_leaves_them(self):
+        vtt = self.write("times.vtt", TIMES_VTT)
+        code, doc, err = toolcheck.check_json(vtt)
+        self.assertEqual(code, 1, err)
+        self.assertEqual([(f["kind"], f["severity"], f["line"], f["cue"], [c["position"] for c in f["captions"]])
+                          for f in doc["findings"]],
+                         [("overlap", "warning", 3, 1, [1, 2]), ("start-before-previous", "warning", 6, 2, [2, 1])])
+        code, out, err = toolcheck.run("fix", vtt, "--json", "--dry-run")
+        self.assertEqual(code, 1, err)
+        self.assertEqual([(r["kind"], r["line"]) for r in json.loads(out)["remaining"]],
+                         [("overlap", 3), ("start-before-previous", 6)])
+
+    def test_end_not_after_start_is_worded_as_for_srt(self):
+        vtt = self.write("end.vtt", "WEBVTT\n\nintro\n00:05.000 --> 00:01.000\nX\n\n00:06.000 --> 00:07.000\nY\n")
+        code, out, err = run("check", vtt)
+        self.assertEqual(code, 1, err)
+        self.assertEqual(self.findings(out), [(
+            "end-not-after-start", 'cue 1 (identifier "intro", from 00:05.000) ends at 00:01.000, before its start',
+            "never shown: a cue shows from its start up to, not including, its end",
+            "correct the end stamp; it must be later than 00:05.000")])
+        self.assertIn(":4: error:", out)
 
 
 def read(path):
