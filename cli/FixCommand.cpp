@@ -402,13 +402,19 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
         encodingApplied.push_back(Applied{decoded.wide ? (utf32 ? "utf-32" : "utf-16") : "invalid-utf-8", 1, {}});
     }
 
+    // The bytes read are the decoded text, which the repair holds, but
+    // where they were converted; those only an in-place write needs, to
+    // tell whether the result differs from them.
+    const bool keepBytes = !decoded.from.empty() && options.inPlace;
+    if (!keepBytes) std::string().swap(bytes);
+
     // Diagnose and apply.
     Repair repair = DiagnoseAndApply(std::move(decoded.utf8), options);
     repair.applied.insert(repair.applied.begin(), encodingApplied.begin(), encodingApplied.end());
+    const std::string_view originalBytes = keepBytes ? std::string_view(bytes) : repair.doc.input();
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
     SpoilForTest(repair);
 #endif
-    const std::string repaired = repair.doc.bytes();
     // No caption before or after: nothing the module could verify, and no
     // repair that fails.
     if (repair.current->captions.empty()) return Refuse(options, NoCaptionRefusal(repair));
@@ -416,35 +422,52 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     // Verify (the caption text kept, then the load through the module) and write.
     problem = CaptionTextKept(repair);
     if (!problem.empty()) return Refuse(options, problem);
-    WriteRequest request;
-    request.target = options.inPlace ? options.file : options.output.value_or("");
-    request.inPlace = options.inPlace;
-    request.originalBytes = bytes;
-    request.dryRun = options.dryRun;
-    std::string written;
-    const bool ok = WriteVerified(
-        request, repaired,
-        [&](const std::string& path, std::string& why) {
-            if (VerifyThroughModule(common, path, *repair.current, repair.promised, why)) return true;
-            why = "the repaired file fails verification: " + why;
-            return false;
-        },
-        written, problem);
-    if (!ok) return Refuse(options, problem);
+    repair.start.reset();  // the input's diagnosis, where edits made another
 
-    // What remains: warnings and errors with no repair.
+    // What remains: warnings and errors with no repair, by the repaired lines.
     Outcome outcome;
-    outcome.before = &repair.before;
-    outcome.after = &repair.doc;
-    outcome.repaired = repaired;
-    outcome.applied = std::move(repair.applied);
-    outcome.decoded = &decoded;
     for (const check::Finding& f : repair.current->findings) {
         if (f.severity != check::Severity::Note) {
             outcome.remaining.push_back(
                 Remaining{KindName(f.kind), f.line, SeverityName(f.severity), InputLineOf(repair.doc, f.line)});
         }
     }
+    // The proof needs the repaired bytes and their diagnosis alone. The
+    // report needs the lines for the diff of --dry-run, the bytes where
+    // they go to standard output, and the input an in-place write compares
+    // them with; the rest goes before the module loads the file.
+    const std::string target = options.inPlace ? options.file : options.output.value_or("");
+    const bool toStandardOutput = !options.dryRun && target.empty();
+    std::string repaired = repair.doc.bytes();
+    if (!options.dryRun) {
+        std::vector<Line>().swap(repair.doc.lines);
+        if (!options.inPlace) repair.doc.texts.reset();
+    }
+    WriteRequest request;
+    request.target = target;
+    request.inPlace = options.inPlace;
+    if (options.inPlace) request.originalBytes = originalBytes;  // the input, which it compares with the result
+    request.dryRun = options.dryRun;
+    std::string written;
+    const auto verify = [&](const std::string& path, std::string& why) {
+        if (VerifyThroughModule(common, path, *repair.current, repair.promised, why)) return true;
+        why = "the repaired file fails verification: " + why;
+        return false;
+    };
+    // The repaired bytes go once they are in the file the module proves,
+    // where the report needs them no more.
+    const bool ok = options.dryRun || toStandardOutput
+                        ? WriteVerified(request, repaired, verify, written, problem)
+                        : WriteVerified(request, std::move(repaired), verify, written, problem);
+    if (!ok) return Refuse(options, problem);
+
+    std::optional<Document> before;
+    if (options.dryRun) before = repair.before();
+    outcome.before = before ? &*before : nullptr;
+    outcome.after = &repair.doc;
+    outcome.repaired = std::move(repaired);
+    outcome.applied = std::move(repair.applied);
+    outcome.decoded = &decoded;
     return Report(options, request, written, outcome);
 }
 

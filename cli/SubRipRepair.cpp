@@ -51,6 +51,7 @@ std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& do
         ++count;
         ++appliedOf[p.finding];
     }
+    if (accepted.empty()) return 0;
     // Then the document in one pass from the top.
     std::vector<Line> lines;
     lines.reserve(lineCount + accepted.size());
@@ -81,17 +82,13 @@ std::size_t ApplyEdits(const check::Diagnosis& diagnosis, int pass, Document& do
     return count;
 }
 
-// The lines of caption text in the document that come from input lines (by
-// origin), in file order: the repairs must keep them all as caption text.
-// The texts are views of the document's lines.
-std::vector<std::pair<std::size_t, std::string_view>> CaptionLinesKept(const check::Diagnosis& d,
-                                                                       const std::vector<Line>& lines) {
-    std::vector<std::pair<std::size_t, std::string_view>> kept;
+// The lines of caption text in a document of `lineCount` lines, as the
+// diagnosis `d` of it reads them, in file order, each once: the repairs
+// must keep them all as caption text.
+std::vector<std::size_t> CaptionLines(const check::Diagnosis& d, std::size_t lineCount) {
+    std::vector<std::size_t> lines;
     auto keep = [&](std::size_t from, std::size_t to) {
-        for (std::size_t line = from; line <= to && line <= lines.size(); ++line) {
-            const Line& l = lines[line - 1];
-            if (l.origin != 0 && !l.text.empty()) kept.emplace_back(l.origin, l.text);
-        }
+        for (std::size_t line = from; line <= to && line <= lineCount; ++line) lines.push_back(line);
     };
     for (const check::Caption& c : d.captions) keep(c.timingLine + 1, c.lastLine);
     // The text of a block the loader does not recognise is caption text as
@@ -100,9 +97,16 @@ std::vector<std::pair<std::size_t, std::string_view>> CaptionLinesKept(const che
         if (f.kind == check::Kind::NearMissTiming && f.as<check::NearMiss>().fate != check::Fate::LoadsAsRead)
             keep(f.line + 1, f.lastLine);
     }
-    std::sort(kept.begin(), kept.end());
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-    return kept;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+// The text of an input line that starts at `start`: up to its line end,
+// a CR or an LF however the line ends (check::LineMap::ofBytes).
+std::string_view InputLineText(std::string_view input, std::size_t start) {
+    const std::size_t end = std::min(input.find_first_of("\r\n", start), input.size());
+    return start < input.size() ? input.substr(start, end - start) : std::string_view();
 }
 
 // The lines of each caption's block, [first, last) as 0-based indexes into
@@ -244,12 +248,14 @@ std::shared_ptr<const Diagnosed> DiagnoseShared(const std::string& bytes) {
 
 Repair DiagnoseAndApply(std::string utf8, const FixOptions& options) {
     Repair r;
-    // The lines view the text, which the documents keep.
-    r.before = Document::of(std::move(utf8));
-    r.start = DiagnoseShared(r.before.input());
-    r.doc = r.before;
+    // The lines view the text, which the document keeps; they are made
+    // once the diagnosis is, which needs memory of its own while it runs.
+    auto texts = std::make_shared<LineTexts>();
+    texts->input = std::move(utf8);
+    r.start = DiagnoseShared(texts->input);
+    r.doc = Document::over(std::move(texts));
     r.current = r.start;
-    r.rewritten.assign(r.before.lines.size() + 1, false);
+    r.rewritten.assign(r.doc.lines.size() + 1, false);
     r.promised = r.start->captions.size();
     for (int pass = 0; pass < kMaxRepairPasses; ++pass) {
         if (ApplyEdits(*r.current, pass + 1, r.doc, r.applied, r.rewritten, r.promised) == 0) break;
@@ -292,15 +298,35 @@ std::string NoCaptionRefusal(const Repair& r) {
 }
 
 std::string CaptionTextKept(const Repair& r) {
-    auto keptBefore = CaptionLinesKept(*r.start, r.before.lines);
-    const auto keptAfter = CaptionLinesKept(*r.current, r.doc.lines);
+    // The input lines of caption text, before and after, that are not
+    // blank, by their input line numbers. A line of the repaired text that
+    // comes from an input line holds that line's text (an edit's lines come
+    // from none): its origin names its text.
+    std::vector<std::size_t> keptAfter;
+    for (std::size_t line : CaptionLines(*r.current, r.doc.lines.size())) {
+        const Line& l = r.doc.lines[line - 1];
+        if (l.origin != 0 && !l.text.empty()) keptAfter.push_back(l.origin);
+    }
+    std::sort(keptAfter.begin(), keptAfter.end());
+    keptAfter.erase(std::unique(keptAfter.begin(), keptAfter.end()), keptAfter.end());
+    // The input's lines are walked in file order, not held: they would
+    // take more memory than its bytes.
+    const std::string_view input = r.doc.input();
+    const std::size_t inputLines = r.rewritten.size() - 1;  // by input line, from 1
+    std::vector<std::size_t> keptBefore;
+    {
+        check::ByteLineWalk walk(input, check::ReadingRules::native());
+        for (std::size_t line : CaptionLines(*r.start, inputLines)) {
+            if (!InputLineText(input, walk.startOf(line)).empty()) keptBefore.push_back(line);
+        }
+    }
     // Lines an edit rewrote are no longer compared, nor those that are now
     // the index or timing line of a block the repairs made whole, where the
     // input's diagnosis saw that line as one (a line of text that became an
     // index line is text lost).
-    std::vector<bool> survives(r.before.lines.size() + 1, true);
+    std::vector<bool> survives(inputLines + 1, true);
     for (std::size_t o = 1; o < r.rewritten.size(); ++o) survives[o] = !r.rewritten[o];
-    std::vector<bool> blockLine(r.before.lines.size() + 1, false);
+    std::vector<bool> blockLine(inputLines + 1, false);
     for (const check::Caption& c : r.start->captions) {
         for (std::size_t line : {c.indexLine, c.timingLine}) blockLine[line] = true;
     }
@@ -321,11 +347,11 @@ std::string CaptionTextKept(const Repair& r) {
         if (o < blockLine.size() && blockLine[o]) survives[o] = false;
     }
     keptBefore.erase(
-        std::remove_if(keptBefore.begin(), keptBefore.end(), [&](const auto& l) { return !survives[l.first]; }),
+        std::remove_if(keptBefore.begin(), keptBefore.end(), [&](std::size_t o) { return !survives[o]; }),
         keptBefore.end());
     // An index line the repairs made is a line of digits alone: digits cut
     // off the end of a line of text ("Call 911") would leave the stage.
-    std::vector<bool> indexBefore(r.before.lines.size() + 1, false);
+    std::vector<bool> indexBefore(inputLines + 1, false);
     for (const check::Caption& c : r.start->captions) indexBefore[c.indexLine] = true;
     for (const check::Caption& c : r.current->captions) {
         if (c.indexLine < 1 || c.indexLine > r.doc.lines.size()) continue;
@@ -339,12 +365,13 @@ std::string CaptionTextKept(const Repair& r) {
     }
     // Lines that were absorbed into another caption may now stand in a
     // caption of their own: compare the text, wherever it stands.
-    std::vector<std::pair<std::size_t, std::string_view>> missing;
+    std::vector<std::size_t> missing;
     std::set_difference(keptBefore.begin(), keptBefore.end(), keptAfter.begin(), keptAfter.end(),
                         std::back_inserter(missing));
     if (missing.empty()) return "";
-    return "the repair would take line " + std::to_string(missing.front().first) + " (\"" +
-           std::string(missing.front().second) + "\") out of the captions";
+    check::ByteLineWalk walk(input, check::ReadingRules::native());
+    return "the repair would take line " + std::to_string(missing.front()) + " (\"" +
+           std::string(InputLineText(input, walk.startOf(missing.front()))) + "\") out of the captions";
 }
 
 }  // namespace cli

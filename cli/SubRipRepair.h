@@ -53,8 +53,15 @@ struct Document {
     std::shared_ptr<LineTexts> texts = std::make_shared<LineTexts>();
 
     static Document of(std::string bytes, check::ReadingRules rules = check::ReadingRules::native()) {
+        auto texts = std::make_shared<LineTexts>();
+        texts->input = std::move(bytes);
+        return over(std::move(texts), rules);
+    }
+
+    // The lines of the input `texts` hold, as they stand in it.
+    static Document over(std::shared_ptr<LineTexts> texts, check::ReadingRules rules = check::ReadingRules::native()) {
         Document doc;
-        doc.texts->input = std::move(bytes);
+        doc.texts = std::move(texts);
         const std::string_view input = doc.texts->input;
         const check::LineMap map = check::LineMap::ofBytes(input, rules);
         doc.lines.reserve(map.lineCount());
@@ -113,15 +120,20 @@ Diagnosed Diagnose(const std::string& bytes);
 
 // What the diagnose and apply steps make of the decoded text.
 struct Repair {
-    Document before;  // the decoded input
-    // Its diagnosis; `current` is the same one until an edit changes the text.
+    // The diagnosis of the decoded input; `current` is the same one until an
+    // edit changes the text.
     std::shared_ptr<const Diagnosed> start;
-    Document doc;                              // the repaired text
+    Document doc;                              // the repaired text, whose texts hold the decoded input
     std::shared_ptr<const Diagnosed> current;  // its diagnosis
     std::vector<Applied> applied;
     std::vector<bool> rewritten;          // by input line: an edit replaced it
     std::vector<std::size_t> renumbered;  // input lines --renumber wrote anew as index lines
     std::size_t promised = 0;             // captions the module must load
+
+    // The decoded input as lines. They are made anew on each call: a file's
+    // lines take more memory than its bytes, and the repaired lines are
+    // held already.
+    Document before() const { return Document::over(doc.texts); }
 };
 
 // The diagnose and apply steps: the edits of the diagnosis, pass after

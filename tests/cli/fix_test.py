@@ -325,12 +325,15 @@ class SafetyTest(FolderTest):
         # The seam drops a line of the repaired text before verification,
         # as a faulty repair would: caption text taken out, or a caption lost.
         out = os.path.join(self.dir, "out.srt")
-        for line in ("3", "6"):  # caption text of caption 1; the timing line of caption 2
+        # Caption text of caption 1, named with its input line and text; the
+        # timing line of caption 2, which loses the caption.
+        for line, reason in (("3", 'the repair would take line 3 ("Short arrow.") out of the captions'),
+                             ("6", "the module loads 4 captions from the repaired file; the repairs should give 5")):
             with self.subTest(line=line):
                 code, stdout, err = run_seamed("fix", self.input, "-o", out, env={"CUEWRIGHT_FIX_TEST_DROP_LINE": line})
                 self.assertEqual(code, 2, err)
                 self.assertEqual(stdout, b"")
-                self.assertIn("nothing written", err)
+                self.assertIn(reason + "; nothing written", err)
                 self.assertEqual(read(self.input), self.original)
                 self.assertEqual(self.leftovers(), [])
 
