@@ -475,7 +475,10 @@ FixFacts FixFactsOf(std::string utf8, const std::string& decodeProblem,
         return facts;
     }
     const Repair repair = DiagnoseAndApply(std::move(utf8), FixOptions{});
-    facts.inputLines = repair.before.lines.size();
+    // At least the input's lines (each LF, CR LF or lone CR ends one).
+    const std::string& input = repair.doc.input();
+    facts.inputLines = static_cast<size_t>(std::count(input.begin(), input.end(), '\n') +
+                                           std::count(input.begin(), input.end(), '\r')) + 1;
     // fix's refusals before it loads the result through the module.
     facts.refusal = repair.current->captions.empty() ? std::string(kNoCaptionBlock) : CaptionTextKept(repair);
     if (facts.refusal.empty()) facts.refusal = verify(repair);

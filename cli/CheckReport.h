@@ -106,7 +106,7 @@ struct CheckReport {
 struct FixFacts {
     std::string refusal;           // why fix writes nothing; "" when it writes
     std::vector<Applied> applied;  // in fix's order, each pass from the bottom up
-    size_t inputLines = 0;         // lines of the text fix repairs
+    size_t inputLines = 0;         // at least the lines of the text fix repairs
 };
 
 // A repair fix applies, in the input's line numbers: `place` is the input
@@ -120,6 +120,7 @@ struct PlacedRepair {
     check::Edit edit;
     bool exact;
 };
+// `inputLines`: at least the input's line count.
 std::vector<PlacedRepair> PlaceRepairs(const std::vector<Applied>& applied, size_t inputLines);
 
 // The fix of a finding as the repairs fix makes for it: its own edits, then
