@@ -1,8 +1,7 @@
 #include "check/NearMissTiming.h"
 
-#include <cstdio>
-
 #include "check/TextBits.h"
+#include "subtitles/ClockStamp.h"
 
 namespace check {
 namespace {
@@ -217,12 +216,6 @@ long LooseMSec(const LooseStamp& stamp) {
     return static_cast<long>(total);
 }
 
-std::string FormatStamp(long ms) {
-    const long long total = ms < 0 ? 0 : ms;
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld,%03lld", total / 3600000, total / 60000 % 60,
-                  total / 1000 % 60, total % 1000);
-    return buffer;
-}
+std::string FormatStamp(long ms) { return subtitles::ClockStamp(ms, ','); }
 
 }  // namespace check

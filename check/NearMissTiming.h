@@ -49,7 +49,7 @@ void StampDeviations(const LooseStamp& stamp, int which, std::vector<DeviationFo
 bool ExactStamp(const LooseStamp& stamp, std::string& out);
 
 // hh:mm:ss,mmm for a time in milliseconds (hours may have more digits; a
-// time below zero is written as zero). The one stamp formatter of the tool.
+// time below zero is written as zero): subtitles::ClockStamp's SubRip form.
 std::string FormatStamp(long ms);
 
 // The milliseconds the stamp stands for (0 when negative); -1 when too large.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <new>
 #include <stdexcept>
 #include <variant>
@@ -10,6 +9,7 @@
 #include "check/DiagnosisPass.h"
 #include "check/LineMap.h"
 #include "platform/Platform.h"
+#include "subtitles/ClockStamp.h"
 #include "subtitles/SubtitleFile.h"
 #include "subtitles/WebVttParser.h"
 #include "subtitles/WebVttText.h"

@@ -12,6 +12,7 @@
 #include "check/SubRipDiagnostics.h"
 #include "cli/CheckReport.h"
 #include "cli/PlayThrough.h"
+#include "subtitles/ClockStamp.h"
 
 namespace cli::wording {
 
@@ -66,11 +67,7 @@ public:
     const char* unit() const { return mWebVtt ? "cue" : "caption"; }
     const char* units() const { return mWebVtt ? "cues" : "captions"; }
     // A time as the file's format writes it.
-    std::string stamp(long ms) const {
-        std::string s = Stamp(ms);
-        if (mWebVtt) std::replace(s.begin(), s.end(), ',', '.');
-        return s;
-    }
+    std::string stamp(long ms) const { return subtitles::ClockStamp(ms, mWebVtt ? '.' : ','); }
 
     const Caption& caption(size_t position) const { return mDiagnosis->captions.at(position - 1); }
 

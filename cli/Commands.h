@@ -60,6 +60,7 @@ struct FixOptions {
     bool renumber = false;                // index lines 1, 2, 3, ...
     bool sort = false;                    // blocks by start time (stable)
     bool mergeSameTimes = false;          // captions with the same times become one
+    bool subRip = false;                  // read as SubRip whatever the name says (convert has read the content)
 };
 
 struct ConvertOptions {

@@ -5,6 +5,7 @@
 // is written: the module's reading of it must hold every caption at its
 // time with the text the source gave it, and the module itself must load
 // it and show those texts.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -123,6 +124,15 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         format = *forced;
     } else {
         const convert::Detection detection = convert::DetectFormat(decoded.utf8, options.input);
+        if (detection.nameDoubt != convert::NameDoubt::None) {
+            const std::string why = detection.nameDoubt == convert::NameDoubt::FirstLine
+                                        ? "its first line begins as WebVTT's, but in other letters"
+                                        : "not every stamp has SubRip's ',' before the milliseconds, where WebVTT "
+                                          "writes a '.'";
+            return Refuse(options.input + " may be SubRip, by its content, or WebVTT, by its name: it does not " +
+                          "begin with \"WEBVTT\", and " + why + "; name the format with --from srt, or for WebVTT " +
+                          "give it its first line \"WEBVTT\" (cuewright fix does) and convert that");
+        }
         if (!detection.format) {
             if (detection.candidates.empty()) {
                 return Refuse("the format of " + options.input + " is not one this tool reads; if it is one of " +
@@ -132,6 +142,12 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
                           "; name the format with --from");
         }
         format = *detection.format;
+        if (!detection.named.empty() &&
+            std::find(detection.named.begin(), detection.named.end(), format) == detection.named.end() &&
+            !options.json) {
+            std::cerr << "cuewright convert: " << options.input << " is read as " << convert::FormatName(format)
+                      << " by its content; its name says " << Candidates(detection.named) << '\n';
+        }
     }
 
     if (options.fps && format != convert::Format::MicroDvd) {
@@ -141,6 +157,7 @@ int Convert(const CommonOptions& common, const ConvertOptions& given) {
         // SubRip needs no reader of its own: it is repaired as fix repairs it.
         FixOptions fix;
         fix.file = options.input;
+        fix.subRip = true;  // whatever the name says
         fix.output = options.output;
         fix.encoding = options.encoding;
         fix.json = options.json;

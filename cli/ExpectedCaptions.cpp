@@ -1,6 +1,5 @@
 #include "cli/ExpectedCaptions.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -9,7 +8,7 @@
 
 #include "cli/PathText.h"
 #include "cli/Session.h"
-#include "convert/SubRipWriter.h"
+#include "subtitles/ClockStamp.h"
 #include "subtitles/SubtitleFile.h"
 
 namespace cli {
@@ -58,8 +57,9 @@ bool MatchesCaption(std::size_t k, long start, long end, const std::string& show
     const std::string which =
         "caption " + std::to_string(k + 1) + " (" + sourceName + " " + std::to_string(e.source) + " of " + origin + ")";
     if (start != e.start || end != e.end) {
-        problem = which + " would play from " + convert::SubRipStamp(start) + " to " + convert::SubRipStamp(end) +
-                  ", not " + convert::SubRipStamp(e.start) + " to " + convert::SubRipStamp(e.end);
+        problem = which + " would play from " + subtitles::ClockStamp(start, ',') + " to " +
+                  subtitles::ClockStamp(end, ',') + ", not " + subtitles::ClockStamp(e.start, ',') + " to " +
+                  subtitles::ClockStamp(e.end, ',');
         return false;
     }
     if (ShownHash(shown) != e.shown) {
@@ -78,22 +78,6 @@ std::string CountProblem(std::size_t loaded, const std::vector<ExpectedCaption>&
                    origin;
     }
     return problem;
-}
-
-bool MatchesExpected(const check::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
-                     const std::string& sourceName, std::string& problem) {
-    const std::vector<check::Caption>& captions = written.captions;
-    const std::size_t n = std::min(captions.size(), expected.size());
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!MatchesCaption(k, captions[k].start, captions[k].end, captions[k].shown(), expected[k], sourceName,
-                            kFromTheInput, problem))
-            return false;
-    }
-    if (captions.size() != expected.size()) {
-        problem = CountProblem(captions.size(), expected, sourceName, kFromTheInput);
-        return false;
-    }
-    return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

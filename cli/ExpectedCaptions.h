@@ -49,21 +49,15 @@ std::uint64_t ShownHash(std::string_view shown);
 // shows for it, and its number in the text as its source.
 std::vector<ExpectedCaption> ExpectedOfWebVtt(std::string_view text);
 
-// True when the captions the module's reading finds in the written file are
-// `expected`, one for one: the same times and the same published text.
-// Otherwise `problem` names the first caption that differs and how;
-// `sourceName` says what ExpectedCaption::source counts ("caption", "line").
-bool MatchesExpected(const check::Diagnosis& written, const std::vector<ExpectedCaption>& expected,
-                     const std::string& sourceName, std::string& problem);
-
 // What the expected captions of `convert` and `shift` come from, as their
 // messages name it: "caption 3 (line 12 of the input)".
 inline const std::string kFromTheInput = "the input";
 
 // One caption of the module's reading of the written file, the k-th
 // (0-based): true when it plays from `start` to `end` and shows `shown` as
-// `e` says; otherwise `problem` names it and how (as MatchesExpected), and
-// where it comes from: `sourceName` `e.source` of `origin`.
+// `e` says; otherwise `problem` names the first way it differs, and where
+// it comes from: `sourceName` `e.source` of `origin` (`sourceName` says
+// what ExpectedCaption::source counts: "caption", "line").
 bool MatchesCaption(std::size_t k, long start, long end, const std::string& shown, const ExpectedCaption& e,
                     const std::string& sourceName, const std::string& origin, std::string& problem);
 

@@ -377,8 +377,9 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
         return Refuse(options, "-o names the input file; use --in-place to replace it");
     }
     // The file written is in the input's format; the module reads the target by its name.
+    const bool webVtt = !options.subRip && IsWebVttName(options.file);
     if (options.output) {
-        const std::string named = TargetFormatProblem(*options.output, IsWebVttName(options.file) ? ".vtt" : ".srt");
+        const std::string named = TargetFormatProblem(*options.output, webVtt ? ".vtt" : ".srt");
         if (!named.empty()) return Refuse(options, named);
     }
     const std::string original = options.file + ".orig";
@@ -391,7 +392,7 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     // Read.
     std::string bytes;
     if (!ReadInput(options.file, bytes, problem)) return Refuse(options, problem);
-    if (IsWebVttName(options.file)) return FixWebVtt(common, options, bytes);
+    if (webVtt) return FixWebVtt(common, options, bytes);
 
     // Decode: everything after works on UTF-8.
     Decoded decoded;

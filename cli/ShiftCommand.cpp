@@ -26,7 +26,7 @@
 #include "cli/Session.h"
 #include "cli/VerifiedWrite.h"
 #include "convert/Retiming.h"
-#include "convert/SubRipWriter.h"
+#include "subtitles/ClockStamp.h"
 #include "subtitles/SubRipParser.h"
 
 #if defined(_WIN32)
@@ -265,7 +265,8 @@ int Shift(const CommonOptions& common, const ShiftOptions& given) {
             const platform::MSec oldStart = subtitles::TimingStampMSec(text.data() + c.at);
             const platform::MSec oldEnd = subtitles::TimingStampMSec(text.data() + c.at + subtitles::kEndStampOffset);
             if (s.start == oldStart && s.end == oldEnd) continue;
-            const std::string stamps = convert::SubRipStamp(s.start) + " --> " + convert::SubRipStamp(s.end);
+            const std::string stamps =
+                subtitles::ClockStamp(s.start, ',') + " --> " + subtitles::ClockStamp(s.end, ',');
             shifted.append(text, copied, c.at - copied);
             shifted += stamps;
             copied = c.at + kStampsLength;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/Platform.h"
+#include "subtitles/ClockStamp.h"
 
 namespace cli {
 
@@ -76,11 +77,8 @@ std::string FormatTime(double seconds) {
         return wide;
     }
     // A small nudge so that 1.1 s, held as 1.0999999..., prints as 1.100.
-    long long millis = static_cast<long long>(total * 1000.0 + 1e-6);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s%02lld:%02lld:%02lld.%03lld", sign, millis / 3600000, millis / 60000 % 60,
-                  millis / 1000 % 60, millis % 1000);
-    return buffer;
+    const long long millis = static_cast<long long>(total * 1000.0 + 1e-6);
+    return sign + subtitles::ClockStamp(millis, '.');
 }
 
 }  // namespace cli

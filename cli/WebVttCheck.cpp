@@ -21,16 +21,11 @@
 #include "cli/PathText.h"
 #include "cli/PlayThrough.h"
 #include "cli/TextEncoding.h"
+#include "subtitles/ClockStamp.h"
 #include "subtitles/SubtitleFile.h"
 
 namespace cli {
 namespace {
-
-std::string VttStamp(long ms) {
-    char out[32];
-    std::snprintf(out, sizeof out, "%02ld:%02ld:%02ld.%03ld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
-    return out;
-}
 
 // The bytes of a UTF-8 file that are not UTF-8, which the loader shows as
 // U+FFFD: false when there are none. `cues`: the diagnosis' cues of the
@@ -405,7 +400,8 @@ int CheckWebVtt(const WebVttLoad& load, bool json, Session* session) {
             w.beginArray();
             for (const check::webvtt::CheckedCue& c : result.cues) {
                 w.beginObject();
-                CaptionIdentityJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end);
+                CaptionIdentityJson(w, c.position, c.identifier, subtitles::ClockStamp(c.start, '.'), c.start,
+                                    subtitles::ClockStamp(c.end, '.'), c.end);
                 w.key("timingLine");
                 w.value(c.timingLine);
                 w.key("text");
@@ -432,14 +428,14 @@ int CheckWebVtt(const WebVttLoad& load, bool json, Session* session) {
             w.beginArray();
             if (f.cue != 0 && f.cue <= result.cues.size()) {
                 const check::webvtt::CheckedCue& c = result.cues[f.cue - 1];
-                CaptionRefJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end,
-                               c.timingLine);
+                CaptionRefJson(w, c.position, c.identifier, subtitles::ClockStamp(c.start, '.'), c.start,
+                               subtitles::ClockStamp(c.end, '.'), c.end, c.timingLine);
             }
             for (std::size_t position : f.otherCues) {
                 if (position == 0 || position > result.cues.size()) continue;
                 const check::webvtt::CheckedCue& c = result.cues[position - 1];
-                CaptionRefJson(w, c.position, c.identifier, VttStamp(c.start), c.start, VttStamp(c.end), c.end,
-                               c.timingLine);
+                CaptionRefJson(w, c.position, c.identifier, subtitles::ClockStamp(c.start, '.'), c.start,
+                               subtitles::ClockStamp(c.end, '.'), c.end, c.timingLine);
             }
             w.endArray();
             w.endObject();
@@ -454,7 +450,8 @@ int CheckWebVtt(const WebVttLoad& load, bool json, Session* session) {
         if (diagnosed && result.signature) {
             std::cout << "  " << result.cues.size() << (result.cues.size() == 1 ? " cue" : " cues") << " in the file";
             if (!result.cues.empty()) {
-                std::cout << ", " << VttStamp(result.cues.front().start) << " to " << VttStamp(result.cues.back().end);
+                std::cout << ", " << subtitles::ClockStamp(result.cues.front().start, '.') << " to "
+                          << subtitles::ClockStamp(result.cues.back().end, '.');
             }
             std::cout << '\n';
         }

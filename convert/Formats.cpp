@@ -37,6 +37,20 @@ bool IsSubRipTiming(std::string_view line) {
     return left.size() >= 8 && Digit(left.back()) && left.find(':') != std::string_view::npos;
 }
 
+// A timing line of SubRip's own: both its stamps have SubRip's ','
+// before the milliseconds, which a WebVTT stamp never has.
+bool HasSubRipCommas(std::string_view line) {
+    const std::size_t arrow = line.find("-->");
+    const std::string_view left = Trim(line.substr(0, arrow));
+    std::string_view right = Trim(line.substr(arrow + 3));
+    right = right.substr(0, right.find_first_of(" \t"));
+    for (const std::string_view stamp : {left, right}) {
+        const std::size_t last = stamp.find_last_not_of("0123456789");
+        if (last == std::string_view::npos || last + 1 == stamp.size() || stamp[last] != ',') return false;
+    }
+    return true;
+}
+
 bool IsClockPair(std::string_view line, std::size_t hourDigits, std::size_t fractionDigits) {
     const std::size_t comma = line.find(',');
     if (comma == std::string_view::npos) return false;
@@ -44,7 +58,9 @@ bool IsClockPair(std::string_view line, std::size_t hourDigits, std::size_t frac
            ParseClock(line.substr(comma + 1), hourDigits, '.', fractionDigits);
 }
 
-std::vector<Format> ByExtension(std::string_view name) {
+// The formats a file's name says, by the end of it: one, two for ".sub"
+// (MicroDVD and SubViewer), none for any other end.
+std::vector<Format> FormatsOfName(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
     const std::string_view ext = name.substr(dot + 1);
@@ -90,11 +106,19 @@ Detection DetectFormat(std::string_view text, std::string_view fileName) {
     const std::vector<std::string_view> lines = SplitLines(text);
     bool seen[6] = {};
     auto mark = [&](Format f) { seen[static_cast<int>(f)] = true; };
+    bool subRipCommas = true;    // in every SubRip timing line looked at
+    bool signatureLike = false;  // a first line "WebVTT ...": WebVTT's, misspelt
     std::size_t looked = 0;
     for (std::size_t k = 0; k < lines.size() && looked < kLinesLooked; ++k) {
         const std::string_view line = Trim(lines[k]);
         if (line.empty()) continue;
-        if (looked++ == 0 && line.substr(0, 6) == "WEBVTT") mark(Format::WebVtt);
+        if (looked++ == 0) {
+            if (line.substr(0, 6) == "WEBVTT") {
+                mark(Format::WebVtt);
+            } else {
+                signatureLike = StartsWithNoCase(line, "WEBVTT");
+            }
+        }
         if (EqualsNoCase(line, "[Script Info]") || EqualsNoCase(line, "[Events]") ||
             StartsWithNoCase(line, "Dialogue:")) {
             mark(Format::SubStation);
@@ -102,9 +126,13 @@ Detection DetectFormat(std::string_view text, std::string_view fileName) {
         if (EqualsNoCase(line, "[INFORMATION]") || IsClockPair(line, 2, 2)) mark(Format::SubViewer);
         if (IsClockPair(line, 0, 3)) mark(Format::Sbv);
         if (IsMicroDvdLine(line)) mark(Format::MicroDvd);
-        if (IsSubRipTiming(line)) mark(Format::SubRip);
+        if (IsSubRipTiming(line)) {
+            mark(Format::SubRip);
+            subRipCommas = subRipCommas && HasSubRipCommas(line);
+        }
     }
     Detection detection;
+    detection.named = FormatsOfName(fileName);
     for (Format f : kAll) {
         if (seen[static_cast<int>(f)]) detection.candidates.push_back(f);
     }
@@ -114,12 +142,23 @@ Detection DetectFormat(std::string_view text, std::string_view fileName) {
         detection.format = detection.candidates.front();
     } else if (detection.candidates.size() > 1) {
         std::vector<Format> both;
-        for (Format f : ByExtension(fileName)) {
+        for (Format f : detection.named) {
             if (std::find(detection.candidates.begin(), detection.candidates.end(), f) != detection.candidates.end()) {
                 both.push_back(f);
             }
         }
         if (both.size() == 1) detection.format = both.front();
+    }
+    // SubRip's timing lines in a file named .vtt: a WebVTT file that lost
+    // or misspelt its first line reads so too, unless its stamps are
+    // SubRip's throughout.
+    if (detection.format == Format::SubRip && detection.named == std::vector<Format>{Format::WebVtt}) {
+        if (signatureLike) {
+            detection.nameDoubt = NameDoubt::FirstLine;
+        } else if (!subRipCommas) {
+            detection.nameDoubt = NameDoubt::Stamps;
+        }
+        if (detection.nameDoubt != NameDoubt::None) detection.format.reset();
     }
     return detection;
 }

@@ -1,20 +1,12 @@
 #include "convert/SubRipWriter.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 
 #include "convert/Retiming.h"
+#include "subtitles/ClockStamp.h"
 
 namespace convert {
-
-std::string ClockStamp(std::int64_t ms, char separator) {
-    char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d%c%03d", static_cast<int>(ms / 3600000),
-                  static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60), separator,
-                  static_cast<int>(ms % 1000));
-    return stamp;
-}
-
-std::string SubRipStamp(std::int64_t ms) { return ClockStamp(ms, ','); }
 
 void CheckWritableTimes(const Caption& c) {
     for (std::int64_t t : {c.start, c.end}) {
@@ -23,21 +15,6 @@ void CheckWritableTimes(const Caption& c) {
                             "the time of " + std::to_string(t) + " ms lies outside 00:00:00,000 to 99:59:59,999");
         }
     }
-}
-
-void AppendClockStamp(std::int64_t ms, char separator, std::string& out) {
-    const auto two = [&out](std::int64_t v) {
-        out += static_cast<char>('0' + v / 10);
-        out += static_cast<char>('0' + v % 10);
-    };
-    two(ms / 3600000);
-    out += ':';
-    two(ms / 60000 % 60);
-    out += ':';
-    two(ms / 1000 % 60);
-    out += separator;
-    out += static_cast<char>('0' + ms % 1000 / 100);
-    two(ms % 100);
 }
 
 namespace {
@@ -56,8 +33,8 @@ std::string WriteSubRip(const std::vector<Caption>& captions) {
     for (std::size_t k = 0; k < captions.size(); ++k) {
         CheckWritableTimes(captions[k]);
         const std::string& number = captions[k].number;
-        size += (k == 0 ? 0 : 1) + (number.empty() ? Digits(k + 1) : number.size()) + 1 + kClockStampBytes + 5 +
-                kClockStampBytes + 1;
+        size += (k == 0 ? 0 : 1) + (number.empty() ? Digits(k + 1) : number.size()) + 1 + subtitles::kClockStampBytes +
+                5 + subtitles::kClockStampBytes + 1;
         for (const std::string& line : captions[k].lines) size += line.size() + 1;
     }
     std::string out;
@@ -66,9 +43,9 @@ std::string WriteSubRip(const std::vector<Caption>& captions) {
         if (k != 0) out += '\n';
         out += captions[k].number.empty() ? std::to_string(k + 1) : captions[k].number;
         out += '\n';
-        AppendClockStamp(captions[k].start, ',', out);
+        subtitles::AppendClockStamp(captions[k].start, ',', out);
         out += " --> ";
-        AppendClockStamp(captions[k].end, ',', out);
+        subtitles::AppendClockStamp(captions[k].end, ',', out);
         out += '\n';
         for (const std::string& line : captions[k].lines) {
             out += line;

@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "convert/SubRipWriter.h"
+#include "subtitles/ClockStamp.h"
 
 namespace convert {
-
-std::string WebVttStamp(std::int64_t ms) { return ClockStamp(ms, '.'); }
 
 namespace {
 
@@ -74,7 +73,8 @@ std::string WriteWebVtt(const std::vector<Caption>& captions) {
     std::size_t size = kSignature.size();
     for (const Caption& c : captions) {
         CheckWritableTimes(c);
-        size += 1 + (c.number.empty() ? 0 : c.number.size() + 1) + kClockStampBytes + 5 + kClockStampBytes + 1;
+        size += 1 + (c.number.empty() ? 0 : c.number.size() + 1) + subtitles::kClockStampBytes + 5 +
+                subtitles::kClockStampBytes + 1;
         for (const std::string& line : c.lines) {
             if (line.empty() || line.find_first_of("\r\n") != std::string::npos) {
                 throw ReadError(c.line, "a line of its text is empty or holds a line break, which ends a WebVTT cue");
@@ -91,9 +91,9 @@ std::string WriteWebVtt(const std::vector<Caption>& captions) {
             out += c.number;
             out += '\n';
         }
-        AppendClockStamp(c.start, '.', out);
+        subtitles::AppendClockStamp(c.start, '.', out);
         out += " --> ";
-        AppendClockStamp(c.end, '.', out);
+        subtitles::AppendClockStamp(c.end, '.', out);
         out += '\n';
         for (const std::string& line : c.lines) {
             AppendCueLine(c, line, &out);

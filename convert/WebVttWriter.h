@@ -4,7 +4,6 @@
 // which the cue actor shows as the SubRip index.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +11,6 @@
 #include "convert/Caption.h"
 
 namespace convert {
-
-// HH:MM:SS.mmm for 0 <= milliseconds <= kMaxWritableMSec.
-std::string WebVttStamp(std::int64_t milliseconds);
 
 // A caption line as WebVTT cue text: the tags <i>, </i>, <b>, </b>, <u> and
 // </u> stay tags; every other '<', '>' and '&' is written as a character

@@ -75,6 +75,51 @@ class ConvertTest(FolderTest):
         self.assertEqual(code, 0, err)
         self.assertEqual(captions(out + "2.srt"), [(3000, 4000, "Clock")])
 
+    def test_a_name_of_the_other_format(self):
+        subrip = srt([(1000, 2000, ["One"]), (3000, 4000, ["Two"])])
+        webvtt = "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nOne\n\n00:00:03.000 --> 00:00:04.000\nTwo\n"
+        # A SubRip caption's index line becomes the cue's identifier.
+        numbered = "WEBVTT\n\n1\n00:00:01.000 --> 00:00:02.000\nOne\n\n2\n00:00:03.000 --> 00:00:04.000\nTwo\n"
+        # WebVTT's stamps and no "WEBVTT" line: SubRip with near misses, or
+        # WebVTT that lost its first line.
+        headless = webvtt[len("WEBVTT\n\n"):]
+        cases = [
+            # input name, its content, output name, what is written, what the name says
+            ("subrip.vtt", subrip, "out.srt", subrip, "vtt"),
+            ("subrip.vtt", subrip, "out.vtt", numbered, "vtt"),
+            ("webvtt.srt", webvtt, "out.srt", subrip, "srt"),
+            ("webvtt.srt", webvtt, "out.vtt", webvtt, "srt"),
+            ("headless.srt", headless, "out.srt", subrip, None),  # the name settles it: fix's repair of the stamps
+        ]
+        for name, content, out_name, written, named in cases:
+            with self.subTest(name=name, out=out_name):
+                path, out = self.write(name, content), os.path.join(self.dir, out_name)
+                code, _, err = run("convert", path, "-o", out)
+                self.assertEqual(code, 0, err)
+                self.assertEqual(read(out).decode(), written)
+                if named:
+                    self.assertIn(" by its content; its name says %s\n" % named, err)
+                os.remove(out)
+        # Named .vtt, the content does not settle it: refused, with both readings.
+        misspelt = "WebVTT\n\n" + subrip
+        for name, content, why in [
+            ("headless.vtt", headless, "not every stamp has SubRip's ','"),
+            ("misspelt.vtt", misspelt, "its first line begins as WebVTT's, but in other letters"),
+        ]:
+            with self.subTest(name=name):
+                path, out = self.write(name, content), os.path.join(self.dir, "out.srt")
+                code, _, err = run("convert", path, "-o", out)
+                self.assertEqual(code, 2, err)
+                self.assertIn(name + " may be SubRip, by its content, or WebVTT, by its name", err)
+                self.assertIn(why, err)
+                self.assertIn("name the format with --from srt", err)
+                self.assertNotIn("cuewright fix:", err)
+                self.assertFalse(os.path.exists(out))
+        path = os.path.join(self.dir, "headless.vtt")
+        code, _, err = run("convert", path, "-o", out, "--from", "srt")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(read(out).decode(), subrip)
+
     def test_subrip_is_normalised_as_fix_does(self):
         spoilt = self.write("spoilt.srt", "1\n00:00:01.000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n")
         code, fixed, err = run("fix", spoilt)

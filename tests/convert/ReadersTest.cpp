@@ -256,11 +256,13 @@ TEST(WebVttReader, StyleTagsKeptOtherTagsDroppedReferencesDecoded) {
 }
 
 TEST(FormatDetection, ContentFirstExtensionBreaksTies) {
+    using convert::NameDoubt;
     struct Case {
         const char* text;
         const char* name;
         std::optional<Format> format;
         std::size_t candidates;
+        convert::NameDoubt nameDoubt = convert::NameDoubt::None;
     } cases[] = {
         {kSubStation, "show.txt", Format::SubStation, 1},
         {"{1}{1}25\n{0}{25}Hi\n", "show.sub", Format::MicroDvd, 1},
@@ -275,12 +277,26 @@ TEST(FormatDetection, ContentFirstExtensionBreaksTies) {
         // Both .sub formats at once: the extension cannot settle it.
         {"{0}{25}Hi\n00:00:01.00,00:00:02.00\nHi\n", "show.sub", std::nullopt, 2},
         {"Just some text\nand more\n", "show.srt", std::nullopt, 0},
+        // A name of the other format. A file named .vtt without its
+        // "WEBVTT" line is SubRip where every stamp has SubRip's ','; a
+        // '.' in one, or a first line like WebVTT's, leaves both.
+        {"1\n00:00:01,000 --> 00:00:02,000\nHi\n\n2\n00:00:03,000 --> 00:00:04,000\nHo\n", "show.vtt", Format::SubRip,
+         1},
+        {"1\n00:00:01,000 --> 00:00:02,000\nHi\n\n2\n00:00:03,000 --> 00:00:04.000\nHo\n", "show.vtt", std::nullopt, 1,
+         NameDoubt::Stamps},
+        {"00:00:01.000 --> 00:00:02.000 align:start\nHi\n", "show.vtt", std::nullopt, 1, NameDoubt::Stamps},
+        {"WebVTT Kind: captions\n\n00:00:01,000 --> 00:00:02,000\nHi\n", "show.vtt", std::nullopt, 1,
+         NameDoubt::FirstLine},
+        // Named otherwise, the name settles it.
+        {"00:00:01.000 --> 00:00:02.000\nHi\n", "show.srt", Format::SubRip, 1},
+        {"WebVTT Kind: captions\n\n00:00:01,000 --> 00:00:02,000\nHi\n", "show.srt", Format::SubRip, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.text);
         const convert::Detection d = convert::DetectFormat(c.text, c.name);
         EXPECT_EQ(d.format, c.format);
         EXPECT_EQ(d.candidates.size(), c.candidates);
+        EXPECT_EQ(d.nameDoubt, c.nameDoubt);
     }
     EXPECT_EQ(convert::FormatNamed("SSA"), Format::SubStation);
     EXPECT_EQ(convert::FormatNamed("microdvd"), Format::MicroDvd);
