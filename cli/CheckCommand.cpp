@@ -20,9 +20,11 @@
 #include "cli/InputDecoding.h"
 #include "cli/InputReading.h"
 #include "cli/JsonWriter.h"
+#include "cli/ModuleVerification.h"
 #include "cli/PathText.h"
 #include "cli/PlayThrough.h"
 #include "cli/Session.h"
+#include "cli/VerifiedWrite.h"
 #include "cli/WebVttCheck.h"
 #include "platform/Platform.h"
 #include "subtitles/SubtitleFile.h"
@@ -157,6 +159,10 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
     // The file is read once; the loader's view of it is made from its bytes.
     const size_t keep = options.json ? 0 : kShownPerKind;
     std::unique_ptr<check::Diagnosis> diagnosis;
+    std::unique_ptr<FixFacts> fix;  // null: fix has nothing to repair
+    bool fixWanted = false;
+    Decoded forFix;          // the text fix repairs
+    std::string fixProblem;  // why fix's read or decode step refuses the file
     std::string bytes;
     std::string text;                            // the loader's text where it is not made after the bytes
     std::string decodedText, decodedLoaderText;  // a wide file's text as UTF-8, and its loader's text
@@ -199,6 +205,19 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
             diagnosis = std::move(inside);
             load.diagnosedConverted = true;
         }
+        // What fix does with the file, where the diagnosis has a repair or
+        // an encoding to convert: fix's own steps, decode and repair, so
+        // that check names as fix's exactly the repairs fix makes.
+        const bool repairs = std::any_of(diagnosis->findings.begin(), diagnosis->findings.end(), [](const auto& f) {
+            return !f.edits.empty() || f.kind == check::Kind::Utf16 || f.kind == check::Kind::Utf32 ||
+                   f.kind == check::Kind::InvalidUtf8 || f.kind == check::Kind::StatefulEncoding;
+        });
+        if (repairs) {
+            // fix's read step refuses what holds no text, as check names it.
+            fixProblem = load.contentProblem;
+            if (fixProblem.empty() && DecodeInput(file.bytes, std::nullopt, forFix, fixProblem)) fixProblem.clear();
+            fixWanted = true;
+        }
         // The bytes go once the diagnosis is made, unless its captions view them.
         if (file.text.data() != bytes.data()) std::string().swap(bytes);
     }
@@ -210,7 +229,28 @@ int Check(const CommonOptions& common, const CheckOptions& options) {
         playback = std::make_unique<Playback>(PlayThrough(*session, diagnosis->captions));
     }
 
-    const CheckReport report = BuildReport(load, diagnosis.get(), playback.get(), keep);
+    if (fixWanted) {
+        // fix's verify step loads the result through the module in a host of
+        // its own: the check's goes first.
+        session.reset();
+        auto verify = [&](const Repair& repair) {
+            WriteRequest request;
+            request.dryRun = true;
+            std::string written, why;
+            const bool ok = WriteVerified(
+                request, repair.doc.bytes(),
+                [&](const std::string& path, std::string& reason) {
+                    if (VerifyThroughModule(common, path, *repair.current, repair.promised, reason)) return true;
+                    reason = "the repaired file fails verification: " + reason;
+                    return false;
+                },
+                written, why);
+            return ok ? std::string() : why;
+        };
+        fix = std::make_unique<FixFacts>(FixFactsOf(std::move(forFix.utf8), fixProblem, verify));
+    }
+
+    const CheckReport report = BuildReport(load, diagnosis.get(), playback.get(), keep, fix.get());
     if (options.json) {
         PrintJson(load, diagnosis.get(), report);
     } else {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <map>
+#include <numeric>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "check/NearMissTiming.h"
 #include "cli/CheckWording.h"
 #include "cli/Commands.h"
+#include "cli/InputReading.h"
 
 namespace cli {
 
@@ -31,11 +34,13 @@ namespace {
 
 class Builder : public wording::Words {
 public:
-    Builder(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback, size_t keepPerKind)
-        : Words(load, diagnosis, playback), mKeepPerKind(keepPerKind) {}
+    Builder(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback, size_t keepPerKind,
+            const FixFacts* fix)
+        : Words(load, diagnosis, playback), mKeepPerKind(keepPerKind), mFix(fix) {}
 
     CheckReport build() {
         fileLevel();
+        if (mDiagnosis && mFix) attributeRepairs();
         if (mDiagnosis) {
             for (const Finding& f : mDiagnosis->findings) word(f);
             for (const check::Beyond& b : mDiagnosis->beyond) {
@@ -186,44 +191,139 @@ private:
         }
         WordEncoding(*this, f, item) || WordBlocks(*this, f, item) || WordTimes(*this, f, item) ||
             WordStage(*this, f, item);
-        if (!f.edits.empty()) {
-            // The repair itself, as `cuewright fix` makes it, and the lines
-            // of the finding it leaves (a tag players do not know beside one
-            // fix removes).
-            std::string fix;
-            for (const check::Edit& e : f.edits) fix += (fix.empty() ? "" : "; ") + EditText(e);
-            std::vector<size_t> left;
-            const bool onStage = f.kind == Kind::BraceCode || f.kind == Kind::CharacterReference ||
-                                 f.kind == Kind::TagShown || f.kind == Kind::LineBreakCode ||
-                                 f.kind == Kind::WhitespaceLine;
-            // The lines the edits write, as sorted ranges merged: a finding
-            // may hold a line and an edit for each of thousands of lines.
-            std::vector<std::pair<size_t, size_t>> written;
-            for (const check::Edit& e : onStage ? f.edits : std::vector<check::Edit>()) {
-                written.emplace_back(e.firstLine, e.lastLine);
+        if (mFix == nullptr) {
+            // No repair step ran: the finding's own edits are fix's.
+            if (!f.edits.empty()) {
+                item.fix = FixRepairsText(f.edits, {}, true, Leaves(f, f.edits));
+                item.edits = f.edits;
             }
-            std::sort(written.begin(), written.end());
-            std::vector<std::pair<size_t, size_t>> merged;
-            for (const auto& range : written) {
-                if (!merged.empty() && range.first <= merged.back().second + 1) {
-                    merged.back().second = std::max(merged.back().second, range.second);
-                } else {
-                    merged.push_back(range);
-                }
+            return;
+        }
+        const auto repairs = mRepairs.find(&f);
+        if (!mFix->refusal.empty()) {
+            // fix writes nothing: no repair is its, not even the encoding's.
+            if (repairs != mRepairs.end()) {
+                item.fix = FixRepairsText(repairs->second.own, repairs->second.then, true);
+            } else if (!f.edits.empty()) {
+                item.fix = FixRepairsText(f.edits, {}, true);
             }
-            for (size_t line : onStage ? f.lines : std::vector<size_t>()) {
-                // The last range that starts at or before the line.
-                auto after = std::upper_bound(merged.begin(), merged.end(), std::make_pair(line, SIZE_MAX));
-                const bool edited = after != merged.begin() && std::prev(after)->second >= line;
-                if (!edited) left.push_back(line);
+            MarkRefused(item.fix, mFix->refusal);
+            return;
+        }
+        if (repairs != mRepairs.end()) {
+            // The repairs themselves, as `cuewright fix` makes them.
+            const FindingRepairs& r = repairs->second;
+            item.edits = r.edits();
+            item.fix = FixRepairsText(r.own, r.then, r.exact, Leaves(f, item.edits));
+        } else if (!f.edits.empty()) {
+            // The diagnosis has a repair, but fix makes another in its place.
+            std::string text;
+            for (const check::Edit& e : f.edits) text += (text.empty() ? "" : "; ") + EditText(e);
+            item.fix = text + "; cuewright fix does not make this repair with the others";
+        }
+    }
+
+    // The lines of an on-stage finding that `edits` leave (a tag players do
+    // not know beside one fix removes): "; it leaves line 5 as it stands".
+    static std::string Leaves(const Finding& f, const std::vector<check::Edit>& edits) {
+        const bool onStage = f.kind == Kind::BraceCode || f.kind == Kind::CharacterReference ||
+                             f.kind == Kind::TagShown || f.kind == Kind::LineBreakCode ||
+                             f.kind == Kind::WhitespaceLine;
+        if (!onStage) return "";
+        // The lines the edits write, as sorted ranges merged: a finding may
+        // hold a line and an edit for each of thousands of lines.
+        std::vector<std::pair<size_t, size_t>> written;
+        for (const check::Edit& e : edits) written.emplace_back(e.firstLine, e.lastLine);
+        std::sort(written.begin(), written.end());
+        std::vector<std::pair<size_t, size_t>> merged;
+        for (const auto& range : written) {
+            if (!merged.empty() && range.first <= merged.back().second + 1) {
+                merged.back().second = std::max(merged.back().second, range.second);
+            } else {
+                merged.push_back(range);
             }
-            item.fix = fix + " (cuewright fix does this";
-            if (!left.empty()) {
-                item.fix += "; it leaves " + LineList(left) + (left.size() == 1 ? " as it stands" : " as they stand");
-                if (f.kind == Kind::TagShown) item.fix += ": a tag players do not know may be meant as text";
+        }
+        std::vector<size_t> left;
+        for (size_t line : f.lines) {
+            // The last range that starts at or before the line.
+            auto after = std::upper_bound(merged.begin(), merged.end(), std::make_pair(line, SIZE_MAX));
+            const bool edited = after != merged.begin() && std::prev(after)->second >= line;
+            if (!edited) left.push_back(line);
+        }
+        if (left.empty()) return "";
+        std::string text = "; it leaves " + LineList(left) + (left.size() == 1 ? " as it stands" : " as they stand");
+        if (f.kind == Kind::TagShown) text += ": a tag players do not know may be meant as text";
+        return text;
+    }
+
+    // The repairs fix applies, each the fix of a finding of the input: the
+    // first pass's of the finding that carries it; a later pass's of the
+    // finding whose lines it changes (a block made whole shows what else it
+    // needs), in the input's line numbers.
+    struct FindingRepairs {
+        std::vector<check::Edit> own;   // the finding's own edits, made in the first pass
+        std::vector<check::Edit> then;  // made once other repairs are
+        bool exact = true;              // the input's line numbers name the lines the edits change
+
+        std::vector<check::Edit> edits() const {
+            std::vector<check::Edit> all = own;
+            all.insert(all.end(), then.begin(), then.end());
+            std::stable_sort(all.begin(), all.end(),
+                             [](const check::Edit& a, const check::Edit& b) { return a.firstLine < b.firstLine; });
+            return all;
+        }
+    };
+
+    static bool Undecoded(Kind kind) {
+        return kind == Kind::Utf16 || kind == Kind::Utf32 || kind == Kind::InvalidUtf8 ||
+               kind == Kind::StatefulEncoding;
+    }
+
+    // The finding a repair of `kind` at input line `place` belongs to.
+    const Finding* ownerOf(const std::string& kind, size_t place) const {
+        const std::vector<Finding>& findings = mDiagnosis->findings;
+        auto range = [](const Finding& f) {
+            size_t first = f.line;
+            if (f.kind == Kind::NearMissTiming && f.as<check::NearMiss>().blockLine != 0)
+                first = std::min(first, f.as<check::NearMiss>().blockLine);
+            return std::make_pair(first, std::max(f.line, f.lastLine));
+        };
+        auto within = [&](const Finding& f) {
+            const auto [first, last] = range(f);
+            return f.line != 0 && !Undecoded(f.kind) && first <= place && place <= last;
+        };
+        for (const Finding& f : findings) {
+            if (f.line == place && kind == KindName(f.kind)) return &f;
+        }
+        for (const Finding& f : findings) {
+            if (within(f) && kind == KindName(f.kind)) return &f;
+        }
+        // One of the findings counted, not worded (the text report's).
+        for (const check::Beyond& b : mDiagnosis->beyond) {
+            if (b.count != 0 && kind == KindName(b.kind)) return nullptr;
+        }
+        for (const Finding& f : findings) {
+            if (within(f)) return &f;
+        }
+        // What a repair above it revealed: the nearest finding above.
+        const Finding* above = nullptr;
+        for (const Finding& f : findings) {
+            if (f.line != 0 && !Undecoded(f.kind) && range(f).first <= place &&
+                (above == nullptr || range(f).first >= range(*above).first))
+                above = &f;
+        }
+        return above;
+    }
+
+    void attributeRepairs() {
+        for (const PlacedRepair& p : PlaceRepairs(mFix->applied, mFix->inputLines)) {
+            const Applied& a = *p.applied;
+            if (const Finding* owner = ownerOf(a.kind, p.place)) {
+                FindingRepairs& r = mRepairs[owner];
+                const bool own = a.pass == 1 && KindName(owner->kind) == a.kind && owner->line == a.line;
+                (own ? r.own : r.then).push_back(p.edit);
+                r.exact = r.exact && p.exact;
             }
-            item.fix += ")";
-            item.edits = f.edits;
         }
     }
 
@@ -280,10 +380,75 @@ private:
     }
 
     size_t mKeepPerKind;
+    const FixFacts* mFix;
+    std::map<const Finding*, FindingRepairs> mRepairs;
     CheckReport mReport;
 };
 
 }  // namespace
+
+std::vector<PlacedRepair> PlaceRepairs(const std::vector<Applied>& applied, size_t inputLines) {
+    // Where each line of the text at the current pass stands in the input,
+    // and whether it is that input line (rewritten at most).
+    std::vector<size_t> places(inputLines);
+    std::iota(places.begin(), places.end(), size_t{1});
+    std::vector<bool> exact(places.size(), true);
+    auto placeOf = [&](size_t line) { return line >= 1 && line <= places.size() ? places[line - 1] : inputLines + 1; };
+    std::vector<PlacedRepair> placed;
+    // Each pass's edits come from the bottom up: one leaves the lines above
+    // it where they were.
+    for (const Applied& a : applied) {
+        if (a.pass == 0) continue;
+        const check::Edit& e = a.edit;
+        const bool insertion = e.lastLine + 1 == e.firstLine;
+        PlacedRepair p{&a, placeOf(a.line), e, true};
+        p.edit.firstLine = placeOf(e.firstLine);
+        if (insertion) {
+            p.edit.lastLine = p.edit.firstLine - 1;
+            p.exact = e.firstLine > places.size() || exact[e.firstLine - 1];
+        } else {
+            p.edit.lastLine = placeOf(e.lastLine);
+            for (size_t k = e.firstLine; k <= e.lastLine && k <= places.size(); ++k) {
+                p.exact = p.exact && exact[k - 1] && places[k - 1] == p.edit.firstLine + (k - e.firstLine);
+            }
+        }
+        const auto from = static_cast<std::ptrdiff_t>(std::min(e.firstLine - 1, places.size()));
+        if (insertion) {
+            places.insert(places.begin() + from, e.lines.size(), p.edit.firstLine);
+            exact.insert(exact.begin() + from, e.lines.size(), false);
+        } else if (e.lines.size() != e.lastLine - e.firstLine + 1) {
+            const auto to = static_cast<std::ptrdiff_t>(std::min(e.lastLine, places.size()));
+            places.erase(places.begin() + from, places.begin() + std::max(from, to));
+            exact.erase(exact.begin() + from, exact.begin() + std::max(from, to));
+            places.insert(places.begin() + from, e.lines.size(), p.edit.firstLine);
+            exact.insert(exact.begin() + from, e.lines.size(), false);
+        }
+        placed.push_back(std::move(p));
+    }
+    return placed;
+}
+
+std::string FixRepairsText(const std::vector<check::Edit>& own, const std::vector<check::Edit>& then, bool exact,
+                           const std::string& leaves) {
+    auto text = [](const std::vector<check::Edit>& edits) {
+        std::string out;
+        for (const check::Edit& e : edits) out += (out.empty() ? "" : "; ") + EditText(e);
+        return out;
+    };
+    std::string fix = text(own);
+    if (!then.empty()) fix += (fix.empty() ? "" : "; then ") + text(then);
+    if (!exact) fix += " (in the lines as the other repairs leave them)";
+    return fix + " (cuewright fix does this" + (own.empty() ? ", once the other repairs are made" : "") + leaves +
+           ")";
+}
+
+void MarkRefused(std::string& fix, const std::string& refusal) {
+    const std::string mark = "cuewright fix does this";
+    const size_t at = fix.find("(" + mark);
+    if (at == std::string::npos) return;
+    fix.replace(at + 1, mark.size(), "cuewright fix would do this");
+    fix += "; but cuewright fix refuses the file: " + refusal;
+}
 
 const char* SeverityName(Severity severity) {
     switch (severity) {
@@ -297,8 +462,28 @@ const char* SeverityName(Severity severity) {
 std::string Stamp(long ms) { return check::FormatStamp(ms); }
 
 CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback,
-                        size_t keepPerKind) {
-    return Builder(load, diagnosis, playback, keepPerKind).build();
+                        size_t keepPerKind, const FixFacts* fix) {
+    return Builder(load, diagnosis, playback, keepPerKind, fix).build();
+}
+
+FixFacts FixFactsOf(std::string utf8, const std::string& decodeProblem,
+                    const std::function<std::string(const Repair&)>& verify) {
+    FixFacts facts;
+    if (!decodeProblem.empty()) {
+        // The decode step's refusal ends its first line; the choices follow.
+        facts.refusal = decodeProblem.substr(0, decodeProblem.find('\n'));
+        return facts;
+    }
+    const Repair repair = DiagnoseAndApply(std::move(utf8), FixOptions{});
+    // At least the input's lines (each LF, CR LF or lone CR ends one).
+    const std::string& input = repair.doc.input();
+    facts.inputLines = static_cast<size_t>(std::count(input.begin(), input.end(), '\n') +
+                                           std::count(input.begin(), input.end(), '\r')) + 1;
+    // fix's refusals before it loads the result through the module.
+    facts.refusal = repair.current->captions.empty() ? std::string(kNoCaptionBlock) : CaptionTextKept(repair);
+    if (facts.refusal.empty()) facts.refusal = verify(repair);
+    facts.applied = repair.applied;
+    return facts;
 }
 
 std::string ForTerminal(const std::string& text) {

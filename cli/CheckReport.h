@@ -18,12 +18,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "actor/common/Loading.h"
 #include "check/SubRipDiagnostics.h"
 #include "cli/PlayThrough.h"
+#include "cli/SubRipRepair.h"
 
 namespace cli {
 
@@ -78,7 +80,7 @@ struct ReportItem {
     std::string fix;
     std::string excerpt;  // the line as written
     std::vector<CaptionRef> captions;
-    std::vector<check::Edit> edits;  // what `cuewright fix` does for it; empty: nothing
+    std::vector<check::Edit> edits;  // what `cuewright fix` does for it, in the input's lines; empty: nothing
 };
 
 // Findings of one kind and severity that were counted, not worded.
@@ -95,11 +97,56 @@ struct CheckReport {
     int exitStatus = 0;
 };
 
-// `diagnosis` and `playback` may be null (file not read, nothing loaded).
-// At most `keepPerKind` items of one kind are worded (0: all), the others
-// counted in `beyond`.
+// What `cuewright fix`, with no options, does with the file: the repairs
+// its repair step applies, pass after pass, or why it writes nothing. A
+// finding of check says "(cuewright fix does this" exactly when repairs of
+// this list are its own; a repair that a later pass makes (a block made
+// whole shows what else it needs) is the fix of the finding whose lines it
+// changes.
+struct FixFacts {
+    std::string refusal;           // why fix writes nothing; "" when it writes
+    std::vector<Applied> applied;  // in fix's order, each pass from the bottom up
+    size_t inputLines = 0;         // at least the lines of the text fix repairs
+};
+
+// A repair fix applies, in the input's line numbers: `place` is the input
+// line where the lines of its finding stand (a line an edit wrote stands
+// where the lines it replaced stood, an inserted one before the line after
+// it); `exact` when `edit`'s numbers name the input lines it changes, not
+// lines an earlier repair wrote. Encoding conversions (pass 0) are left out.
+struct PlacedRepair {
+    const Applied* applied;
+    size_t place;
+    check::Edit edit;
+    bool exact;
+};
+// `inputLines`: at least the input's line count.
+std::vector<PlacedRepair> PlaceRepairs(const std::vector<Applied>& applied, size_t inputLines);
+
+// The fix of a finding as the repairs fix makes for it: its own edits, then
+// those made once other repairs are, and the mark that fix makes them:
+// 'insert a blank line before line 11 (cuewright fix does this, once the
+// other repairs are made)'. `leaves` goes inside the mark.
+std::string FixRepairsText(const std::vector<check::Edit>& own, const std::vector<check::Edit>& then, bool exact,
+                           const std::string& leaves = "");
+
+// The mark of a fix that fix would make but for its refusal of the file,
+// made a statement of the refusal: "(cuewright fix would do this); but
+// cuewright fix refuses the file: REASON". A fix without the mark stays.
+void MarkRefused(std::string& fix, const std::string& refusal);
+
+// What fix does with the UTF-8 text it repairs (its decode step made), or,
+// when `decodeProblem` is not "", the refusal of its decode step. `verify`
+// is fix's last step before the write, the load of the result through the
+// module: "" when it passes, else fix's refusal.
+FixFacts FixFactsOf(std::string utf8, const std::string& decodeProblem,
+                    const std::function<std::string(const Repair&)>& verify);
+
+// `diagnosis`, `playback` and `fix` may be null (file not read, nothing
+// loaded, no repair in the diagnosis). At most `keepPerKind` items of one
+// kind are worded (0: all), the others counted in `beyond`.
 CheckReport BuildReport(const LoadFacts& load, const check::Diagnosis* diagnosis, const Playback* playback,
-                        size_t keepPerKind);
+                        size_t keepPerKind, const FixFacts* fix = nullptr);
 
 const char* SeverityName(check::Severity severity);
 

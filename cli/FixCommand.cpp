@@ -290,21 +290,6 @@ int Report(const FixOptions& options, const WriteRequest& request, const std::st
     return status;
 }
 
-// The cues of a WebVTT diagnosis as what they show when: the times and
-// the text.
-using CueShown = std::tuple<long, long, std::string>;
-
-std::vector<CueShown> Shown(const std::vector<check::webvtt::CheckedCue>& cues) {
-    std::vector<CueShown> out;
-    out.reserve(cues.size());
-    for (const check::webvtt::CheckedCue& c : cues) out.emplace_back(c.start, c.end, c.shown);
-    return out;
-}
-
-check::webvtt::CheckResult DiagnoseWebVtt(const std::string& bytes) {
-    return check::webvtt::Diagnose(subtitles::UniformText(bytes), bytes);
-}
-
 // `fix FILE.vtt`: the same steps, with the WebVTT diagnosis. Its edits are
 // applied pass after pass (a signature repaired shows the cues, whose own
 // repairs the next pass makes); after each pass the file must show every
@@ -330,63 +315,11 @@ int FixWebVtt(const CommonOptions& common, const FixOptions& options, const std:
         decoded.utf8 = bytes;
     }
     const Document before = Document::of(decoded.utf8, check::ReadingRules{});
-    Document doc = before;
-    check::webvtt::CheckResult current = DiagnoseWebVtt(decoded.utf8);
-    for (int pass = 1; pass <= kMaxRepairPasses; ++pass) {
-        // Apply: from the bottom up, an edit above the lines changed so far.
-        struct Pending {
-            const check::webvtt::CheckFinding* finding;
-            const check::Edit* edit;
-        };
-        std::vector<Pending> pending;
-        for (const check::webvtt::CheckFinding& f : current.findings) {
-            for (const check::Edit& e : f.edits) pending.push_back({&f, &e});
-        }
-        if (pending.empty()) break;
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const Pending& a, const Pending& b) { return a.edit->firstLine > b.edit->firstLine; });
-        std::vector<CueShown> expected = Shown(current.cues);
-        std::size_t limit = doc.lines.size() + 1;
-        std::map<const check::webvtt::CheckFinding*, std::size_t> editsApplied;
-        for (const Pending& p : pending) {
-            const check::Edit& e = *p.edit;
-            if (e.firstLine == 0 || e.lastLine < e.firstLine || e.lastLine >= limit) continue;
-            std::vector<Line> lines;
-            for (std::size_t i = 0; i < e.lines.size(); ++i) {
-                lines.push_back(Line{doc.keep(e.lines[i]),
-                                     i + 1 == e.lines.size() ? doc.lines[e.lastLine - 1].end : doc.lineEnd, 0});
-            }
-            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1),
-                            doc.lines.begin() + static_cast<std::ptrdiff_t>(e.lastLine));
-            doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1), lines.begin(),
-                             lines.end());
-            limit = e.firstLine;
-            applied.push_back(Applied{p.finding->kind, p.finding->line, e, pass});
-            ++editsApplied[p.finding];
-        }
-        for (const auto& [finding, count] : editsApplied) {
-            if (count != finding->edits.size()) continue;
-            const std::vector<CueShown> promised = Shown(finding->promised);
-            expected.insert(expected.end(), promised.begin(), promised.end());
-        }
-        current = DiagnoseWebVtt(doc.bytes());
-        // The first part of the verify step: the cues before and the cues
-        // promised, each once, and no other.
-        std::vector<CueShown> found = Shown(current.cues);
-        std::sort(expected.begin(), expected.end());
-        std::sort(found.begin(), found.end());
-        if (found != expected) {
-            return Refuse(options, "the repairs would show " + std::to_string(found.size()) + " cues, not the " +
-                                       std::to_string(expected.size()) + " the file shows and the repairs promise");
-        }
-    }
-    if (current.cues.empty()) {
-        // Nothing to verify: say why the file shows nothing.
-        for (const check::webvtt::CheckFinding& f : current.findings) {
-            if (f.severity == check::webvtt::Severity::Error) return Refuse(options, f.message + "; " + f.fix);
-        }
-        return Refuse(options, "the file holds no cue");
-    }
+    WebVttRepair repair = RepairWebVtt(decoded.utf8);
+    applied.insert(applied.end(), repair.applied.begin(), repair.applied.end());
+    if (!repair.refusal.empty()) return Refuse(options, repair.refusal);
+    Document& doc = repair.doc;
+    check::webvtt::CheckResult& current = repair.current;
     // What remains to be listed: the findings check reports of the result.
     CompleteWebVttFindings(options.file, doc.bytes(), current);
     // What the module must show: the cues the repairs were just proven to

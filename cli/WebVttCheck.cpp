@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "actor/common/Codes.h"
 #include "check/Encoding.h"
@@ -14,6 +16,7 @@
 #include "cli/Commands.h"
 #include "cli/EditJson.h"
 #include "cli/InputDecoding.h"
+#include "cli/InputReading.h"
 #include "cli/JsonWriter.h"
 #include "cli/PathText.h"
 #include "cli/PlayThrough.h"
@@ -83,6 +86,84 @@ bool InvalidUtf8(const std::string& path, std::string_view bytes, const std::vec
     return true;
 }
 
+// The cues of a WebVTT diagnosis as what they show when: the times and
+// the text.
+using CueShown = std::tuple<long, long, std::string>;
+
+std::vector<CueShown> Shown(const std::vector<check::webvtt::CheckedCue>& cues) {
+    std::vector<CueShown> out;
+    out.reserve(cues.size());
+    for (const check::webvtt::CheckedCue& c : cues) out.emplace_back(c.start, c.end, c.shown);
+    return out;
+}
+
+check::webvtt::CheckResult DiagnoseWebVtt(const std::string& bytes) {
+    return check::webvtt::Diagnose(subtitles::UniformText(bytes), bytes);
+}
+
+// The fixes of the findings as the repairs fix makes for them, as the
+// SubRip check names them: a finding's own edits, and the repairs a later
+// pass makes in its lines (a signature repaired shows cues whose timing
+// lines need repairs too); where fix refuses the file, none.
+void NameFixRepairs(check::webvtt::CheckResult& result, const WebVttRepair& repair) {
+    using check::webvtt::CheckFinding;
+    if (!repair.refusal.empty()) {
+        for (CheckFinding& f : result.findings) {
+            f.edits.clear();
+            MarkRefused(f.fix, repair.refusal);
+        }
+        return;
+    }
+    struct Repairs {
+        std::vector<check::Edit> own, then;
+        bool exact = true;
+    };
+    std::map<const CheckFinding*, Repairs> repairs;
+    auto ownerOf = [&](const std::string& kind, std::size_t place) -> const CheckFinding* {
+        const CheckFinding* above = nullptr;
+        for (const CheckFinding& f : result.findings) {
+            if (f.line == place && f.kind == kind) return &f;
+        }
+        for (const CheckFinding& f : result.findings) {
+            if (f.line != 0 && f.line <= place && place <= std::max(f.line, f.lastLine)) return &f;
+        }
+        for (const CheckFinding& f : result.findings) {
+            if (f.line != 0 && f.line <= place && (above == nullptr || f.line >= above->line)) above = &f;
+        }
+        return above;
+    };
+    for (const PlacedRepair& p : PlaceRepairs(repair.applied, repair.inputLines)) {
+        const CheckFinding* owner = ownerOf(p.applied->kind, p.place);
+        if (owner == nullptr) continue;
+        Repairs& r = repairs[owner];
+        const bool own = p.applied->pass == 1 && owner->kind == p.applied->kind && owner->line == p.applied->line;
+        (own ? r.own : r.then).push_back(p.edit);
+        r.exact = r.exact && p.exact;
+    }
+    for (CheckFinding& f : result.findings) {
+        const auto found = repairs.find(&f);
+        if (found != repairs.end()) {
+            const Repairs& r = found->second;
+            f.edits = r.own;
+            f.edits.insert(f.edits.end(), r.then.begin(), r.then.end());
+            std::stable_sort(f.edits.begin(), f.edits.end(),
+                             [](const check::Edit& a, const check::Edit& b) { return a.firstLine < b.firstLine; });
+            f.fix = FixRepairsText(r.own, r.then, r.exact);
+        } else if (!f.edits.empty()) {
+            std::string text;
+            for (const check::Edit& e : f.edits) text += (text.empty() ? "" : "; ") + wording::EditText(e);
+            f.fix = text + "; cuewright fix does not make this repair with the others";
+            f.edits.clear();
+        }
+        // No cue loads; the repairs of the findings below make them load.
+        if (f.kind == "no-cues" && !repair.current.cues.empty()) {
+            f.fix = "repair the timing lines the findings below name: with those repairs (cuewright fix makes "
+                    "them) the file shows " +
+                    wording::Plural(repair.current.cues.size(), "cue", "cues");
+        }
+    }
+}
+
 check::webvtt::Severity WebVttSeverity(check::Severity severity) {
     switch (severity) {
         case check::Severity::Error: return check::webvtt::Severity::Error;
@@ -135,6 +216,75 @@ void TimesFindings(std::string_view bytes, check::webvtt::CheckResult& result, S
 
 }  // namespace
 
+WebVttRepair RepairWebVtt(const std::string& utf8) {
+    WebVttRepair r;
+    r.doc = Document::of(utf8, check::ReadingRules{});
+    r.inputLines = r.doc.lines.size();
+    Document& doc = r.doc;
+    r.current = DiagnoseWebVtt(utf8);
+    check::webvtt::CheckResult& current = r.current;
+    for (int pass = 1; pass <= kMaxRepairPasses; ++pass) {
+        // Apply: from the bottom up, an edit above the lines changed so far.
+        struct Pending {
+            const check::webvtt::CheckFinding* finding;
+            const check::Edit* edit;
+        };
+        std::vector<Pending> pending;
+        for (const check::webvtt::CheckFinding& f : current.findings) {
+            for (const check::Edit& e : f.edits) pending.push_back({&f, &e});
+        }
+        if (pending.empty()) break;
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const Pending& a, const Pending& b) { return a.edit->firstLine > b.edit->firstLine; });
+        std::vector<CueShown> expected = Shown(current.cues);
+        std::size_t limit = doc.lines.size() + 1;
+        std::map<const check::webvtt::CheckFinding*, std::size_t> editsApplied;
+        for (const Pending& p : pending) {
+            const check::Edit& e = *p.edit;
+            if (e.firstLine == 0 || e.lastLine < e.firstLine || e.lastLine >= limit) continue;
+            std::vector<Line> lines;
+            for (std::size_t i = 0; i < e.lines.size(); ++i) {
+                lines.push_back(Line{doc.keep(e.lines[i]),
+                                     i + 1 == e.lines.size() ? doc.lines[e.lastLine - 1].end : doc.lineEnd, 0});
+            }
+            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1),
+                            doc.lines.begin() + static_cast<std::ptrdiff_t>(e.lastLine));
+            doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(e.firstLine - 1), lines.begin(),
+                             lines.end());
+            limit = e.firstLine;
+            r.applied.push_back(Applied{p.finding->kind, p.finding->line, e, pass});
+            ++editsApplied[p.finding];
+        }
+        for (const auto& [finding, count] : editsApplied) {
+            if (count != finding->edits.size()) continue;
+            const std::vector<CueShown> promised = Shown(finding->promised);
+            expected.insert(expected.end(), promised.begin(), promised.end());
+        }
+        current = DiagnoseWebVtt(doc.bytes());
+        // The first part of the verify step: the cues before and the cues
+        // promised, each once, and no other.
+        std::vector<CueShown> found = Shown(current.cues);
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        if (found != expected) {
+            r.refusal = "the repairs would show " + std::to_string(found.size()) + " cues, not the " +
+                        std::to_string(expected.size()) + " the file shows and the repairs promise";
+            return r;
+        }
+    }
+    if (current.cues.empty()) {
+        // Nothing to verify: say why the file shows nothing.
+        r.refusal = "the file holds no cue";
+        for (const check::webvtt::CheckFinding& f : current.findings) {
+            if (f.severity == check::webvtt::Severity::Error) {
+                r.refusal = f.message + "; " + f.fix;
+                break;
+            }
+        }
+    }
+    return r;
+}
+
 void CompleteWebVttFindings(const std::string& path, std::string_view bytes, check::webvtt::CheckResult& result,
                             Session* session) {
     for (check::webvtt::CheckFinding& f : result.findings) {
@@ -173,6 +323,18 @@ int CheckWebVtt(const WebVttLoad& load, bool json, Session* session) {
         result = check::webvtt::Diagnose(text, bytes);
         diagnosed = true;
         CompleteWebVttFindings(load.resolved, bytes, result, session);
+        // What fix does with the file, where it has something to do: fix's
+        // own repair step, so that check names as fix's exactly its repairs.
+        const bool repairs = std::any_of(result.findings.begin(), result.findings.end(),
+                                         [](const check::webvtt::CheckFinding& f) { return !f.edits.empty(); });
+        std::string refusal;
+        if (repairs || decoded) {
+            WebVttRepair repair = RepairWebVtt(bytes);
+            // fix's read step refuses what holds no text.
+            if (const std::string problem = ContentProblem(bytes); !problem.empty()) repair.refusal = problem;
+            NameFixRepairs(result, repair);
+            refusal = repair.refusal;
+        }
         if (decoded) {
             check::webvtt::CheckFinding f;
             f.kind = wide == check::Encoding::Utf16LE || wide == check::Encoding::Utf16BE ? "utf-16" : "utf-32";
@@ -185,6 +347,7 @@ int CheckWebVtt(const WebVttLoad& load, bool json, Session* session) {
                 "error " +
                 std::to_string(load.error);
             f.fix = "convert it to UTF-8 (cuewright fix does this)";
+            if (!refusal.empty()) MarkRefused(f.fix, refusal);
             result.findings.insert(result.findings.begin(), std::move(f));
         }
     } else {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "check/WebVttDiagnostics.h"
+#include "cli/SubRipRepair.h"
 
 namespace cli {
 
@@ -32,6 +33,21 @@ struct WebVttLoad {
 // findings; fix lists those its repairs leave.
 void CompleteWebVttFindings(const std::string& path, std::string_view bytes, check::webvtt::CheckResult& result,
                             Session* session = nullptr);
+
+// The repair step of `fix FILE.vtt`, which `check` names as fix's: the
+// edits of the WebVTT diagnosis applied pass after pass (a signature
+// repaired shows the cues, whose own repairs the next pass makes); after
+// each pass the file must show every cue it showed before and each cue the
+// repairs promise, no other. `refusal` says why fix writes nothing ("" when
+// it writes); the module's load of the result is fix's step after this.
+struct WebVttRepair {
+    Document doc;                        // the repaired text
+    check::webvtt::CheckResult current;  // its diagnosis
+    std::vector<Applied> applied;
+    std::string refusal;
+    std::size_t inputLines = 0;
+};
+WebVttRepair RepairWebVtt(const std::string& utf8);
 
 // Whether `check` and `fix` take `resolved` for a WebVTT file: its name ends
 // in ".vtt", as the loader chooses.

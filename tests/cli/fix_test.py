@@ -79,14 +79,16 @@ class FamilyTest(unittest.TestCase):
 
     def test_check_names_the_repairs_fix_makes(self):
         # The fixes check prints are the edits fix applies: one source. The
-        # blank line before "4" shows once block 3 is whole: fix finds it
-        # in its second pass, as check does on the file repaired once.
+        # blank line before "4" shows once block 3 is whole: fix makes it in
+        # its second pass, and check names it as the fix of the digits.
         path = os.path.join(DATA, "index.srt")
         code, document = check(path)
         fixes = [(f["kind"], f["fix"]) for f in document["findings"] if f["edits"]]
         self.assertEqual(fixes, [
             ("near-miss-timing", 'insert the line "2" before line 5 (cuewright fix does this)'),
             ("near-miss-timing", 'write line 8 as "3" (cuewright fix does this)'),
+            ("digits-taken-as-index",
+             "insert a blank line before line 11 (cuewright fix does this, once the other repairs are made)"),
         ])
         # Without -o the repaired text takes standard output, the JSON standard error.
         code, out, err = run("fix", path, "--json")
@@ -751,45 +753,6 @@ class WideMarkTest(FolderTest):
                 self.assertEqual(sorted(os.listdir(self.dir)), ["wide.srt"])
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), data)
-
-
-class SharedListTest(unittest.TestCase):
-    """On every fixture, the edits fix applies from the file's own diagnosis
-    are the ones check lists, and each one check lists is applied."""
-
-    def test_fix_applies_what_check_lists(self):
-        folders = [DATA, os.path.join(os.path.dirname(DATA), "check")]
-        paths = sorted(os.path.join(f, n) for f in folders for n in os.listdir(f)
-                       if n.endswith(".srt") and not n.endswith(".fixed.srt"))
-        self.assertGreater(len(paths), 10)
-        for path in paths:
-            with self.subTest(os.path.basename(path)):
-                _, document, _ = check_json(path)
-                listed = sorted((e["firstLine"], e["lastLine"], e["lines"]) for f in document["findings"]
-                                for e in f["edits"])
-                for f in document["findings"]:
-                    if f["kind"] in ("utf-16", "utf-32"):
-                        self.assertIn("cuewright fix does this", f["fix"])
-                    elif f["kind"] not in ("invalid-utf-8", "iso-2022-jp"):
-                        self.assertEqual("cuewright fix does this" in f["fix"], bool(f["edits"]), f)
-                options = ["--encoding", "WINDOWS-1252"] if "1252" in path or "latin1" in path else []
-                code, out, err = run("fix", path, "--json", "--dry-run", *options)
-                if code == 2:
-                    # A refusal makes no edit; check then promised none it could not keep.
-                    self.assertEqual(listed, [], err)
-                    continue
-                applied = json.loads(out.decode())["applied"]
-                first = [(a["firstLine"], a["lastLine"], a["lines"]) for a in applied if a["pass"] == 1]
-                # Every edit of the first pass is one check lists; one that
-                # check lists and that waited, behind another edit of its
-                # line, is made on that line in a later pass.
-                for edit in first:
-                    self.assertIn(edit, listed)
-                later = [(a["firstLine"], a["lastLine"]) for a in applied if a["pass"] > 1]
-                for edit in listed:
-                    if edit not in first:
-                        self.assertIn(edit[:2], [e[:2] for e in first], edit)
-                        self.assertIn(edit[:2], later, edit)
 
 
 class PropertyTest(FolderTest):

@@ -64,3 +64,64 @@ class FolderTest(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
         return path
+
+
+# What check says of a fix that `cuewright fix` makes it.
+FIX_MARK = "(cuewright fix does this"
+# The kinds whose fix is a conversion of the encoding, which fix makes
+# before any edit (its pass 0).
+CONVERSIONS = ("utf-16", "utf-32", "invalid-utf-8", "iso-2022-jp")
+
+
+def placed_repairs(applied, lines):
+    """The edits fix applied (its `applied`, pass 1 on), each in the input's
+    line numbers, sorted: fix lists each pass's edits from the bottom up, in
+    the lines of the text as the passes before left it; a line an edit wrote
+    stands where the lines it replaced stood, an inserted one before the
+    line after it. `lines`: at least the input's line count."""
+    places = list(range(1, lines + 1))
+    out = []
+    for a in applied:
+        if a["pass"] == 0:
+            continue
+        first, last, new = a["firstLine"], a["lastLine"], a["lines"]
+        at = places[first - 1]
+        if last + 1 == first:
+            out.append((at, at - 1, new))
+            places[first - 1:first - 1] = [at] * len(new)
+        else:
+            out.append((at, places[last - 1], new))
+            if len(new) != last - first + 1:
+                places[first - 1:last] = [at] * len(new)
+    return sorted(out)
+
+
+def disagreement(path):
+    """How check's marks and the repairs of `fix --dry-run` differ on the
+    file: None when each finding check marks as fix's carries exactly the
+    edits fix makes for it (all of them, in the input's lines) and no other
+    finding carries any, the conversion is marked exactly when fix converts,
+    and nothing is marked where fix refuses the file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    _, document, _ = check_json(path)
+    findings = document["findings"]
+    marked = [f for f in findings if FIX_MARK in f["fix"]]
+    _, out, err = run("fix", path, "--json", "--dry-run")
+    report = json.loads(out)
+    if "refused" in report:
+        if marked or any(f["edits"] for f in findings):
+            return "fix refuses (%s), check marks %s" % (report["refused"], [(f["kind"], f["line"]) for f in marked])
+        return None
+    for f in findings:
+        if f["kind"] not in CONVERSIONS and bool(f["edits"]) != (FIX_MARK in f["fix"]):
+            return "the mark and the edits of %s at line %s differ: %r" % (f["kind"], f["line"], f["fix"])
+    converts = any(a["pass"] == 0 for a in report["applied"])
+    if converts != any(f["kind"] in CONVERSIONS for f in marked):
+        return "fix %s the encoding; check %s" % ("converts" if converts else "keeps",
+                                                  "marks no conversion" if converts else "marks one")
+    listed = sorted((e["firstLine"], e["lastLine"], e["lines"]) for f in marked for e in f["edits"])
+    made = placed_repairs(report["applied"], data.count(b"\n") + data.count(b"\r") + 2)
+    if listed != made:
+        return "check marks the edits %s; fix makes %s" % (listed, made)
+    return None

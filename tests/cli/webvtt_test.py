@@ -318,26 +318,6 @@ class WebVttFixTest(toolcheck.FolderTest):
                 self.assertEqual(code, status, document["findings"])
                 self.assertEqual([f for f in document["findings"] if f["edits"]], [])
 
-    def test_fix_applies_the_edits_check_lists_on_every_fixture(self):
-        # One source: the edits of check's findings are the edits of fix's
-        # first pass, in both directions, on every fixture and the example.
-        for path in fixtures() + [os.path.join(EXAMPLES, "rehearsal.vtt")]:
-            with self.subTest(os.path.basename(path)):
-                _, document, _ = toolcheck.check_json(path)
-                listed = sorted((f["line"], e["firstLine"], e["lastLine"], e["lines"])
-                                for f in document["findings"] for e in f["edits"])
-                for f in document["findings"]:
-                    self.assertEqual(bool(f["edits"]), "cuewright fix does this" in f["fix"], f)
-                code, out, err = toolcheck.run("fix", path, "--json", "--dry-run")
-                report = json.loads(out)
-                if code == 2:
-                    self.assertEqual(listed, [])
-                    self.assertIn("refused", report)
-                    continue
-                applied = sorted((a["line"], a["firstLine"], a["lastLine"], a["lines"])
-                                 for a in report["applied"] if a["pass"] == 1)
-                self.assertEqual(applied, listed)
-
     def test_remaining_lists_what_check_finds_in_the_result(self):
         # fix --json lists what it leaves as SubRip's does (kind, line and
         # severity of each warning and error), and that is what check finds

@@ -368,13 +368,21 @@ function fixPlan(file) {
   const r = spawnSync(tool, ["fix", "--dry-run", "--json", file], { encoding: "utf8" });
   const plan = JSON.parse(r.stdout || "{}");
   if (plan.refused !== undefined || !plan.applied) return { refused: true, applied: [], remaining: [] };
-  return { refused: false, applied: plan.applied.map((a) => a.kind),
+  // A repair of a later pass (a block made whole shows its missing blank
+  // line) is the fix of the finding whose lines it changes, of any kind.
+  return { refused: false, applied: plan.applied.map((a) => (a.pass > 1 ? "*" : a.kind)),
     remaining: plan.remaining.filter((a) => a.severity !== "note").map((a) => a.kind) };
 }
-// Whether every kind of `some` is in `all`, as many times.
+// Whether every kind of `some` is in `all`, as many times ("*" in `all`
+// stands for any kind).
 function within(some, all) {
   const left = [...all];
-  for (const k of some) { const at = left.indexOf(k); if (at < 0) return false; left.splice(at, 1); }
+  for (const k of some) {
+    let at = left.indexOf(k);
+    if (at < 0) at = left.indexOf("*");
+    if (at < 0) return false;
+    left.splice(at, 1);
+  }
   return true;
 }
 async function verdictOf(page) {
