@@ -110,26 +110,29 @@ std::string SubStationText(std::string_view field) {
 }
 
 std::vector<Caption> ReadSubStation(std::string_view text) {
-    const std::vector<std::string_view> lines = SplitLines(text);
     std::vector<Caption> captions;
-    // At most one caption a Dialogue: line: made in place, the vector never grows.
-    captions.reserve(static_cast<std::size_t>(std::count_if(
-        lines.begin(), lines.end(), [](std::string_view line) { return StartsWithNoCase(Trim(line), "Dialogue"); })));
+    // At most one caption a Dialogue: line: made in place, the vector never
+    // grows. The lines are walked, not listed: a list of a large file's
+    // lines would be held beside all its captions.
+    std::size_t dialogues = 0;
+    ForEachLine(text, [&](std::string_view line) { dialogues += StartsWithNoCase(Trim(line), "Dialogue") ? 1 : 0; });
+    captions.reserve(dialogues);
     bool inEvents = false;
     bool sawEvents = false;
     std::vector<std::string> format;  // the field names, lower case
     std::size_t startField = 0, endField = 0;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::size_t lineNumber = k + 1;
-        const std::string_view line = Trim(lines[k]);
+    std::size_t lineNumber = 0;
+    ForEachLine(text, [&](std::string_view written) {
+        ++lineNumber;
+        const std::string_view line = Trim(written);
         if (!line.empty() && line.front() == '[') {
             inEvents = EqualsNoCase(line, "[Events]");
             sawEvents = sawEvents || inEvents;
-            continue;
+            return;
         }
-        if (!inEvents) continue;
+        if (!inEvents) return;
         const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
+        if (colon == std::string_view::npos) return;
         const std::string_view key = Trim(line.substr(0, colon));
         const std::string_view value = line.substr(colon + 1);
         if (EqualsNoCase(key, "Format")) {
@@ -147,9 +150,9 @@ std::vector<Caption> ReadSubStation(std::string_view text) {
             if (startField == format.size() || endField == format.size() || format.back() != "text") {
                 throw ReadError(lineNumber, "the Format: line of [Events] needs Start, End and, last, Text");
             }
-            continue;
+            return;
         }
-        if (!EqualsNoCase(key, "Dialogue")) continue;  // Comment:, Picture:, Sound:, Movie:, Command:
+        if (!EqualsNoCase(key, "Dialogue")) return;  // Comment:, Picture:, Sound:, Movie:, Command:
         if (format.empty()) {
             throw ReadError(lineNumber, "a Dialogue: line comes before the Format: line that names its fields");
         }
@@ -169,7 +172,7 @@ std::vector<Caption> ReadSubStation(std::string_view text) {
                                             "' (h:mm:ss.cc)");
         }
         captions.push_back(Caption{*start, *end, NonEmptyLines(SubStationText(fields.back())), lineNumber});
-    }
+    });
     if (!sawEvents) throw ReadError(0, "the file has no [Events] section");
     const auto earlier = [](const Caption& a, const Caption& b) { return a.start < b.start; };
     // Most files are in order already, and then sorting would only take memory.

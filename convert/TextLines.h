@@ -16,6 +16,21 @@ namespace convert {
 // element k - 1.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// The same lines one at a time, with no list of them: `visit(line)` for
+// each, in order.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit&& visit) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        visit(text.substr(from, i - from));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        from = i + 1;
+    }
+    if (from < text.size()) visit(text.substr(from));
+}
+
 // White space (spaces and tabs) off both ends.
 std::string_view Trim(std::string_view text);
 
