@@ -233,6 +233,7 @@ private:
         // The lines the edits write, as sorted ranges merged: a finding may
         // hold a line and an edit for each of thousands of lines.
         std::vector<std::pair<size_t, size_t>> written;
+        written.reserve(edits.size());
         for (const check::Edit& e : edits) written.emplace_back(e.firstLine, e.lastLine);
         std::sort(written.begin(), written.end());
         std::vector<std::pair<size_t, size_t>> merged;
@@ -438,8 +439,7 @@ std::string FixRepairsText(const std::vector<check::Edit>& own, const std::vecto
     std::string fix = text(own);
     if (!then.empty()) fix += (fix.empty() ? "" : "; then ") + text(then);
     if (!exact) fix += " (in the lines as the other repairs leave them)";
-    return fix + " (cuewright fix does this" + (own.empty() ? ", once the other repairs are made" : "") + leaves +
-           ")";
+    return fix + " (cuewright fix does this" + (own.empty() ? ", once the other repairs are made" : "") + leaves + ")";
 }
 
 void MarkRefused(std::string& fix, const std::string& refusal) {
@@ -461,8 +461,8 @@ const char* SeverityName(Severity severity) {
 
 std::string Stamp(long ms) { return check::FormatStamp(ms); }
 
-CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback,
-                        size_t keepPerKind, const FixFacts* fix) {
+CheckReport BuildReport(const LoadFacts& load, const Diagnosis* diagnosis, const Playback* playback, size_t keepPerKind,
+                        const FixFacts* fix) {
     return Builder(load, diagnosis, playback, keepPerKind, fix).build();
 }
 
@@ -478,7 +478,8 @@ FixFacts FixFactsOf(std::string utf8, const std::string& decodeProblem,
     // At least the input's lines (each LF, CR LF or lone CR ends one).
     const std::string& input = repair.doc.input();
     facts.inputLines = static_cast<size_t>(std::count(input.begin(), input.end(), '\n') +
-                                           std::count(input.begin(), input.end(), '\r')) + 1;
+                                           std::count(input.begin(), input.end(), '\r')) +
+                       1;
     // fix's refusals before it loads the result through the module.
     facts.refusal = repair.current->captions.empty() ? std::string(kNoCaptionBlock) : CaptionTextKept(repair);
     if (facts.refusal.empty()) facts.refusal = verify(repair);

@@ -457,9 +457,14 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
     };
     // The repaired bytes go once they are in the file the module proves,
     // where the report needs them no more.
-    const bool ok = options.dryRun || toStandardOutput
-                        ? WriteVerified(request, repaired, verify, written, problem)
-                        : WriteVerified(request, std::move(repaired), verify, written, problem);
+    const bool kept = options.dryRun || toStandardOutput;
+    bool ok = false;
+    if (kept) {
+        ok = WriteVerified(request, repaired, verify, written, problem);
+    } else {
+        ok = WriteVerified(request, std::move(repaired), verify, written, problem);
+        repaired.clear();  // handed to the write, which freed it
+    }
     if (!ok) return Refuse(options, problem);
 
     std::optional<Document> before;
