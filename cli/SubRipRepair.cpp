@@ -346,9 +346,8 @@ std::string CaptionTextKept(const Repair& r) {
     for (std::size_t o : r.renumbered) {
         if (o < blockLine.size() && blockLine[o]) survives[o] = false;
     }
-    keptBefore.erase(
-        std::remove_if(keptBefore.begin(), keptBefore.end(), [&](std::size_t o) { return !survives[o]; }),
-        keptBefore.end());
+    keptBefore.erase(std::remove_if(keptBefore.begin(), keptBefore.end(), [&](std::size_t o) { return !survives[o]; }),
+                     keptBefore.end());
     // An index line the repairs made is a line of digits alone: digits cut
     // off the end of a line of text ("Call 911") would leave the stage.
     std::vector<bool> indexBefore(inputLines + 1, false);

@@ -157,9 +157,10 @@ void NameFixRepairs(check::webvtt::CheckResult& result, const WebVttRepair& repa
         }
         // No cue loads; the repairs of the findings below make them load.
         if (f.kind == "no-cues" && !repair.current.cues.empty()) {
-            f.fix = "repair the timing lines the findings below name: with those repairs (cuewright fix makes "
-                    "them) the file shows " +
-                    wording::Plural(repair.current.cues.size(), "cue", "cues");
+            f.fix =
+                "repair the timing lines the findings below name: with those repairs (cuewright fix makes "
+                "them) the file shows " +
+                wording::Plural(repair.current.cues.size(), "cue", "cues");
         }
     }
 }
