@@ -56,8 +56,7 @@ std::string Candidates(const std::vector<convert::Format>& formats) {
 // certain. Otherwise why not.
 std::string SubRipRepaired(const CommonOptions& common, std::string utf8, std::vector<convert::Caption>& captions) {
     const Repair repair = DiagnoseAndApply(std::move(utf8), FixOptions{});
-    if (repair.current->captions.empty()) return NoCaptionRefusal(repair);
-    std::string problem = CaptionTextKept(repair);
+    std::string problem = RepairRefusal(repair);
     if (!problem.empty()) return problem;
     WriteRequest request;
     request.dryRun = true;

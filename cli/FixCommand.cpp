@@ -416,12 +416,9 @@ int Fix(const CommonOptions& common, const FixOptions& given) {
 #if defined(CUEWRIGHT_FIX_TEST_SEAM)
     SpoilForTest(repair);
 #endif
-    // No caption before or after: nothing the module could verify, and no
-    // repair that fails.
-    if (repair.current->captions.empty()) return Refuse(options, NoCaptionRefusal(repair));
-
-    // Verify (the caption text kept, then the load through the module) and write.
-    problem = CaptionTextKept(repair);
+    // Verify (a caption left and its text kept, then the load through the
+    // module) and write.
+    problem = RepairRefusal(repair);
     if (!problem.empty()) return Refuse(options, problem);
     repair.start.reset();  // the input's diagnosis, where edits made another
 

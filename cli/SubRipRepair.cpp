@@ -373,4 +373,8 @@ std::string CaptionTextKept(const Repair& r) {
            std::string(InputLineText(input, walk.startOf(missing.front()))) + "\") out of the captions";
 }
 
+std::string RepairRefusal(const Repair& r) {
+    return r.current->captions.empty() ? NoCaptionRefusal(r) : CaptionTextKept(r);
+}
+
 }  // namespace cli

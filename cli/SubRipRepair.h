@@ -150,4 +150,9 @@ std::string CaptionTextKept(const Repair& r);
 // their choices.
 std::string NoCaptionRefusal(const Repair& r);
 
+// The refusals fix makes of a repair before the module loads its result:
+// no caption left (NoCaptionRefusal), then caption text lost
+// (CaptionTextKept). "" when there is none.
+std::string RepairRefusal(const Repair& r);
+
 }  // namespace cli
